@@ -1,0 +1,52 @@
+// The process-wide program, as parsed and rewritten (over ATOM) and as
+// instantiated (over GATOM), with the fact base and the interpretation built
+// during instantiation. Defined in globals.cpp in start-up order.
+//
+//   IDB, Constraints, WConstraints   parser, rewritings, front-ends
+//   Query                             parser; query preparation
+//   EDB                               facts of predicates without rules:
+//                                     rule storing, database import
+//   GroundIDB, GroundConstraints,
+//   GroundWConstraints (open ones),
+//   ViolatedWConstraints (violated in every answer set),
+//   Interpretation, MaxWeakLevel,
+//   GroundAggregateCount              the instantiator
+// Readers: the later stages of the run, the printers, the front-ends.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "atomset.h"
+#include "rule.h"
+
+namespace quarn {
+
+extern std::vector<RULE> IDB;
+extern std::vector<CONSTRAINT> Constraints;
+extern std::vector<WEAKCONSTRAINT> WConstraints;
+extern std::unique_ptr<CONJUNCTION> Query;  // null when no query was given
+
+extern std::vector<GRULE> GroundIDB;
+extern std::vector<GCONSTRAINT> GroundConstraints;
+extern std::vector<GWEAKCONSTRAINT> GroundWConstraints;
+extern std::vector<GWEAKCONSTRAINT> ViolatedWConstraints;
+extern INTERPRET Interpretation;
+extern VATOMSET EDB;
+
+// Number of weak-constraint levels: the length of every cost vector.
+extern unsigned MaxWeakLevel;
+extern unsigned GroundAggregateCount;
+
+// Parser state for the variables of the statement being read: the count and
+// the numbering of variable names from 0.
+extern uint32_t StatementVariableCount;
+extern std::map<std::string, uint32_t> StatementVariables;
+// Predicates written with strong negation ("-p").
+extern std::set<uint64_t> StronglyNegatedPredicates;
+
+}  // namespace quarn

@@ -1,0 +1,83 @@
+#include "rule.h"
+
+#include <iomanip>
+#include <ostream>
+
+#include "settings.h"
+
+namespace quarn {
+
+namespace {
+
+void printGroundAtom(std::ostream& out, GATOM a) {
+    if (SatLike && !a.isAggregate())
+        out << a.getIndex();
+    else
+        out << a.getTheRealOne();
+}
+
+template <typename L>
+void printWeakConstraints(std::ostream& out, const std::vector<TWEAKCONSTRAINT<L>>& wcs, const char* sep) {
+    bool first = true;
+    for (const auto& wc : wcs) {
+        if (!first) out << sep;
+        first = false;
+        out << ":~ ";
+        bool firstLit = true;
+        for (const L& l : wc.getBody()) {
+            if (!firstLit) out << ", ";
+            firstLit = false;
+            out << l;
+        }
+        out << ". [";
+        const TERM w = wc.getWeight();
+        if (w.isVar())
+            out << w;
+        else if (w.isInt())
+            printWeight(out, uint32_t(w.getInt()));
+        out << ':';
+        const TERM l = wc.getLevel();
+        if (l.isVar() || l.isInt()) out << l;
+        out << ']';
+    }
+}
+
+}  // namespace
+
+void printWeight(std::ostream& out, uint32_t thousandths) {
+    out << thousandths / 1000;
+    if (const uint32_t rest = thousandths % 1000) {
+        const char fill = out.fill('0');
+        out << '.' << std::setw(3) << rest;
+        out.fill(fill);
+    }
+}
+
+std::ostream& operator<<(std::ostream& out, const LITERAL& l) {
+    if (l.isNegative()) out << "not ";
+    return out << l.getAtom();
+}
+
+std::ostream& operator<<(std::ostream& out, const GLITERAL& l) {
+    if (l.isNegative()) out << "not ";
+    printGroundAtom(out, l.getAtom());
+    return out;
+}
+
+void print_list(std::ostream& out, std::vector<GLITERAL>::const_iterator first,
+                std::vector<GLITERAL>::const_iterator last, const char* sep) {
+    for (auto it = first; it != last; ++it) {
+        if (it != first) out << sep;
+        out << *it;
+    }
+}
+
+void print_list(std::ostream& out, const std::vector<GWEAKCONSTRAINT>& wcs, const char* sep) {
+    printWeakConstraints(out, wcs, sep);
+}
+
+void print_list(std::ostream& out, const std::vector<WEAKCONSTRAINT>& wcs, const char* sep) {
+    printWeakConstraints(out, wcs, sep);
+}
+
+}  // namespace quarn

@@ -1,0 +1,245 @@
+// The clause templates, each over ATOM (the program as parsed and rewritten)
+// and over GATOM (the ground program):
+//   TLITERAL      an atom with a default-negation mark
+//   TCONJUNCTION  a body: every positive literal before every negative one
+//   TDISJUNCTION  a head: atoms in the order written
+//   TRULE         head and body, owned; no body for a fact
+//   TCONSTRAINT   a body; the non-ground one carries the query mark, the
+//                 ground one three 16-bit fields of the model generator
+//   TWEAKCONSTRAINT  a constraint with a weight (x1000) and a level
+//   TPROGRAM      rules of one component, not owned, exit rules first
+// Copies are deep.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "atom.h"
+#include "ground_atom.h"
+
+namespace quarn {
+
+template <typename A>
+class TLITERAL {
+public:
+    TLITERAL() = default;
+    TLITERAL(const A& atom, bool negated) : atom(atom), negated(negated) {}
+    TLITERAL(A&& atom, bool negated) : atom(std::move(atom)), negated(negated) {}
+
+    const A& getAtom() const { return atom; }
+    A& getAtom() { return atom; }
+    bool isNegative() const { return negated; }
+    void setNegative(bool n) { negated = n; }
+
+    friend bool operator==(const TLITERAL& a, const TLITERAL& b) {
+        return a.negated == b.negated && a.atom == b.atom;
+    }
+
+private:
+    A atom{};
+    bool negated = false;
+};
+
+// Order of literals in ordered sets: by the atom alone.
+template <typename A>
+int compare(const TLITERAL<A>& a, const TLITERAL<A>& b) {
+    return compare(a.getAtom(), b.getAtom());
+}
+
+template <typename L>
+class TCONJUNCTION {
+public:
+    using const_iterator = typename std::vector<L>::const_iterator;
+    using iterator = typename std::vector<L>::iterator;
+
+    TCONJUNCTION() = default;
+    TCONJUNCTION(const TCONJUNCTION& other) : literals(other.literals) { recomputeBoundary(); }
+    TCONJUNCTION(TCONJUNCTION&&) noexcept = default;
+    TCONJUNCTION& operator=(const TCONJUNCTION& other) {
+        literals = other.literals;
+        recomputeBoundary();
+        return *this;
+    }
+    TCONJUNCTION& operator=(TCONJUNCTION&&) noexcept = default;
+
+    // Appends a negative literal; inserts a positive one after the last
+    // positive literal. No duplicate check.
+    void add(const L& lit) {
+        if (lit.isNegative()) {
+            literals.push_back(lit);
+        } else {
+            literals.insert(literals.begin() + firstNegative, lit);
+            ++firstNegative;
+        }
+    }
+    // As add, unless an equal literal of the same sign is already there.
+    void addUnique(const L& lit) {
+        const auto from = lit.isNegative() ? neg_begin() : pos_begin();
+        const auto to = lit.isNegative() ? neg_end() : pos_end();
+        for (auto it = from; it != to; ++it)
+            if (*it == lit) return;
+        add(lit);
+    }
+    // Removes the literal at position i; the others close up in order.
+    void remove(size_t i) {
+        literals.erase(literals.begin() + i);
+        if (i < firstNegative) --firstNegative;
+    }
+
+    size_t size() const { return literals.size(); }
+    bool empty() const { return literals.empty(); }
+    const L& operator[](size_t i) const { return literals[i]; }
+    L& operator[](size_t i) { return literals[i]; }
+    const_iterator begin() const { return literals.begin(); }
+    const_iterator end() const { return literals.end(); }
+    iterator begin() { return literals.begin(); }
+    iterator end() { return literals.end(); }
+    const_iterator pos_begin() const { return literals.begin(); }
+    const_iterator pos_end() const { return literals.begin() + firstNegative; }
+    const_iterator neg_begin() const { return pos_end(); }
+    const_iterator neg_end() const { return literals.end(); }
+    // Position of the first negative literal, size() when there is none.
+    size_t getFirstNegative() const { return firstNegative; }
+    bool hasNegative() const { return firstNegative < literals.size(); }
+
+private:
+    void recomputeBoundary() {
+        firstNegative = 0;
+        while (firstNegative < literals.size() && !literals[firstNegative].isNegative()) ++firstNegative;
+    }
+
+    std::vector<L> literals;
+    size_t firstNegative = 0;
+};
+
+template <typename A>
+using TDISJUNCTION = std::vector<A>;
+
+template <typename A, typename L>
+class TRULE {
+public:
+    TRULE() = default;
+    TRULE(const TDISJUNCTION<A>* h, const TCONJUNCTION<L>* b) { init(h, b); }
+    TRULE(TDISJUNCTION<A> h, TCONJUNCTION<L> b)
+        : head(std::make_unique<TDISJUNCTION<A>>(std::move(h))), body(std::make_unique<TCONJUNCTION<L>>(std::move(b))) {}
+    explicit TRULE(TDISJUNCTION<A> h) : head(std::make_unique<TDISJUNCTION<A>>(std::move(h))) {}
+    TRULE(const TRULE& other) { init(other.head.get(), other.body.get()); }
+    TRULE(TRULE&&) noexcept = default;
+    TRULE& operator=(const TRULE& other) {
+        if (this != &other) init(other.head.get(), other.body.get());
+        return *this;
+    }
+    TRULE& operator=(TRULE&&) noexcept = default;
+
+    // Owns deep copies of the given head and body (null stays null).
+    void init(const TDISJUNCTION<A>* h, const TCONJUNCTION<L>* b) {
+        head = h ? std::make_unique<TDISJUNCTION<A>>(*h) : nullptr;
+        body = b ? std::make_unique<TCONJUNCTION<L>>(*b) : nullptr;
+    }
+    // Frees head and body.
+    void erase() {
+        head.reset();
+        body.reset();
+    }
+
+    const TDISJUNCTION<A>* getHead() const { return head.get(); }
+    TDISJUNCTION<A>* getHead() { return head.get(); }
+    const TCONJUNCTION<L>* getBody() const { return body.get(); }
+    TCONJUNCTION<L>* getBody() { return body.get(); }
+    void setBody(std::unique_ptr<TCONJUNCTION<L>> b) { body = std::move(b); }
+    bool isFact() const { return !body; }
+    bool isDisjunctive() const { return head && head->size() > 1; }
+
+private:
+    std::unique_ptr<TDISJUNCTION<A>> head;
+    std::unique_ptr<TCONJUNCTION<L>> body;
+};
+
+// Extra fields of a constraint, by atom type.
+template <typename A>
+struct ConstraintFields {
+    // True on the constraints the driver adds itself (from a ground query,
+    // and the strong-negation constraints); read by basic rewriting.
+    bool queryMark = false;
+};
+template <>
+struct ConstraintFields<GATOM> {
+    // Bookkeeping of the model generator, which sets them before reading.
+    uint16_t satisfied = 0;
+    uint16_t undefinedPositive = 0;
+    uint16_t undefinedNegative = 0;
+};
+
+template <typename L>
+class TCONSTRAINT : public ConstraintFields<std::remove_cvref_t<decltype(std::declval<L>().getAtom())>> {
+public:
+    TCONSTRAINT() = default;
+    explicit TCONSTRAINT(TCONJUNCTION<L> b) : body(std::move(b)) {}
+
+    const TCONJUNCTION<L>& getBody() const { return body; }
+    TCONJUNCTION<L>& getBody() { return body; }
+
+private:
+    TCONJUNCTION<L> body;
+};
+
+template <typename L>
+class TWEAKCONSTRAINT : public TCONSTRAINT<L> {
+public:
+    TWEAKCONSTRAINT() = default;
+    TWEAKCONSTRAINT(TCONJUNCTION<L> b, TERM weight, TERM level)
+        : TCONSTRAINT<L>(std::move(b)), weight(weight), level(level) {}
+
+    // An integer holding the weight times 1000, or a variable.
+    TERM getWeight() const { return weight; }
+    TERM getLevel() const { return level; }
+    void setWeight(TERM w) { weight = w; }
+    void setLevel(TERM l) { level = l; }
+
+private:
+    TERM weight;
+    TERM level;
+};
+
+template <typename A, typename L>
+struct TPROGRAM {
+    std::vector<TRULE<A, L>*> rules;  // not owned: they point into a program vector
+    size_t firstRecursive = 0;         // rules before it are exit rules
+};
+
+using LITERAL = TLITERAL<ATOM>;
+using GLITERAL = TLITERAL<GATOM>;
+using CONJUNCTION = TCONJUNCTION<LITERAL>;
+using GCONJUNCTION = TCONJUNCTION<GLITERAL>;
+using DISJUNCTION = TDISJUNCTION<ATOM>;
+using GDISJUNCTION = TDISJUNCTION<GATOM>;
+using RULE = TRULE<ATOM, LITERAL>;
+using GRULE = TRULE<GATOM, GLITERAL>;
+using CONSTRAINT = TCONSTRAINT<LITERAL>;
+using GCONSTRAINT = TCONSTRAINT<GLITERAL>;
+using WEAKCONSTRAINT = TWEAKCONSTRAINT<LITERAL>;
+using GWEAKCONSTRAINT = TWEAKCONSTRAINT<GLITERAL>;
+using PROGRAM = TPROGRAM<ATOM, LITERAL>;
+using GPROGRAM = TPROGRAM<GATOM, GLITERAL>;
+
+// Printers. None prints before the first item or after the last; `sep`
+// goes between items. Ground literals print their atoms, or their numbers
+// under "-satlike" (aggregate atoms excepted); "not " marks negatives.
+void print_list(std::ostream& out, std::vector<GLITERAL>::const_iterator first,
+                std::vector<GLITERAL>::const_iterator last, const char* sep);
+// ":~ body. [weight:level]" per weak constraint; a weight prints as the cost
+// line does (2500 as 2.500, 2000 as 2).
+void print_list(std::ostream& out, const std::vector<GWEAKCONSTRAINT>& wcs, const char* sep);
+void print_list(std::ostream& out, const std::vector<WEAKCONSTRAINT>& wcs, const char* sep);
+// One literal, "not " before a negative one.
+std::ostream& operator<<(std::ostream& out, const LITERAL& l);
+std::ostream& operator<<(std::ostream& out, const GLITERAL& l);
+// A weight held times 1000, printed as the integer part and, when the
+// remainder is not 0, "." and the remainder in three digits.
+void printWeight(std::ostream& out, uint32_t thousandths);
+
+}  // namespace quarn
