@@ -80,7 +80,10 @@ bool COMPLEX_TERM::isUnbound(const bool* bound) const {
 bool COMPLEX_TERM::areListsProperlyBound(const TERM* substitution) const {
     if (isHeadTail() && args[1].isVar()) {
         const TERM tail = substitution[args[1].getIndex()];
-        if (!tail.isComplex() || !ComplexTermsTable.get(tail.getIndex()).isList()) return false;
+        // The tail must be a plain list: only then can the instance be flattened.
+        if (!tail.isComplex() || !ComplexTermsTable.get(tail.getIndex()).isList() ||
+            ComplexTermsTable.get(tail.getIndex()).isHeadTail())
+            return false;
     }
     for (const TERM& a : args)
         if (a.isComplex() && !ComplexTermsTable.get(a.getIndex()).areListsProperlyBound(substitution)) return false;

@@ -424,7 +424,7 @@ TEST(BuiltinRand, DrawsWithinRange) {
 namespace {
 
 // The output (variable 0) starts unbound; `result` is what it is bound to,
-// or nullopt when the call fails. Tests without output give `holds` alone.
+// or nullopt when the call fails.
 struct ListCase {
     const char* name;
     std::vector<TERM> inputs;
@@ -643,15 +643,17 @@ TEST(BuiltinEval, MalformedAtomsFailCleanly) {
     // constructor checks nothing) fail instead of reading past the arguments.
     for (int id = 0; id < 29; ++id) {
         const std::unique_ptr<BUILTIN_TYPE> object = makeBuiltin(id);
-        const uint64_t predicate = PredicatesTable.intern(object->getName(), builtinArity(id), PREDICATE_NAMES::BUILTIN).first;
-        for (unsigned n = 0; n <= builtinArity(id) + 1; ++n) {
-            if (n == builtinArity(id)) continue;
+        const unsigned arity = builtinArity(id);
+        const uint64_t predicate = PredicatesTable.intern(object->getName(), arity, PREDICATE_NAMES::BUILTIN).first;
+        for (unsigned n = 0; n <= arity + 1; ++n) {
+            if (n == arity) continue;
             const ATOM atom(predicate, std::vector<TERM>(n, I(1)));
             Substitution sub;
             BuiltinEnumeration record;
-            const bool ok = object->isFunctional()
-                                ? static_cast<const FUNCTIONAL_BUILTIN&>(*object).evaluate(atom, sub.data())
-                                : static_cast<const NON_FUNCTIONAL_BUILTIN&>(*object).evaluate(atom, sub.data(), record);
+            const bool ok =
+                object->isFunctional()
+                    ? static_cast<const FUNCTIONAL_BUILTIN&>(*object).evaluate(atom, sub.data())
+                    : static_cast<const NON_FUNCTIONAL_BUILTIN&>(*object).evaluate(atom, sub.data(), record);
             EXPECT_FALSE(ok) << object->getName() << " with " << n << " argument(s)";
         }
     }
