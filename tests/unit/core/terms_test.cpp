@@ -22,7 +22,8 @@ TERM fn(const char* f, std::vector<TERM> args) {
 }
 TERM list(std::vector<TERM> elements) { return ComplexTermsTable.intern(COMPLEX_TERM::list(std::move(elements))); }
 TERM headTail(TERM h, TERM t) { return ComplexTermsTable.intern(COMPLEX_TERM::headTail(h, t)); }
-const COMPLEX_TERM& entry(TERM t) { return ComplexTermsTable.get(t.getIndex()); }
+// A copy: a reference into the table would not survive the next interning.
+COMPLEX_TERM entry(TERM t) { return ComplexTermsTable.get(t.getIndex()); }
 
 }  // namespace
 
