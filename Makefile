@@ -9,16 +9,19 @@
 SHELL := /bin/bash
 .SHELLFLAGS := -eu -o pipefail -c
 .NOTPARALLEL:
-.PHONY: all deps build demo test test-release test-sanitize clean
+.PHONY: all deps build demo test test-release test-sanitize test-fuzz clean
 
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_DIR ?= build
 ASAN_DIR  ?= build-asan
+FUZZ_DIR  ?= build-fuzz
+FUZZ_SECONDS ?= 30
 EXAMPLE   ?= examples/colouring.dl
 
 # The compiler, build tools and test library, plus what the ODBC subsystem
 # and its tests need.
 DEB_PACKAGES := cmake g++ make bison flex libgtest-dev \
+                clang libclang-rt-14-dev \
                 unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3
 
 # The sanitizer pass runs the unit tests and every golden case not marked slow.
@@ -62,7 +65,7 @@ build:
 demo: deps build
 	./$(BUILD_DIR)/quarn $(EXAMPLE)
 
-test: deps build test-release test-sanitize
+test: deps build test-release test-sanitize test-fuzz
 
 test-release:
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
@@ -77,5 +80,16 @@ test-sanitize:
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS) $(SANITIZE_CTEST_ARGS)
 
+# A short libFuzzer run of the rule-language scanner and parser (clang, with
+# the sanitizers), seeded with the bundled seeds; any crash, leak or hang fails.
+test-fuzz:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DQU_FUZZ=ON -DQU_SANITIZE=ON \
+	  -DCMAKE_BUILD_TYPE=Debug '-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g'
+	$(CMAKE_BUILD) $(FUZZ_DIR) --target quarn_parser_fuzz --parallel $(JOBS)
+	rm -rf $(FUZZ_DIR)/corpus && mkdir -p $(FUZZ_DIR)/corpus
+	$(FUZZ_DIR)/tests/fuzz/quarn_parser_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=2048 \
+	  -timeout=10 -close_fd_mask=3 -dict=tests/fuzz/rules.dict \
+	  $(FUZZ_DIR)/corpus tests/fuzz/seeds
+
 clean:
-	rm -rf -- $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf -- $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

@@ -1,6 +1,10 @@
 #include "aggregate.h"
 
+#include <algorithm>
+#include <iostream>
+
 #include "aggregate_functions.h"
+#include "internal_error.h"
 
 namespace quarn {
 
@@ -9,9 +13,31 @@ const char* AGGREGATEFUNCTION::typeName(unsigned type) {
     return type <= TIMES ? names[type] : nullptr;
 }
 
+// ---- AGGREGATEPRED ---------------------------------------------------------
+
+AGGREGATEPRED::AGGREGATEPRED(const AGGREGATEPRED& o)
+    : type(o.type), variables(o.variables), conjunction(o.conjunction),
+      groundSet(o.groundSet ? std::make_unique<AGGREGATESET>(*o.groundSet) : nullptr) {}
+
+AGGREGATEPRED& AGGREGATEPRED::operator=(const AGGREGATEPRED& o) {
+    if (this != &o) {
+        type = o.type;
+        variables = o.variables;
+        conjunction = o.conjunction;
+        groundSet = o.groundSet ? std::make_unique<AGGREGATESET>(*o.groundSet) : nullptr;
+    }
+    return *this;
+}
+
+// ---- AGGREGATEFUNCTION: construction, copies, ground set -------------------
+
 AGGREGATEFUNCTION::AGGREGATEFUNCTION(TYPE t, std::vector<TERM> vars, CONJUNCTION conj)
     : variables(std::move(vars)), conjunction(std::move(conj)), groundSet(std::make_unique<AGGREGATESET>()),
       type(t) {}
+
+AGGREGATEFUNCTION::AGGREGATEFUNCTION(const AGGREGATEPRED& p)
+    : variables(p.variables), conjunction(p.conjunction),
+      groundSet(std::make_unique<AGGREGATESET>(p.groundSet ? *p.groundSet : AGGREGATESET{})), type(TYPE(p.type)) {}
 
 AGGREGATEFUNCTION::AGGREGATEFUNCTION(const AGGREGATEFUNCTION& o)
     : lowerBound(o.lowerBound), upperBound(o.upperBound), variables(o.variables), conjunction(o.conjunction),
@@ -25,6 +51,20 @@ AGGREGATEFUNCTION::AGGREGATEFUNCTION(const AGGREGATEFUNCTION& o, const TERM* sub
 }
 
 AGGREGATEFUNCTION::~AGGREGATEFUNCTION() = default;
+
+std::unique_ptr<AGGREGATEFUNCTION> AGGREGATEFUNCTION::newAggregateFunction() const { return nullptr; }
+
+std::unique_ptr<AGGREGATEFUNCTION> AGGREGATEFUNCTION::instantiate(const TERM*) const { return nullptr; }
+
+int AGGREGATEFUNCTION::compareClassFields(const AGGREGATEFUNCTION&) const { return 0; }
+
+void AGGREGATEFUNCTION::failNotInteger() const {
+    const char* name = typeName(type);
+    std::cout.flush();
+    std::cerr << "Error: free variables inside the " << (name ? name : "") << " aggregate must only be "
+              << "instantiated with integer values." << std::endl;
+    quitProcess(1);
+}
 
 const AGGREGATESET& AGGREGATEFUNCTION::getGroundSet() const {
     return groundSet ? *groundSet : AggregateSetsTable.get(groundSetIndex);
@@ -52,6 +92,198 @@ std::unique_ptr<AGGREGATEFUNCTION> makeAggregateFunction(unsigned type, std::vec
         return nullptr;
     }
 }
+
+std::unique_ptr<AGGREGATEFUNCTION> makeAggregateFunction(const AGGREGATEPRED& p) {
+    switch (p.type) {
+    case AGGREGATEFUNCTION::COUNT:
+        return std::make_unique<COUNTFUNCTION>(p);
+    case AGGREGATEFUNCTION::MAX:
+        return std::make_unique<MAXFUNCTION>(p);
+    case AGGREGATEFUNCTION::MIN:
+        return std::make_unique<MINFUNCTION>(p);
+    case AGGREGATEFUNCTION::SUM:
+        return std::make_unique<SUMFUNCTION>(p);
+    case AGGREGATEFUNCTION::TIMES:
+        return std::make_unique<TIMESFUNCTION>(p);
+    default:
+        return nullptr;
+    }
+}
+
+// ---- Bounds ----------------------------------------------------------------
+//
+// Sums and products are formed in 64 bits and clamped into the 32-bit range.
+// A lower bound clamped at the bottom or an upper bound clamped at the top no
+// longer knows its exact value, so it is never moved back towards the middle
+// by one element: it stays where it is, which keeps it a bound (the value of
+// a clamped lower bound only says "at most this", of an upper one "at least
+// this"). The exact value comes back when the last undecided element of the
+// ground set is decided (undefinedCount reaching 0).
+
+namespace {
+
+int32_t clamp32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
+}
+
+// A lower bound moved by d.
+int32_t moveLower(int32_t bound, int64_t d) { return bound == INT32_MIN ? bound : clamp32(int64_t(bound) + d); }
+// An upper bound moved by d.
+int32_t moveUpper(int32_t bound, int64_t d) { return bound == INT32_MAX ? bound : clamp32(int64_t(bound) + d); }
+
+int32_t times32(int32_t a, int32_t b) { return clamp32(int64_t(a) * int64_t(b)); }
+
+// One undecided element of the ground set was decided; true when it was the last.
+bool decideOne(int32_t& undefinedCount) { return undefinedCount > 0 && --undefinedCount == 0; }
+
+}  // namespace
+
+// COUNTFUNCTION: one element adds 1; the counts cannot leave the 32-bit range
+// (a ground set of 2^31 elements would not fit in memory).
+
+void COUNTFUNCTION::initBounds() { lowerBound = upperBound = 0; }
+
+void COUNTFUNCTION::updateBounds(const TERM&) { ++upperBound; }
+
+void COUNTFUNCTION::updateBounds(const TERM&, bool becameTrue) {
+    if (becameTrue)
+        ++lowerBound;
+    else
+        --upperBound;
+}
+
+// SUMFUNCTION
+
+void SUMFUNCTION::initBounds() {
+    lowerBound = upperBound = 0;
+    undefinedCount = 0;
+}
+
+void SUMFUNCTION::updateBounds(const TERM& element) {
+    verifyIsInt(element);
+    upperBound = moveUpper(upperBound, element.getInt());
+}
+
+void SUMFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
+    verifyIsInt(element);
+    if (becameTrue)
+        lowerBound = moveLower(lowerBound, element.getInt());
+    else
+        upperBound = moveUpper(upperBound, -int64_t(element.getInt()));
+    if (decideOne(undefinedCount)) upperBound = lowerBound;
+}
+
+void SUMFUNCTION::finishBounds() { undefinedCount = int32_t(getGroundSet().size()); }
+
+// TIMESFUNCTION: while undefinedZeros > 0 the lower bound is 0 and
+// trueProduct gathers the product of the true elements; when the last
+// undefined 0 is decided false the lower bound takes that product and from
+// then on is multiplied directly. A true 0 makes the product 0 for good: all
+// three values 0, after which nothing changes.
+
+void TIMESFUNCTION::initBounds() {
+    trueProduct = 1;
+    upperBound = 1;
+    lowerBound = 0;
+    undefinedZeros = 0;
+    undefinedCount = 0;
+}
+
+void TIMESFUNCTION::updateBounds(const TERM& element) {
+    verifyIsInt(element);
+    const int32_t v = element.getInt();
+    if (v > 0) upperBound = times32(upperBound, v);
+}
+
+void TIMESFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
+    verifyIsInt(element);
+    if (lowerBound == 0 && upperBound == 0 && trueProduct == 0) return;  // the product is 0
+    const int32_t v = element.getInt();
+    if (becameTrue) {
+        if (v == 0) {
+            trueProduct = lowerBound = upperBound = 0;
+            return;
+        }
+        if (lowerBound == 0)
+            trueProduct = times32(trueProduct, v);
+        else
+            lowerBound = times32(lowerBound, v);
+    } else if (v > 0) {
+        // Only positive values were multiplied into the upper bound. A
+        // clamped one does not know what it held, so it is left alone.
+        if (upperBound != INT32_MAX) upperBound /= v;
+    } else if (v == 0) {
+        if (decideOne(undefinedZeros) && lowerBound == 0) lowerBound = trueProduct;
+    }
+    if (decideOne(undefinedCount)) upperBound = lowerBound;
+}
+
+void TIMESFUNCTION::finishBounds() {
+    undefinedZeros = 0;
+    const AGGREGATESET& set = getGroundSet();
+    for (const AGGREGATE_ELEMENT& e : set) {  // ordered by value: the zeros come before any positive
+        if (!e.first.isInt()) break;
+        const int32_t v = e.first.getInt();
+        if (v > 0) break;
+        if (v == 0) ++undefinedZeros;
+    }
+    undefinedCount = int32_t(set.size());
+    if (undefinedZeros == 0) lowerBound = trueProduct;
+    if (trueProduct == 0) upperBound = lowerBound = 0;
+}
+
+// MAXFUNCTION
+
+void MAXFUNCTION::initBounds() { lowerBound = upperBound = maxUndef = maxTrue = INT32_MIN; }
+
+void MAXFUNCTION::updateBounds(const TERM& element) {
+    verifyIsInt(element);
+    const int32_t v = element.getInt();
+    if (v > maxUndef) maxUndef = v;
+    setBounds();
+}
+
+void MAXFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
+    if (becameTrue) {
+        verifyIsInt(element);
+        const int32_t v = element.getInt();
+        if (v > maxTrue) maxTrue = v;
+    }
+    setBounds();
+}
+
+bool MAXFUNCTION::isUndefinedOnEmptySet() const {
+    return lowerBound == INT32_MIN && upperBound == INT32_MIN && getGroundSet().empty();
+}
+
+// MINFUNCTION
+
+void MINFUNCTION::initBounds() {
+    lowerBound = upperBound = minUndef = INT32_MIN;
+    minTrue = INT32_MAX;
+}
+
+void MINFUNCTION::updateBounds(const TERM& element) {
+    verifyIsInt(element);
+    const int32_t v = element.getInt();
+    if (minUndef == INT32_MIN || v < minUndef) minUndef = v;
+    setBounds();
+}
+
+void MINFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
+    if (becameTrue) {
+        verifyIsInt(element);
+        const int32_t v = element.getInt();
+        if (v < minTrue) minTrue = v;  // also takes v when minTrue is still "none"
+    }
+    setBounds();
+}
+
+bool MINFUNCTION::isUndefinedOnEmptySet() const {
+    return lowerBound == INT32_MIN && upperBound == INT32_MIN && getGroundSet().empty();
+}
+
+// ---- Comparison ------------------------------------------------------------
 
 namespace {
 
@@ -122,9 +354,16 @@ int compare(const AGGREGATEATOM& a, const AGGREGATEATOM& b) {
     return compare(fa, fb);
 }
 
-std::pair<uint32_t, bool> AGGREGATESETSTABLE::add(AGGREGATESET set) {
+// ---- Tables ----------------------------------------------------------------
+
+size_t AGGREGATESET_hasher::operator()(const AGGREGATESET& set) const {
     size_t h = 0;
-    for (const auto& e : set) h += ATOM_hasher{}(e.second.getTheRealOne());
+    for (const AGGREGATE_ELEMENT& e : set) h += ATOM_hasher{}(e.second.getTheRealOne());
+    return h;
+}
+
+std::pair<uint32_t, bool> AGGREGATESETSTABLE::add(AGGREGATESET set) {
+    const size_t h = AGGREGATESET_hasher{}(set);
     auto range = index.equal_range(h);
     for (auto it = range.first; it != range.second; ++it) {
         const AGGREGATESET& s = sets[it->second];
@@ -136,11 +375,28 @@ std::pair<uint32_t, bool> AGGREGATESETSTABLE::add(AGGREGATESET set) {
     return {i, true};
 }
 
+const AGGREGATESET& AGGREGATESETSTABLE::get(uint32_t i) const {
+    if (i >= sets.size()) [[unlikely]]
+        internalError("aggregate set index");
+    return sets[i];
+}
+
 std::pair<uint32_t, bool> AGGREGATEFUNCTIONSTABLE::add(const AGGREGATEFUNCTION& f) {
     const uint64_t key = (uint64_t(f.getGroundSetIndex()) << 8) | uint64_t(f.getType());
-    auto [it, inserted] = index.try_emplace(key, uint32_t(functions.size()));
-    if (inserted) functions.push_back(f.newAggregateFunction());
-    return {it->second, inserted};
+    auto found = index.find(key);
+    if (found != index.end()) return {found->second, false};
+    std::unique_ptr<AGGREGATEFUNCTION> copy = f.newAggregateFunction();
+    if (!copy) internalError("aggregate function without class");
+    const uint32_t i = uint32_t(functions.size());
+    functions.emplace_back(std::move(copy));
+    index.emplace(key, i);
+    return {i, true};
+}
+
+AGGREGATEFUNCTION& AGGREGATEFUNCTIONSTABLE::get(uint32_t i) {
+    if (i >= functions.size()) [[unlikely]]
+        internalError("aggregate function index");
+    return *functions[i].get();
 }
 
 }  // namespace quarn

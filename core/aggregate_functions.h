@@ -1,95 +1,202 @@
-// The aggregate function classes, one per kind. Each adds the fields its
-// bounds need; all are signed 32-bit:
-//   MAXFUNCTION    maxUndef (true or undefined elements), maxTrue;
+// The aggregate function classes, one per kind, with the bounds each keeps
+// (L the lower, U the upper bound; "true" elements are those whose atom is
+// true, "undefined" those still in the ground set):
+//
+//   COUNTFUNCTION  L number of true elements, U of true or undefined ones.
+//   SUMFUNCTION    L sum of the true elements, U of the true or undefined
+//                  ones (values are taken as they come: no correction for
+//                  negative values).
+//   TIMESFUNCTION  U product of the positive true or undefined elements; L 0
+//                  while an undefined element of value 0 may still make the
+//                  product 0, else the product of the true elements.
+//   MAXFUNCTION    L maxTrue, U the greater of maxUndef and maxTrue.
+//   MINFUNCTION    L the smaller of minUndef and minTrue, U minTrue.
+//
+// The class fields (all signed 32-bit, public because the model generator
+// reads and saves them):
+//   MAXFUNCTION    maxUndef (over true or undefined elements), maxTrue;
 //                  -2147483648 stands for "no element"
 //   MINFUNCTION    minUndef (-2147483648 for none), minTrue (2147483647 for none)
-//   TIMESFUNCTION  trueProduct, 1 when there is no true element
+//   TIMESFUNCTION  trueProduct, 1 when there is no true element;
+//                  undefinedZeros, undefinedCount (below)
+//   SUMFUNCTION    undefinedCount (below)
+// undefinedCount is the number of ground-set elements not yet decided, set by
+// finishBounds; when it drops to 0 the upper bound is made exact (equal to
+// the lower bound), which also repairs an upper bound clamped at 2147483647.
+// undefinedZeros counts the undecided elements of value 0 of a "#times": its
+// lower bound leaves 0 only when none is left.
 #pragma once
 
 #include <climits>
 #include <compare>
+#include <iterator>
+#include <tuple>
 
 #include "aggregate.h"
 
 namespace quarn {
 
-// Shared clone/instantiate boilerplate of the concrete classes.
+// Shared copy/instantiate/compare/state boilerplate of the concrete classes.
+// Each class lists its own fields once, in classFields(), as a tuple of
+// references; the copy under a substitution copies them through it too.
 template <typename DERIVED>
 class AGGREGATEFUNCTION_OF : public AGGREGATEFUNCTION {
 public:
     using AGGREGATEFUNCTION::AGGREGATEFUNCTION;
+
     std::unique_ptr<AGGREGATEFUNCTION> newAggregateFunction() const override {
-        return std::make_unique<DERIVED>(static_cast<const DERIVED&>(*this));
+        return std::make_unique<DERIVED>(self());
     }
     std::unique_ptr<AGGREGATEFUNCTION> instantiate(const TERM* substitution) const override {
-        return std::make_unique<DERIVED>(static_cast<const DERIVED&>(*this), substitution);
+        return std::make_unique<DERIVED>(self(), substitution);
     }
     int compareClassFields(const AGGREGATEFUNCTION& other) const override {
-        const auto c = static_cast<const DERIVED&>(*this).classFields() <=> static_cast<const DERIVED&>(other).classFields();
+        const auto c = self().classFields() <=> static_cast<const DERIVED&>(other).classFields();
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
+
+protected:
+    void saveClassFields(int32_t* out) const override {
+        static_assert(std::tuple_size_v<decltype(self().classFields())> <= std::size(AGGREGATESTATE{}.fields));
+        std::apply([out](const auto&... f) { [[maybe_unused]] int i = 0; ((out[i++] = f), ...); },
+                   self().classFields());
+    }
+    void restoreClassFields(const int32_t* in) override {
+        std::apply([in](auto&... f) { [[maybe_unused]] int i = 0; ((f = in[i++]), ...); },
+                   static_cast<DERIVED&>(*this).classFields());
+    }
+
+private:
+    const DERIVED& self() const { return static_cast<const DERIVED&>(*this); }
 };
 
 class COUNTFUNCTION : public AGGREGATEFUNCTION_OF<COUNTFUNCTION> {
 public:
     COUNTFUNCTION(std::vector<TERM> vars, CONJUNCTION conj)
-        : AGGREGATEFUNCTION_OF(COUNT, std::move(vars), std::move(conj)) {}
+        : AGGREGATEFUNCTION_OF(COUNT, std::move(vars), std::move(conj)) { COUNTFUNCTION::initBounds(); }
+    explicit COUNTFUNCTION(const AGGREGATEPRED& p) : AGGREGATEFUNCTION_OF(p) { COUNTFUNCTION::initBounds(); }
     COUNTFUNCTION(const COUNTFUNCTION& o) = default;
-    COUNTFUNCTION(const COUNTFUNCTION& o, const TERM* s) : AGGREGATEFUNCTION_OF(o, s) {}
-    int classFields() const { return 0; }
+    COUNTFUNCTION(const COUNTFUNCTION& o, const TERM* s) : AGGREGATEFUNCTION_OF(o, s) {
+        classFields() = o.classFields();
+    }
+
+    void initBounds() override;
+    void updateBounds(const TERM& element) override;
+    void updateBounds(const TERM& element, bool becameTrue) override;
+
+    std::tuple<> classFields() const { return {}; }
 };
 
 class SUMFUNCTION : public AGGREGATEFUNCTION_OF<SUMFUNCTION> {
 public:
     SUMFUNCTION(std::vector<TERM> vars, CONJUNCTION conj)
-        : AGGREGATEFUNCTION_OF(SUM, std::move(vars), std::move(conj)) {}
+        : AGGREGATEFUNCTION_OF(SUM, std::move(vars), std::move(conj)) { SUMFUNCTION::initBounds(); }
+    explicit SUMFUNCTION(const AGGREGATEPRED& p) : AGGREGATEFUNCTION_OF(p) { SUMFUNCTION::initBounds(); }
     SUMFUNCTION(const SUMFUNCTION& o) = default;
-    SUMFUNCTION(const SUMFUNCTION& o, const TERM* s) : AGGREGATEFUNCTION_OF(o, s) {}
-    int classFields() const { return 0; }
+    SUMFUNCTION(const SUMFUNCTION& o, const TERM* s) : AGGREGATEFUNCTION_OF(o, s) {
+        classFields() = o.classFields();
+    }
+
+    void initBounds() override;
+    void updateBounds(const TERM& element) override;
+    void updateBounds(const TERM& element, bool becameTrue) override;
+    void finishBounds() override;
+
+    std::tuple<int32_t&> classFields() { return std::tie(undefinedCount); }
+    std::tuple<const int32_t&> classFields() const { return std::tie(undefinedCount); }
+
+    int32_t undefinedCount = 0;
 };
 
 class TIMESFUNCTION : public AGGREGATEFUNCTION_OF<TIMESFUNCTION> {
 public:
     TIMESFUNCTION(std::vector<TERM> vars, CONJUNCTION conj)
-        : AGGREGATEFUNCTION_OF(TIMES, std::move(vars), std::move(conj)) {
-        lowerBound = 0;
-        upperBound = 1;
-    }
+        : AGGREGATEFUNCTION_OF(TIMES, std::move(vars), std::move(conj)) { TIMESFUNCTION::initBounds(); }
+    explicit TIMESFUNCTION(const AGGREGATEPRED& p) : AGGREGATEFUNCTION_OF(p) { TIMESFUNCTION::initBounds(); }
     TIMESFUNCTION(const TIMESFUNCTION& o) = default;
-    TIMESFUNCTION(const TIMESFUNCTION& o, const TERM* s) : AGGREGATEFUNCTION_OF(o, s), trueProduct(o.trueProduct) {}
-    int classFields() const { return trueProduct; }
+    TIMESFUNCTION(const TIMESFUNCTION& o, const TERM* s) : AGGREGATEFUNCTION_OF(o, s) {
+        classFields() = o.classFields();
+    }
+
+    void initBounds() override;
+    void updateBounds(const TERM& element) override;
+    void updateBounds(const TERM& element, bool becameTrue) override;
+    void finishBounds() override;
+
+    std::tuple<int32_t&, int32_t&, int32_t&> classFields() {
+        return std::tie(trueProduct, undefinedZeros, undefinedCount);
+    }
+    std::tuple<const int32_t&, const int32_t&, const int32_t&> classFields() const {
+        return std::tie(trueProduct, undefinedZeros, undefinedCount);
+    }
 
     int32_t trueProduct = 1;
+    int32_t undefinedZeros = 0;
+    int32_t undefinedCount = 0;
 };
 
 class MAXFUNCTION : public AGGREGATEFUNCTION_OF<MAXFUNCTION> {
 public:
     MAXFUNCTION(std::vector<TERM> vars, CONJUNCTION conj)
-        : AGGREGATEFUNCTION_OF(MAX, std::move(vars), std::move(conj)) {
-        lowerBound = upperBound = INT32_MIN;
-    }
+        : AGGREGATEFUNCTION_OF(MAX, std::move(vars), std::move(conj)) { MAXFUNCTION::initBounds(); }
+    explicit MAXFUNCTION(const AGGREGATEPRED& p) : AGGREGATEFUNCTION_OF(p) { MAXFUNCTION::initBounds(); }
     MAXFUNCTION(const MAXFUNCTION& o) = default;
-    MAXFUNCTION(const MAXFUNCTION& o, const TERM* s)
-        : AGGREGATEFUNCTION_OF(o, s), maxUndef(o.maxUndef), maxTrue(o.maxTrue) {}
-    std::pair<int32_t, int32_t> classFields() const { return {maxUndef, maxTrue}; }
+    MAXFUNCTION(const MAXFUNCTION& o, const TERM* s) : AGGREGATEFUNCTION_OF(o, s) {
+        classFields() = o.classFields();
+    }
+
+    void initBounds() override;
+    void updateBounds(const TERM& element) override;
+    void updateBounds(const TERM& element, bool becameTrue) override;
+    bool isUndefinedOnEmptySet() const override;
+    int32_t getMaxUndef() const override { return maxUndef; }
+    int32_t getMaxTrue() const override { return maxTrue; }
+    void setMaxUndef(int32_t v) override { maxUndef = v; }
+    void setMaxTrue(int32_t v) override { maxTrue = v; }
+
+    std::tuple<int32_t&, int32_t&> classFields() { return std::tie(maxUndef, maxTrue); }
+    std::tuple<const int32_t&, const int32_t&> classFields() const { return std::tie(maxUndef, maxTrue); }
 
     int32_t maxUndef = INT32_MIN;
     int32_t maxTrue = INT32_MIN;
+
+private:
+    void setBounds() {
+        lowerBound = maxTrue;
+        upperBound = maxUndef >= maxTrue ? maxUndef : maxTrue;
+    }
 };
 
 class MINFUNCTION : public AGGREGATEFUNCTION_OF<MINFUNCTION> {
 public:
     MINFUNCTION(std::vector<TERM> vars, CONJUNCTION conj)
-        : AGGREGATEFUNCTION_OF(MIN, std::move(vars), std::move(conj)) {
-        lowerBound = upperBound = INT32_MIN;
-    }
+        : AGGREGATEFUNCTION_OF(MIN, std::move(vars), std::move(conj)) { MINFUNCTION::initBounds(); }
+    explicit MINFUNCTION(const AGGREGATEPRED& p) : AGGREGATEFUNCTION_OF(p) { MINFUNCTION::initBounds(); }
     MINFUNCTION(const MINFUNCTION& o) = default;
-    MINFUNCTION(const MINFUNCTION& o, const TERM* s)
-        : AGGREGATEFUNCTION_OF(o, s), minUndef(o.minUndef), minTrue(o.minTrue) {}
-    std::pair<int32_t, int32_t> classFields() const { return {minUndef, minTrue}; }
+    MINFUNCTION(const MINFUNCTION& o, const TERM* s) : AGGREGATEFUNCTION_OF(o, s) {
+        classFields() = o.classFields();
+    }
+
+    void initBounds() override;
+    void updateBounds(const TERM& element) override;
+    void updateBounds(const TERM& element, bool becameTrue) override;
+    bool isUndefinedOnEmptySet() const override;
+    int32_t getMinUndef() const override { return minUndef; }
+    int32_t getMinTrue() const override { return minTrue; }
+    void setMinUndef(int32_t v) override { minUndef = v; }
+    void setMinTrue(int32_t v) override { minTrue = v; }
+
+    std::tuple<int32_t&, int32_t&> classFields() { return std::tie(minUndef, minTrue); }
+    std::tuple<const int32_t&, const int32_t&> classFields() const { return std::tie(minUndef, minTrue); }
 
     int32_t minUndef = INT32_MIN;
     int32_t minTrue = INT32_MAX;
+
+private:
+    void setBounds() {
+        lowerBound = minUndef <= minTrue ? minUndef : minTrue;
+        upperBound = minTrue;
+    }
 };
 
 }  // namespace quarn

@@ -1,5 +1,7 @@
 #include "atom.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <string>
 
@@ -61,7 +63,9 @@ namespace {
 TERM inclusiveGuard(TERM guard, bool inclusive, int delta, const TERM* substitution) {
     if (guard.isVar() && !substitution[guard.getIndex()].isNull()) guard = substitution[guard.getIndex()];
     if (inclusive || !guard.isInt()) return guard;
-    return TERM::integer(guard.getInt() + delta);
+    // Computed in 64 bits and kept in range: no integer lies beyond the ends.
+    const int64_t v = int64_t(guard.getInt()) + delta;
+    return TERM::integer(int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)));
 }
 
 }  // namespace

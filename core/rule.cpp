@@ -17,18 +17,23 @@ void printGroundAtom(std::ostream& out, GATOM a) {
 }
 
 template <typename L>
+void printLiterals(std::ostream& out, const TCONJUNCTION<L>& body) {
+    bool first = true;
+    for (const L& l : body) {
+        if (!first) out << ", ";
+        first = false;
+        out << l;
+    }
+}
+
+template <typename L>
 void printWeakConstraints(std::ostream& out, const std::vector<TWEAKCONSTRAINT<L>>& wcs, const char* sep) {
     bool first = true;
     for (const auto& wc : wcs) {
         if (!first) out << sep;
         first = false;
         out << ":~ ";
-        bool firstLit = true;
-        for (const L& l : wc.getBody()) {
-            if (!firstLit) out << ", ";
-            firstLit = false;
-            out << l;
-        }
+        printLiterals(out, wc.getBody());
         out << ". [";
         const TERM w = wc.getWeight();
         if (w.isVar())
@@ -40,6 +45,31 @@ void printWeakConstraints(std::ostream& out, const std::vector<TWEAKCONSTRAINT<L
         if (l.isVar() || l.isInt()) out << l;
         out << ']';
     }
+}
+
+void printHeadAtom(std::ostream& out, const ATOM& a) { out << a; }
+void printHeadAtom(std::ostream& out, GATOM a) { printGroundAtom(out, a); }
+
+template <typename A, typename L>
+void printRule(std::ostream& out, const TRULE<A, L>& r) {
+    if (const TDISJUNCTION<A>* head = r.getHead()) {
+        for (size_t i = 0; i < head->size(); ++i) {
+            if (i) out << " v ";
+            printHeadAtom(out, (*head)[i]);
+        }
+    }
+    if (const TCONJUNCTION<L>* body = r.getBody()) {
+        out << " :- ";
+        printLiterals(out, *body);
+    }
+    out << '.';
+}
+
+template <typename L>
+void printConstraint(std::ostream& out, const TCONSTRAINT<L>& c) {
+    out << ":- ";
+    printLiterals(out, c.getBody());
+    out << '.';
 }
 
 }  // namespace
@@ -61,6 +91,26 @@ std::ostream& operator<<(std::ostream& out, const LITERAL& l) {
 std::ostream& operator<<(std::ostream& out, const GLITERAL& l) {
     if (l.isNegative()) out << "not ";
     printGroundAtom(out, l.getAtom());
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const RULE& r) {
+    printRule(out, r);
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const GRULE& r) {
+    printRule(out, r);
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const CONSTRAINT& c) {
+    printConstraint(out, c);
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const GCONSTRAINT& c) {
+    printConstraint(out, c);
     return out;
 }
 

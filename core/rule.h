@@ -235,6 +235,13 @@ void print_list(std::ostream& out, std::vector<GLITERAL>::const_iterator first,
 // line does (2500 as 2.500, 2000 as 2).
 void print_list(std::ostream& out, const std::vector<GWEAKCONSTRAINT>& wcs, const char* sep);
 void print_list(std::ostream& out, const std::vector<WEAKCONSTRAINT>& wcs, const char* sep);
+// A rule: head atoms joined by " v ", then " :- " and the body literals
+// joined by ", " when there is a body, then ".". A constraint: ":- ", its
+// literals, ".". Ground atoms follow the "-satlike" rule above.
+std::ostream& operator<<(std::ostream& out, const RULE& r);
+std::ostream& operator<<(std::ostream& out, const GRULE& r);
+std::ostream& operator<<(std::ostream& out, const CONSTRAINT& c);
+std::ostream& operator<<(std::ostream& out, const GCONSTRAINT& c);
 // One literal, "not " before a negative one.
 std::ostream& operator<<(std::ostream& out, const LITERAL& l);
 std::ostream& operator<<(std::ostream& out, const GLITERAL& l);

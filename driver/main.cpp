@@ -5,6 +5,7 @@
 #include "banner.h"
 #include "exit.h"
 #include "options.h"
+#include "pipeline.h"
 
 int main(int argc, char** argv) {
     using namespace quarn;
@@ -56,9 +57,5 @@ int main(int argc, char** argv) {
         exitProgram(EXIT_USER_ERROR);
     }
 
-    // The run over the input files (parsing, rewriting, instantiation, model
-    // generation) takes over here once it is built; until then this build
-    // refuses rather than report a run it did not make.
-    std::cerr << "Error: reading rule files is not implemented in this build.\n";
-    exitProgram(EXIT_USER_ERROR);
+    runPipeline(run);
 }

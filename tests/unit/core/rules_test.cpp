@@ -115,3 +115,25 @@ TEST(GroundLiteralPrinting, Range) {
     print_list(out, lits.begin(), lits.end(), ", ");
     EXPECT_EQ(out.str(), "gl_a, not gl_b");
 }
+
+TEST(RulePrinting, RulesFactsAndConstraints) {
+    DISJUNCTION head = {atom("rp_a"), ATOM("rp_b", {TERM::variable(0)}, PREDICATE_NAMES::UNKNOWN)};
+    CONJUNCTION body;
+    body.add(lit("rp_c", true));
+    body.add(LITERAL(ATOM("rp_d", {TERM::variable(0)}, PREDICATE_NAMES::UNKNOWN), false));
+    std::ostringstream out;
+    out << RULE(&head, &body) << '\n' << RULE(&head, nullptr) << '\n' << CONSTRAINT(body);
+    EXPECT_EQ(out.str(), "rp_a v rp_b(_0) :- rp_d(_0), not rp_c.\nrp_a v rp_b(_0).\n:- rp_d(_0), not rp_c.");
+
+    GATOM x(atom("rp_x")), y(atom("rp_y"));
+    GDISJUNCTION gh = {x};
+    GCONJUNCTION gb;
+    gb.add(GLITERAL(y, true));
+    std::ostringstream ground, sat;
+    ground << GRULE(&gh, &gb);
+    EXPECT_EQ(ground.str(), "rp_x :- not rp_y.");
+    SatLike = true;
+    sat << GRULE(&gh, &gb);
+    SatLike = false;
+    EXPECT_EQ(sat.str(), std::to_string(x.getIndex()) + " :- not " + std::to_string(y.getIndex()) + ".");
+}

@@ -97,21 +97,30 @@ PREDICATE_NAMES::TYPE kindOf(const char* pred) { return PredicatesTable.getKind(
 class Statements : public ::testing::Test {
 protected:
     void SetUp() override {
-        IDB.clear();
-        EDB.clear();
-        Objects.clear();
+        clear();
         registerDefaultObject();
-        CurrentObject = 0;
-        RulesGround = true;
-        ParseErrors = 0;
         InternalParse = false;
         CurrentFileName = "t.dl";
         LineNumber = 7;
+    }
+    // Leaves the shared state as the next test of the executable expects it.
+    void TearDown() override {
+        clear();
+        InternalParse = true;
+        CurrentFileName.clear();
+        LineNumber = 1;
+    }
+    static void clear() {
+        IDB.clear();
+        EDB.clear();
+        Objects.clear();
+        CurrentObject = 0;
+        RulesGround = true;
+        ParseErrors = 0;
         StatementVariableCount = 0;
         StatementVariables.clear();
         ODBCImports.clear();
     }
-    void TearDown() override { InternalParse = true; }
 
     // Stores the rule with the statement's variable scope set as the parser
     // would; returns what went to standard error.
@@ -280,7 +289,6 @@ TEST_F(Statements, SafetyOfRules) {
     cases.push_back({"a(X) v b.", Fact({A("sf_a", {X}), A("sf_b")}), false});
     cases.push_back({"p(X) :- q(X), not X == 3", Rule({A("sf_p", {X})}, {P(A("sf_q", {X})), N(Eq(X, I(3)))}), true});
     cases.push_back({"p(X) :- not X == 3", Rule({A("sf_p", {X})}, {N(Eq(X, I(3)))}), false});
-    cases.push_back({"p(X) :- X == 3", Rule({A("sf_p", {X})}, {P(Eq(X, I(3)))}), true});
     cases.push_back({"p(X) :- q(X), not #succ(X, Y): a negated output binds nothing",
                      Rule({A("sf_p", {X})}, {P(A("sf_q", {X})), N(B(8, {X, Y}))}), false});
     cases.push_back({"p :- q(X), not r(X, Y)", Rule({A("sf_z")}, {P(A("sf_q", {X})), N(A("sf_r", {X, Y}))}), false});
@@ -288,11 +296,14 @@ TEST_F(Statements, SafetyOfRules) {
     for (const Case& c : cases) EXPECT_EQ(isSafeRule(c.rule), c.safe) << c.what;
 }
 
-TEST_F(Statements, NegatedEqualityThroughStoreRule) {
+TEST_F(Statements, EqualitiesThroughStoreRule) {
     const TERM X = V(0);
     EXPECT_EQ(store(Rule({A("ne_p", {X})}, {P(A("ne_q", {X})), N(Eq(X, I(3)))}), 1), "");
     EXPECT_EQ(store(Rule({A("ne_p", {X})}, {N(Eq(X, I(3)))}), 1), "t.dl: line 7: Rule is not safe.\n");
-    EXPECT_EQ(IDB.size(), 1u);
+    // A positive equality alone is a test; it is safe once eliminated.
+    EXPECT_FALSE(isSafeRule(Rule({A("ne_p", {X})}, {P(Eq(X, I(3)))})));
+    EXPECT_EQ(store(Rule({A("ne_p", {X})}, {P(Eq(X, I(3)))}), 1), "");
+    EXPECT_EQ(texts(IDB), (std::vector<std::string>{"ne_p(_0) :- ne_q(_0), not ==(_0,3)", "ne_p(3) :- ==(3,3)"}));
     EXPECT_EQ(ParseErrors, 1);
 }
 
@@ -318,7 +329,7 @@ TEST_F(Statements, SafetyOfAggregates) {
     // enclosing body or in the conjunction itself, not one bound nowhere.
     auto agg = [&](LITERAL inner) { return P(Count(I(1), I(2147483647), {Y}, {r(Y), inner}, false)); };
     EXPECT_TRUE(isSafeConjunction(Body({P(A("sg_q", {Z})), agg(N(A("sg_s", {Y, Z})))})));
-    EXPECT_TRUE(isSafeConjunction(Body({agg(N(A("sg_s", {Y})))})));
+    EXPECT_TRUE(isSafeConjunction(Body({agg(N(A("sg_s1", {Y})))})));
     EXPECT_FALSE(isSafeConjunction(Body({agg(N(A("sg_s", {Y, Z})))})));
     // A negated equality in the conjunction does not bind Z for itself.
     EXPECT_FALSE(isSafeConjunction(Body({agg(N(Eq(Z, I(1))))})));
@@ -421,6 +432,15 @@ TEST_F(Statements, OverrideSets) {
     EXPECT_TRUE(Objects[o2].overrides->contains(p1));
     EXPECT_EQ(overrides(o3), 0u);
     EXPECT_EQ(overrides(o4), 0u);
+
+    // -p now has a rule: a fact of it is kept as a rule of the object and
+    // still marks the ancestors.
+    Objects[o1].overrides->clear();
+    startObject("ov_o7", parentsOf({o1}));
+    store(Fact({A("-ov_p", {I(1)})}));
+    EXPECT_EQ(kindOf("-ov_p"), PREDICATE_NAMES::IDB);
+    EXPECT_EQ(texts(*Objects.back().rules), (std::vector<std::string>{"-ov_p(1)"}));
+    EXPECT_TRUE(Objects[o1].overrides->contains(p1));
     EXPECT_EQ(ParseErrors, 0);
 
     // Without a parent clause nothing is recorded anywhere.

@@ -1,0 +1,213 @@
+#include "input/rule_store.h"
+
+#include <string>
+
+#include "core/aggregate.h"
+#include "core/builtins.h"
+#include "core/complex_term.h"
+#include "core/object.h"
+#include "core/program.h"
+#include "input/objects.h"
+#include "input/parse_state.h"
+#include "input/safety.h"
+
+namespace quarn {
+
+bool RulesGround = true;
+bool ConstraintsGround = true;
+bool WConstraintsGround = true;
+
+namespace {
+
+// The term with every occurrence of x replaced by r, at any depth; changed
+// compound terms are rebuilt and interned.
+TERM substituteTerm(TERM t, TERM r, TERM x) {
+    if (compare(t, x) == 0) return r;
+    if (!t.isComplex()) return t;
+    // Copy what is needed: interning below may move the table's entries.
+    const COMPLEX_TERM& c = ComplexTermsTable.get(t.getIndex());
+    if ((x.isVar() && c.isGround()) || !c.includesTerm(x)) return t;
+    const bool function = c.isFunction();
+    const bool headTail = c.isHeadTail();
+    const uint64_t functor = c.getFunctor();
+    std::vector<TERM> args = c.getArgs();
+    for (TERM& a : args) a = substituteTerm(a, r, x);
+    if (function) return ComplexTermsTable.intern(COMPLEX_TERM::function(functor, std::move(args)));
+    if (headTail) return ComplexTermsTable.intern(COMPLEX_TERM::headTail(args[0], args[1]));
+    return ComplexTermsTable.intern(COMPLEX_TERM::list(std::move(args)));
+}
+
+void substituteInAtom(ATOM& atom, TERM r, TERM x) {
+    if (!atom.isAggregate()) {
+        for (TERM& t : atom.getParamsForUpdate()) t = substituteTerm(t, r, x);
+        return;
+    }
+    AGGREGATEATOM& agg = atom.getAggregate();
+    substituteTermInPositiveBody(agg.getFunction().getConjunction(), r, x);
+    bool guardReplaced = false;
+    if (compare(agg.upperGuard, x) == 0) {
+        agg.upperGuard = r;
+        guardReplaced = true;
+    }
+    if (compare(agg.lowerGuard, x) == 0) {
+        agg.lowerGuard = r;
+        guardReplaced = true;
+    }
+    // An assignment whose variable became a value only compares now; left
+    // an assignment, the grounder would try to bind the value.
+    if (guardReplaced && !agg.lowerGuard.isVar()) agg.isAssignment = false;
+}
+
+void substituteInHead(DISJUNCTION& head, TERM r, TERM x) {
+    for (ATOM& a : head) substituteInAtom(a, r, x);
+}
+
+bool isEquality(const LITERAL& l) {
+    if (!l.getAtom().isBuiltin() || l.getAtom().getParams().size() != 2) return false;
+    const BUILTIN_TYPE* b = BuiltinRegistry.find(l.getAtom().getPredIndex());
+    return b && b->getId() == 0;
+}
+
+bool isValue(TERM t) { return t.isConst() || t.isInt(); }
+
+// "-p" for p, p for "-p".
+std::string complementName(const std::string& name) {
+    if (!name.empty() && name[0] == '-') return name.substr(1);
+    return "-" + name;
+}
+
+// Marks, in the ancestors named by the parent list, the atoms that the
+// stored atom contradicts.
+void complementStep(const ATOM& atom, const std::vector<unsigned>* parents) {
+    if (!parents || parents->empty()) return;
+    ATOM complement;
+    if (!ATOM::getAtomByPredName(complementName(atom.getName()), atom.getParams(), complement)) return;
+    propagateAtomToObjects(complement, parents);
+}
+
+bool literalGround(const LITERAL& l) {
+    const ATOM& a = l.getAtom();
+    if (!a.isAggregate()) return a.isGround();
+    const AGGREGATEATOM& agg = a.getAggregate();
+    if (agg.lowerGuard.isVar() || agg.upperGuard.isVar()) return false;
+    for (const LITERAL& inner : agg.getFunction().getConjunction())
+        if (!literalGround(inner)) return false;
+    return true;
+}
+
+bool ruleGround(const RULE& rule) {
+    if (const DISJUNCTION* head = rule.getHead())
+        for (const ATOM& a : *head)
+            if (!a.isGround()) return false;
+    if (const CONJUNCTION* body = rule.getBody())
+        for (const LITERAL& l : *body)
+            if (!literalGround(l)) return false;
+    return true;
+}
+
+// Where the statements being read go: the current object's records, or the
+// program's own when no object is registered.
+struct Target {
+    VATOMSET& facts;
+    std::vector<RULE>& rules;
+    const std::vector<unsigned>* parents;
+};
+
+Target currentTarget() {
+    if (CurrentObject < Objects.size()) {
+        OID& o = Objects[CurrentObject];
+        return {o.facts ? *o.facts : EDB, o.rules ? *o.rules : IDB, o.parents.get()};
+    }
+    return {EDB, IDB, nullptr};
+}
+
+// The predicate gets rules: its facts become rules without body, each in
+// the rules of the object that holds it, in set order.
+void moveFactsToRules(uint64_t pred) {
+    auto move = [pred](VATOMSET& facts, std::vector<RULE>& rules) {
+        if (pred >= facts.size()) return;
+        for (const ATOM& a : facts[pred]) rules.emplace_back(DISJUNCTION{a});
+        facts[pred].clear();
+    };
+    if (Objects.empty()) {
+        move(EDB, IDB);
+        return;
+    }
+    for (OID& o : Objects)
+        if (o.facts && o.rules) move(*o.facts, *o.rules);
+}
+
+void endStatementScope() {
+    StatementVariableCount = 0;
+    StatementVariables.clear();
+}
+
+}  // namespace
+
+void substituteTermInPositiveBody(CONJUNCTION& body, TERM replacement, TERM replaced) {
+    // Signs are not changed, so the positive/negative boundary stays valid.
+    for (LITERAL& l : body) substituteInAtom(l.getAtom(), replacement, replaced);
+}
+
+void eliminateEqualityBuiltins(DISJUNCTION* head, CONJUNCTION& body) {
+    for (size_t i = 0; i < body.size(); ++i) {
+        const LITERAL& l = body[i];
+        // A negated equality constrains but binds nothing: it stays as written.
+        if (l.isNegative() || !isEquality(l)) continue;
+        const TERM a = l.getAtom().getParams()[0];
+        const TERM b = l.getAtom().getParams()[1];
+        TERM variable, value;
+        if (a.isVar() && isValue(b)) {
+            variable = a;
+            value = b;
+        } else if (isValue(a) && b.isVar()) {
+            variable = b;
+            value = a;
+        } else {
+            continue;
+        }
+        if (head) substituteInHead(*head, value, variable);
+        substituteTermInPositiveBody(body, value, variable);
+    }
+}
+
+void storeRule(RULE& rule) {
+    DISJUNCTION* head = rule.getHead();
+    if (CONJUNCTION* body = rule.getBody()) eliminateEqualityBuiltins(head, *body);
+
+    if (!isSafeRule(rule)) {
+        countedError("Rule is not safe");
+        endStatementScope();
+        return;
+    }
+
+    Target target = currentTarget();
+    const bool fact = !rule.getBody() && head && head->size() == 1;
+    if (fact) {
+        const ATOM& atom = (*head)[0];
+        const uint64_t pred = atom.getPredIndex();
+        const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(pred);
+        if (kind == PREDICATE_NAMES::UNKNOWN || kind == PREDICATE_NAMES::EDB) {
+            PredicatesTable.setKind(pred, PREDICATE_NAMES::EDB);
+            target.facts.add(atom);
+        } else {
+            PredicatesTable.setKind(pred, PREDICATE_NAMES::IDB);
+            target.rules.push_back(rule);
+        }
+        complementStep(atom, target.parents);
+    } else if (head && !head->empty()) {
+        for (const ATOM& atom : *head) {
+            const uint64_t pred = atom.getPredIndex();
+            const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(pred);
+            if (kind == PREDICATE_NAMES::IDB) continue;
+            PredicatesTable.setKind(pred, PREDICATE_NAMES::IDB);
+            if (kind != PREDICATE_NAMES::UNKNOWN) moveFactsToRules(pred);
+        }
+        if (StatementVariableCount != 0 || !ruleGround(rule)) RulesGround = false;
+        target.rules.push_back(rule);
+        for (const ATOM& atom : *head) complementStep(atom, target.parents);
+    }
+    endStatementScope();
+}
+
+}  // namespace quarn

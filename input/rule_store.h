@@ -1,0 +1,43 @@
+// Rule storing: the one way every rule and fact of the program gets in.
+//
+// The grammar hands each rule of a statement to storeRule, and the aggregate
+// processing hands it the auxiliary rules it makes. storeRule eliminates
+// equalities, checks safety, and files the rule as a fact (EDB, or the facts
+// of the object being read) or as a rule (IDB, or the object's rules),
+// keeping the predicate kinds EDB/IDB up to date. It ends the variable scope
+// of the statement being parsed.
+//
+// The three ground flags live here; the driver reads them after parsing.
+#pragma once
+
+#include "core/rule.h"
+
+namespace quarn {
+
+// True until a stored rule has a variable (cleared by storeRule).
+extern bool RulesGround;
+// True until a stored integrity constraint has a variable (constraint action).
+extern bool ConstraintsGround;
+// True until a stored weak constraint has a variable (weak-constraint check).
+extern bool WConstraintsGround;
+
+// Stores a copy of the rule. Equality elimination rewrites the caller's
+// head and body in place; an unsafe rule is reported ("Rule is not safe"),
+// counted and not stored. Always resets StatementVariableCount and
+// StatementVariables.
+void storeRule(RULE& rule);
+inline void storeRule(RULE&& rule) { storeRule(rule); }
+
+// For each positive equality "X == c" (or "c == X") between a variable and a
+// constant or integer, replaces X by c everywhere in the head (when not null)
+// and in every body literal, inside function and list terms too. Negated
+// equalities are left alone: they bind nothing.
+void eliminateEqualityBuiltins(DISJUNCTION* head, CONJUNCTION& body);
+inline void eliminateEqualityBuiltins(CONJUNCTION& body) { eliminateEqualityBuiltins(nullptr, body); }
+
+// Replaces the term `replaced` by `replacement` in every literal of the body
+// (both signs), at any depth of function and list terms; in an aggregate
+// literal, in its guards and the literals of its conjunction.
+void substituteTermInPositiveBody(CONJUNCTION& body, TERM replacement, TERM replaced);
+
+}  // namespace quarn

@@ -1,0 +1,34 @@
+// The scanner of the rule language and the parse of one input, as the
+// reader (reader.cpp) drives them. Internal to input/: the driver and the
+// front-ends go through reader.h.
+//
+// One input is scanned at a time: startScanning or startScanningText makes a
+// fresh scanner (normal start condition, at the beginning of a line), yyparse
+// reads it to its end, stopScanning frees it. Nothing of the scanner's state
+// survives from one input into the next.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace quarn {
+
+// Points a new scanner at a stream (a rule file or standard input).
+void startScanning(std::istream& input);
+// Points a new scanner at a copy of the text (rule text from a front-end).
+void startScanningText(std::string_view text);
+// Frees the scanner of the input just parsed.
+void stopScanning();
+
+// The next token code of the current input, 0 at its end. The text of an
+// IDENT or NUMBER token (exactly as matched) is kept for takeTokenText.
+int yylex();
+std::string takeTokenText();
+
+// Parses the current input to its end: 0, or 2 when the parse stack was
+// exhausted ("memory exhausted" is reported and counted in ParseErrors, and
+// the rest of the input is not read).
+int yyparse();
+
+}  // namespace quarn

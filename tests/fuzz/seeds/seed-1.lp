@@ -1,0 +1,2 @@
+a v b. c :- a, not b.
+:- a, b.

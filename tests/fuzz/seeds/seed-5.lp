@@ -1,0 +1,2 @@
+#import(dsn, "u", "p", "SELECT", pred, type: INT).
+#export(dsn, "u", "p", pred, tab).

@@ -1,0 +1,287 @@
+// Statements, error recovery, the parse stack and the reader's entry points.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/object.h"
+#include "core/settings.h"
+#include "input/directives.h"
+#include "input/objects.h"
+#include "input/rule_store.h"
+#include "parse_helpers.h"
+
+using namespace quarn;
+using namespace quarn::test_support;
+
+namespace {
+
+std::string repeat(const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+}  // namespace
+
+TEST_F(ReaderTest, StatementsLandWhereTheyBelong) {
+    const Parsed p = parseText(
+        "a v b. c :- a, not b. d | e. f ; g.\n"
+        "h :- . :- a, b. a, not b ?\n"
+        "k :- c, c, not d, not d.\n");
+    EXPECT_EQ(p.result, 1);
+    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(idbText(), "a v b. c :- a, not b. d v e. f v g. k :- c, not d.");
+    EXPECT_EQ(edbText(), "h.");
+    EXPECT_EQ(constraintsText(), ":- a, b.");
+    EXPECT_EQ(queryText(), "a, not b");
+    EXPECT_TRUE(ConstraintsGround);
+}
+
+TEST_F(ReaderTest, BodiesPutPositiveLiteralsFirst) {
+    parseText("a :- not b, c, not d, e.");
+    EXPECT_EQ(idbText(), "a :- c, e, not b, not d.");
+}
+
+TEST_F(ReaderTest, StrictRulesGoToTheDefaultObject) {
+    const Parsed p = parseText("o { p(1). q :- p(1)! }");
+    EXPECT_EQ(p.err, "");
+    EXPECT_TRUE(StrictRulesUsed);
+    EXPECT_EQ(idbText(), "q :- p(1).");
+    ASSERT_EQ(Objects.size(), 2u);
+    EXPECT_EQ(Objects[1].rules->size(), 0u);
+    EXPECT_EQ(CurrentObject, 0u);
+}
+
+TEST_F(ReaderTest, ObjectsWithParents) {
+    const Parsed p = parseText("o1 { p(1). } o2 : o1 { -p(1). } o3 : o9 { }");
+    EXPECT_EQ(p.err, "Internal parser invocation: Undefined object identifier.\n");
+    EXPECT_EQ(ParseErrors, 1);
+    ASSERT_EQ(Objects.size(), 4u);
+    EXPECT_EQ(Objects[1].parents, nullptr);
+    ASSERT_NE(Objects[2].parents, nullptr);
+    EXPECT_EQ(*Objects[2].parents, std::vector<unsigned>{1});
+    ASSERT_NE(Objects[3].parents, nullptr);
+    EXPECT_TRUE(Objects[3].parents->empty());
+    EXPECT_EQ(edbText(), "") << "facts inside declarations belong to their objects";
+    EXPECT_EQ(CurrentObject, 0u);
+}
+
+TEST_F(ReaderTest, ConstraintsAndQueriesAreCheckedForSafety) {
+    const Parsed p = parseText(":- not a(X).\n:- q(X), not a(X).\nnot p(Y) ?");
+    EXPECT_EQ(p.result, 0);
+    EXPECT_EQ(p.err,
+              "Internal parser invocation: Constraint is not safe.\n"
+              "Internal parser invocation: Query is not safe.\n");
+    EXPECT_EQ(ParseErrors, 2);
+    EXPECT_EQ(constraintsText(), ":- q(_0), not a(_0).");
+    EXPECT_FALSE(ConstraintsGround);
+    EXPECT_EQ(queryText(), "not p(_0)") << "an unsafe query is kept all the same";
+}
+
+TEST_F(ReaderTest, ALaterQueryReplacesTheEarlierOne) {
+    const Parsed p = parseText("a ? b, not c ? d ?");
+    EXPECT_EQ(p.out, "Query b, not c replaces a.\nQuery d replaces b, not c.\n");
+    EXPECT_EQ(queryText(), "d");
+    EXPECT_EQ(p.err, "");
+}
+
+TEST_F(ReaderTest, VIsANameWhereANameIsExpected) {
+    const Parsed p = parseText("v(1). a v b :- v(2). p(v) :- v(v).");
+    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(idbText(), "a v b :- v(2). p(v) :- v(v).");
+    EXPECT_EQ(edbText(), "v(1).");
+}
+
+// One report per bad statement; the error production and every token
+// discarded while recovering are counted; later statements are read.
+TEST_F(ReaderTest, SyntaxErrorRecoveryCounts) {
+    struct Case {
+        std::string text;
+        int reports;
+        int counted;
+        std::string facts;
+    };
+    const std::vector<Case> cases = {
+        {"a :- b c. d.", 1, 1, "c. d."},
+        {"x :- y ) ) ) . e.", 1, 5, "e."},
+        {"a :- b", 1, 1, ""},
+        {"p(1) & q.", 1, 3, "q."},                    // lexical error, the report, the discarded token
+        {"a :- . b c. d. e. f g. h.", 2, 2, "a. c. d. e. g. h."},
+        {"a b c. d.", 1, 2, "c. d."},                 // c errs again before three tokens are shifted: no report
+        {". . .", 1, 4, ""},
+    };
+    for (const Case& c : cases) {
+        resetProgram();
+        const Parsed p = parseFile(c.text);
+        int reports = 0;
+        for (size_t at = 0; (at = p.err.find(": syntax error.\n", at)) != std::string::npos; ++at) ++reports;
+        EXPECT_EQ(reports, c.reports) << c.text << "\n" << p.err;
+        EXPECT_EQ(p.errors, c.counted) << c.text;
+        EXPECT_EQ(edbText(), c.facts) << c.text;
+        EXPECT_EQ(p.result, 0) << c.text;
+    }
+}
+
+TEST_F(ReaderTest, AnUnfinishedStatementIsReportedAtTheLineReachedAndDropped) {
+    const Parsed p = parseFile("a.\nb :- c,\n\n");
+    EXPECT_EQ(p.err, "t.lp: line 4: syntax error.\n");
+    EXPECT_EQ(p.errors, 1);
+    EXPECT_EQ(edbText(), "a.");
+    EXPECT_EQ(idbText(), "");
+}
+
+TEST_F(ReaderTest, ReporterForms) {
+    parseText("a :- .");  // fine
+    EXPECT_EQ(parseText("a :- b c.").err, "Internal parser invocation: syntax error.\n");
+    EXPECT_EQ(parseFile("a.\nb c.", "a.txt").err, "a.txt: line 2: syntax error.\n");
+    EXPECT_EQ(parseFile("a.\nb c.", "").err, "line 2: syntax error.\n");
+    Verbose = 1;
+    ProgramName = "prog";
+    EXPECT_EQ(parseFile("a.\n\nb c.", "a.txt").err, "prog (a.txt: line 3): syntax error.\n");
+    EXPECT_EQ(parseFile("b c.", "").err, "prog (line 1): syntax error.\n");
+}
+
+// The stack grows from 200 entries up to 10000; beyond that the parse ends,
+// and the rest of the input must not be silently dropped: it is counted.
+TEST_F(ReaderTest, ParseStackGrowsToItsLimitAndExhaustionIsCounted) {
+    const int deep = 3000;  // well past the first 200 entries
+    Parsed p = parseText("p(" + repeat("f(", deep) + "a" + repeat(")", deep) + ").");
+    EXPECT_EQ(p.result, 1);
+    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(EDB.count(), 1u);
+
+    resetProgram();
+    p = parseFile("a.\np(" + repeat("f(", 6000) + "a" + repeat(")", 6000) + ").\nb.\n");
+    EXPECT_EQ(p.result, 2);
+    EXPECT_EQ(p.err, "t.lp: line 2: memory exhausted.\n");
+    EXPECT_EQ(p.errors, 1);
+    EXPECT_EQ(edbText(), "a.") << "what was stored before stays, the rest is not read";
+
+    // The next input starts with a fresh stack.
+    p = parseFile("c.\n");
+    EXPECT_EQ(p.result, 0);
+    EXPECT_EQ(edbText(), "a. c.");
+}
+
+TEST_F(ReaderTest, ParseProgramTextReportsNewErrorsAndEmptiesTheStream) {
+    std::stringstream text;
+    text << "p($t, T$1) :- q(T$1).";
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(parseProgramText(text));
+    EXPECT_EQ(text.str(), "");
+    text << "r :- .";
+    EXPECT_TRUE(parseProgramText(text)) << "the emptied stream can be filled again";
+    text << "s :- t u.";
+    EXPECT_FALSE(parseProgramText(text));
+    text << "w.";
+    EXPECT_TRUE(parseProgramText(text)) << "only errors of this text count";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Internal parser invocation: syntax error.\n");
+    EXPECT_EQ(idbText(), "p($t,_0) :- q(_0).");
+    EXPECT_EQ(edbText(), "r. u. w.");
+}
+
+TEST_F(ReaderTest, UnfinishedStatementsDoNotContinueIntoTheNextInput) {
+    std::stringstream first("a :- b,"), second("c.");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(parseProgramText(first));
+    EXPECT_TRUE(parseProgramText(second));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(idbText(), "");
+    EXPECT_EQ(edbText(), "c.");
+}
+
+TEST_F(ReaderTest, NulBytesInRuleTextAreCharactersNotTheEnd) {
+    const Parsed p = parseText(std::string("a.\0b.", 5));
+    EXPECT_EQ(p.result, 0);
+    EXPECT_EQ(p.errors, 3);  // the byte, the report, the discarded error token
+    EXPECT_EQ(edbText(), "a. b.");
+}
+
+TEST_F(ReaderTest, ReadsFilesAndSaysWhenOneCannotBeOpened) {
+    const std::string path = ::testing::TempDir() + "reader_test_rules.lp";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "a.\r\nb :- a.\r\nc d.\r\n";
+    }
+    InternalParse = false;
+    CurrentFileName = "rules.lp";
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(parseRuleFile(path));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "rules.lp: line 3: syntax error.\n");
+    EXPECT_EQ(idbText(), "b :- a.");
+    EXPECT_EQ(edbText(), "a. d.");
+    std::remove(path.c_str());
+
+    EXPECT_FALSE(parseRuleFile("/nonexistent/rules.lp"));
+    EXPECT_EQ(ParseErrors, 1);
+}
+
+TEST_F(ReaderTest, DirectivesAreRecorded) {
+    const Parsed p = parseText(
+        "#import(dsn, \"u\", \"pw\", \"SELECT * FROM t\", pred, type: INT , CONST,X).\n"
+        "#export(dsn, \"u\", \"pw\", pred, tab).\n"
+        "  #exportQueryResult(dsn2, \"u\", \"pw\", tab, \"DELETE\").\n"
+        "#import(other, \"u\", \"pw\", \"SELECT\", q).\n"
+        "a.\n");
+    EXPECT_EQ(p.err, "");
+    ASSERT_EQ(ODBCImports.size(), 2u);
+    EXPECT_EQ(ODBCImports[0].dataSource, "dsn");
+    EXPECT_EQ(ODBCImports[0].user, "u");
+    EXPECT_EQ(ODBCImports[0].password, "pw");
+    EXPECT_EQ(ODBCImports[0].query, "SELECT * FROM t");
+    EXPECT_EQ(ODBCImports[0].predicate, "pred");
+    EXPECT_EQ(ODBCImports[0].types, "INT, CONST, X");
+    EXPECT_EQ(ODBCImports[1].types, "");
+    ASSERT_EQ(ODBCExports.size(), 2u);
+    EXPECT_EQ(ODBCExports[0].table, "tab");
+    EXPECT_EQ(ODBCExports[0].predicate, "pred");
+    EXPECT_EQ(ODBCExports[0].replace, "");
+    EXPECT_EQ(ODBCExports[1].dataSource, "dsn2");
+    EXPECT_EQ(ODBCExports[1].table, "tab");
+    EXPECT_EQ(ODBCExports[1].predicate, "");
+    EXPECT_EQ(ODBCExports[1].replace, "DELETE");
+    EXPECT_EQ(edbText(), "a.");
+}
+
+TEST_F(ReaderTest, DirectiveArgumentsMustBeQuoted) {
+    const Parsed p = parseText(
+        "#import(dsn, u, \"pw\", sel, pred, typ: INT).\n"
+        "#export(dsn, \"u\", pw, pred, tab, del).\n");
+    EXPECT_EQ(p.err,
+              "Internal parser invocation: user string must be enclosed by double quotes.\n"
+              "Internal parser invocation: select string must be enclosed by double quotes.\n"
+              "Internal parser invocation: type definition must be start with keyword 'type'.\n"
+              "Internal parser invocation: password string must be enclosed by double quotes.\n"
+              "Internal parser invocation: delete condition must be enclosed by double quotes.\n");
+    EXPECT_EQ(ParseErrors, 5);
+    ASSERT_EQ(ODBCImports.size(), 1u);
+    EXPECT_EQ(ODBCImports[0].user, "u");
+    EXPECT_EQ(ODBCImports[0].types, "INT");
+    ASSERT_EQ(ODBCExports.size(), 1u);
+    EXPECT_EQ(ODBCExports[0].password, "pw");
+}
+
+TEST_F(ReaderTest, ADirectiveMustStartItsLineAndEndWithIt) {
+    const Parsed p = parseFile("a. #import(dsn, \"u\", \"p\", \"s\", q).\n#import(dsn, \"u\",\n\"p\", \"s\", q).\nb.\n");
+    EXPECT_GE(p.errors, 2);
+    EXPECT_TRUE(ODBCImports.empty());
+    // Not at the start of a line, "#" is an error and the rest an ordinary fact.
+    EXPECT_EQ(edbText(), "a. import(dsn,\"u\",\"p\",\"s\",q). b.");
+}
+
+// Aggregates are read in full but not supported yet: one counted error, and
+// nothing of the aggregate survives (no leak, also on error recovery).
+TEST_F(ReaderTest, AggregatesAreRefusedForNow) {
+    Parsed p = parseText("p :- q(Y), #count{X : r(X, Y)} > 1.\n:- 1 < #sum{X : r(X, a)} <= 3.\n");
+    EXPECT_EQ(p.err,
+              "Internal parser invocation: Aggregates are not supported yet.\n"
+              "Internal parser invocation: Aggregates are not supported yet.\n");
+    EXPECT_EQ(ParseErrors, 2);
+
+    resetProgram();
+    p = parseText("p :- #max{X : r(X), #min{Y : s(Y)} = Z} < 3, .\nok.\n");
+    EXPECT_EQ(edbText(), "ok.");
+}
