@@ -58,10 +58,6 @@ uint64_t GroundAtomCount = 0;
 bool GroundAtomsFrozen = false;
 char VariablePrefix = '_';
 bool ObjectsUsed = false;
-int32_t MaxInt = -1;
-bool SatLike = false;
-std::string ProgramName;
-int Verbose = 0;
 unsigned MaxWeakLevel = 0;
 unsigned GroundAggregateCount = 0;
 
