@@ -55,9 +55,19 @@ public:
     // Name of index i, [0, size()).
     const ITEM& getItem(uint64_t i) const { return items[i]; }
     uint64_t size() const { return items.size(); }
+    // Gives index i (< size()) a new name, which must not be interned yet:
+    // getItem(i) answers it from now on, and both names find i.
+    void rename(uint64_t i, std::string_view name) {
+        retired.emplace_back(items[i]);
+        index.erase(std::string_view(items[i]));
+        index.emplace(std::string_view(retired.back()), i);
+        items[i] = ITEM(name);
+        index.emplace(std::string_view(items[i]), i);
+    }
 
 private:
-    std::deque<ITEM> items;  // deque: elements never move, so the keys below stay valid
+    std::deque<ITEM> items;    // deque: elements never move, so the keys below stay valid
+    std::deque<ITEM> retired;  // former names of renamed entries, still keys of `index`
     std::unordered_map<std::string_view, uint64_t, NAMES_ITEM_hasher> index;
 };
 

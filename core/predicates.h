@@ -37,6 +37,10 @@ public:
     unsigned getArity(uint64_t i) const { return arities[i]; }
     bool isHidden(uint64_t i) const { return hidden[i]; }
     uint64_t size() const { return names.size(); }
+    // Predicate i prints under `name` from now on; the old name still finds
+    // it. `name` must not be a predicate name yet. Kind, arity and the
+    // hidden flag stay.
+    void rename(uint64_t i, std::string_view name) { names.rename(i, name); }
 
     // The hidden-name rule, applied once at first interning: a non-built-in
     // name beginning with "\"_", "aux#", "#", "__" or "magic#".

@@ -3,7 +3,8 @@
 //   TLITERAL      an atom with a default-negation mark
 //   TCONJUNCTION  a body: every positive literal before every negative one
 //   TDISJUNCTION  a head: atoms in the order written
-//   TRULE         head and body, owned; no body for a fact
+//   TRULE         head and body, owned; no body for a fact; the ground one
+//                 carries the model generator's per-rule counters
 //   TCONSTRAINT   a body; the non-ground one carries the query mark, the
 //                 ground one three 16-bit fields of the model generator
 //   TWEAKCONSTRAINT  a constraint with a weight (x1000) and a level
@@ -119,18 +120,75 @@ private:
 template <typename A>
 using TDISJUNCTION = std::vector<A>;
 
+// Extra fields of a rule, by atom type: none for the non-ground rule.
+template <typename A>
+struct RuleFields {};
+// The bookkeeping of the model generator in a ground rule, in this order:
+// an int, two bools, a short and six unsigned shorts. The generator sets the
+// counters at the start of each run and records every change on its undo
+// stacks, so a run leaves them as it found them after its set-up.
+template <>
+struct RuleFields<GATOM> {
+    RuleFields() = default;
+    // A copy takes the seven 16-bit fields; it starts not waiting and outside
+    // the non-HCF components (the unsupported count is scratch, left 0).
+    RuleFields(const RuleFields& o)
+        : satisfactionState(o.satisfactionState), undefinedHead(o.undefinedHead),
+          undefinedPositiveBody(o.undefinedPositiveBody), undefinedNegativeBody(o.undefinedNegativeBody),
+          mustBeTrueHead(o.mustBeTrueHead), mustBeTruePositiveBody(o.mustBeTruePositiveBody),
+          supportedPosition(o.supportedPosition) {}
+    // Assignment takes the seven 16-bit fields and both flags.
+    RuleFields& operator=(const RuleFields& o) {
+        waiting = o.waiting;
+        outsideNonHcf = o.outsideNonHcf;
+        satisfactionState = o.satisfactionState;
+        undefinedHead = o.undefinedHead;
+        undefinedPositiveBody = o.undefinedPositiveBody;
+        undefinedNegativeBody = o.undefinedNegativeBody;
+        mustBeTrueHead = o.mustBeTrueHead;
+        mustBeTruePositiveBody = o.mustBeTruePositiveBody;
+        supportedPosition = o.supportedPosition;
+        return *this;
+    }
+    // Moving a rule (a vector growing) keeps every field.
+    RuleFields(RuleFields&&) noexcept = default;
+    RuleFields& operator=(RuleFields&&) noexcept = default;
+
+    // Positive body atoms in the component under an unfounded-set test not
+    // yet known to be supported (scratch of that test).
+    int unsupportedCount = 0;
+    // The rule waits for unsupportedCount to reach 0 (same test).
+    bool waiting = false;
+    // Cleared for the rules heading an atom of a cyclic, not head-cycle-free
+    // component; read by the heuristic counters only.
+    bool outsideNonHcf = true;
+    // 0 not satisfied, 1 the body is false, 2 a head atom is true, 3 both.
+    int16_t satisfactionState = 0;
+    uint16_t undefinedHead = 0;          // head atoms undefined or must-be-true
+    uint16_t undefinedPositiveBody = 0;  // positive body atoms undefined or must-be-true
+    uint16_t undefinedNegativeBody = 0;  // negative body literals whose atom is undefined
+    uint16_t mustBeTrueHead = 0;         // head atoms must-be-true
+    uint16_t mustBeTruePositiveBody = 0; // positive body atoms must-be-true
+    // 1-based head position of the single true head atom this rule may still
+    // support; 0 for none (no true head atom, two or more, or a false body).
+    uint16_t supportedPosition = 0;
+};
+
 template <typename A, typename L>
-class TRULE {
+class TRULE : public RuleFields<A> {
 public:
     TRULE() = default;
     TRULE(const TDISJUNCTION<A>* h, const TCONJUNCTION<L>* b) { init(h, b); }
     TRULE(TDISJUNCTION<A> h, TCONJUNCTION<L> b)
         : head(std::make_unique<TDISJUNCTION<A>>(std::move(h))), body(std::make_unique<TCONJUNCTION<L>>(std::move(b))) {}
     explicit TRULE(TDISJUNCTION<A> h) : head(std::make_unique<TDISJUNCTION<A>>(std::move(h))) {}
-    TRULE(const TRULE& other) { init(other.head.get(), other.body.get()); }
+    TRULE(const TRULE& other) : RuleFields<A>(other) { init(other.head.get(), other.body.get()); }
     TRULE(TRULE&&) noexcept = default;
     TRULE& operator=(const TRULE& other) {
-        if (this != &other) init(other.head.get(), other.body.get());
+        if (this != &other) {
+            RuleFields<A>::operator=(other);
+            init(other.head.get(), other.body.get());
+        }
         return *this;
     }
     TRULE& operator=(TRULE&&) noexcept = default;

@@ -4,16 +4,35 @@
 #include <iostream>
 #include <limits>
 
-#include "options.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "driver/output.h"
+#include "driver/query.h"
 
 namespace quarn {
 
+namespace {
+
+// The verdict of a brave or cautious query that no callback has decided:
+// a ground query holds bravely / is refuted cautiously by no answer set (also
+// when there is none); a non-ground query prints the answers collected.
+void printPendingVerdict() {
+    if (QueryGround) {
+        printQueryLiterals(std::cout);
+        std::cout << (FRONTEND == FRONTEND_BRAVE ? " is bravely false." : " is cautiously true.") << '\n';
+    } else if (QueryAnswers) {
+        printQueryAnswers(std::cout, Interpretation.positive, *QueryAnswers);
+    } else {
+        std::cout << "No stable model found.\n";
+    }
+}
+
+}  // namespace
+
 void exitProgram(int status) {
-    // The final verdict of brave and cautious reasoning goes here, once query
-    // preparation and the reasoning callbacks exist: when `status` is 0, the
-    // mode is brave or cautious and no verdict was printed yet, print the
-    // ground query's verdict or the answers of a non-ground query (or "No
-    // stable model found."). The query is deleted after the "-wait" below.
+    if (status == EXIT_OK && (FRONTEND == FRONTEND_BRAVE || FRONTEND == FRONTEND_CAUTIOUS) && !QueryVerdictPrinted &&
+        Query)
+        printPendingVerdict();
 
     if (WaitBeforeExit) {
         std::cout << '\n';
@@ -21,6 +40,7 @@ void exitProgram(int status) {
         // Only the line's end matters; however long the line, nothing is kept.
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
+    Query.reset();
     std::cout.flush();
     std::cerr.flush();
     std::exit(status);

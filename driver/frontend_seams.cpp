@@ -14,10 +14,20 @@ namespace {
     exitProgram(EXIT_USER_ERROR);
 }
 
+[[noreturn]] void notAvailable(const char* stage) {
+    std::cout.flush();
+    std::cerr << "Error: " << stage << " is not available in this build." << std::endl;
+    exitProgram(EXIT_USER_ERROR);
+}
+
 }  // namespace
 
 void readDiagnosisFile(const std::string& path, bool) { notBuilt(path, "diagnosis"); }
 void readSQLFile(const std::string& path) { notBuilt(path, "SQL"); }
 void readPlanningFile(const std::string& path) { notBuilt(path, "planning"); }
+
+void rewriteDiagnosisProblem() { notAvailable("the diagnosis front-end"); }
+void translatePlanningProblem() { notAvailable("the planning front-end"); }
+void printSQLResult(const VATOMSET&) { notAvailable("the SQL front-end"); }
 
 }  // namespace quarn

@@ -1,12 +1,14 @@
-// Where the driver hands files to the front-ends' readers. The diagnosis,
-// planning and SQL front-ends are not part of this build yet: their readers
-// refuse the file with a clear message and end the run with status 1 rather
-// than skip input silently.
+// Where the driver hands work to the front-ends. The diagnosis, planning and
+// SQL front-ends are not part of this build yet: their readers refuse the
+// file, and their steps after reading refuse the run, each with a clear
+// message and status 1, rather than skip input or work silently.
 #pragma once
 
 #include <string>
 
 namespace quarn {
+
+class VATOMSET;
 
 // ".hyp" (observations false) and ".obs" (observations true) files.
 void readDiagnosisFile(const std::string& path, bool observations);
@@ -14,5 +16,15 @@ void readDiagnosisFile(const std::string& path, bool observations);
 void readSQLFile(const std::string& path);
 // ".plan" files under a planning mode.
 void readPlanningFile(const std::string& path);
+
+// The diagnosis modes, right after reading: turns the hypotheses and
+// observations into rules, constraints and weak constraints.
+void rewriteDiagnosisProblem();
+// The planning modes, right after reading (the hook run after parsing):
+// turns the planning problem into rule text and parses it.
+void translatePlanningProblem();
+// SQL mode when no rule is left after instantiation: prints the tuples of
+// the first query from the atoms true after instantiation.
+void printSQLResult(const VATOMSET& trueAtoms);
 
 }  // namespace quarn

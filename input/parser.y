@@ -5,8 +5,8 @@
  * productions store finished statements at once into the process-wide
  * program. Term-level actions live in term_actions.cpp, weak constraints in
  * weak_constraints.cpp, rule storing in rule_store.cpp, objects in
- * objects.cpp, directive records in directives.cpp and aggregates behind
- * aggregate_seam.h.
+ * objects.cpp, directive records in directives.cpp and aggregates in
+ * aggregates.cpp (with their auxiliary rules in aggregate_aux.cpp).
  *
  * Ownership of semantic values: every pointer value on the parser's stack is
  * owned by the stack. An action takes each of its pointer values over with
@@ -57,7 +57,7 @@ static void reportRuleError(const char* message) { quarn::yyerror(message); }
 #include "core/atom.h"
 #include "core/rule.h"
 #include "core/term.h"
-#include "input/aggregate_seam.h"
+#include "input/aggregates.h"
 #include "input/weak_constraints.h"
 
 namespace quarn {
@@ -104,6 +104,11 @@ void addExport(std::unique_ptr<std::string> dataSource, std::unique_ptr<std::str
 int integerValue(const std::string& digits);
 LITERAL* newLiteral(std::unique_ptr<ATOM> atom, bool negated);
 ATOM* builtinAtom(const char* name, std::vector<TERM> args);
+// A guard as written: its term and whether the comparison includes it.
+struct WrittenGuard {
+    TERM term;
+    bool inclusive;
+};
 ATOM* aggregateLiteral(WrittenGuard lower, WrittenGuard upper, AGGREGATEPRED* aggregate);
 WrittenGuard guard(TermSlot term, bool inclusive);
 WrittenGuard implicitLowerGuard();
@@ -728,11 +733,16 @@ LITERAL* newLiteral(std::unique_ptr<ATOM> atom, bool negated) { return new LITER
 
 ATOM* builtinAtom(const char* name, std::vector<TERM> args) { return new ATOM(newBuiltinAtom(name, std::move(args))); }
 
+// The guards are checked upper guard first, then lower guard.
 ATOM* aggregateLiteral(WrittenGuard lower, WrittenGuard upper, AGGREGATEPRED* aggregate) {
-    return new ATOM(makeAggregateLiteral(lower, upper, own(aggregate)));
+    std::unique_ptr<AGGREGATEPRED> owned = own(aggregate);
+    const AggregateGuard upperGuard = makeGuard(upper.term, upper.inclusive, false);
+    const AggregateGuard lowerGuard = makeGuard(lower.term, lower.inclusive, true);
+    return new ATOM(makeAggregateAtom(lowerGuard, upperGuard, std::move(owned)));
 }
 
 WrittenGuard guard(TermSlot term, bool inclusive) { return {term.get(), inclusive}; }
+// Absent guards: the integers 0 and 2147483647, inclusive.
 WrittenGuard implicitLowerGuard() { return {TERM::integer(0), true}; }
 WrittenGuard implicitUpperGuard() { return {TERM::integer(2147483647), true}; }
 

@@ -274,14 +274,3 @@ TEST_F(ReaderTest, ADirectiveMustStartItsLineAndEndWithIt) {
 
 // Aggregates are read in full but not supported yet: one counted error, and
 // nothing of the aggregate survives (no leak, also on error recovery).
-TEST_F(ReaderTest, AggregatesAreRefusedForNow) {
-    Parsed p = parseText("p :- q(Y), #count{X : r(X, Y)} > 1.\n:- 1 < #sum{X : r(X, a)} <= 3.\n");
-    EXPECT_EQ(p.err,
-              "Internal parser invocation: Aggregates are not supported yet.\n"
-              "Internal parser invocation: Aggregates are not supported yet.\n");
-    EXPECT_EQ(ParseErrors, 2);
-
-    resetProgram();
-    p = parseText("p :- #max{X : r(X), #min{Y : s(Y)} = Z} < 3, .\nok.\n");
-    EXPECT_EQ(edbText(), "ok.");
-}

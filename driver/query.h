@@ -1,0 +1,47 @@
+// Query preparation and the variable count.
+//
+// A query ("body ?") is answered by changing the program before it is
+// instantiated: a ground query becomes constraints, a non-ground one a rule
+// with the hidden head "#query" over the query's variables; the callbacks
+// and the exit routine (driver/output.h, driver/exit.h) then read answer sets
+// only. The pipeline calls prepareQuery once, after the strong-negation
+// constraints, and getMaxVarOfProgram after basic rewriting and again after
+// the listings of the rewritten program.
+//
+//   QueryGround    written here (prepareQuery); read by the callbacks, the
+//                  exit routine, the propositional test and Magic Sets
+//   VariableCount  written by the pipeline from getMaxVarOfProgram; read by
+//                  the instantiator to size its binding array
+#pragma once
+
+namespace quarn {
+
+// True unless some literal of the query holds a variable.
+extern bool QueryGround;
+// Variable slots the instantiator needs: the highest variable number of the
+// program plus one, 0 without variables.
+extern unsigned VariableCount;
+
+// Checks the query against the reasoning mode and turns it into constraints
+// (query mark set) or the "#query" rule. False, after its message on
+// standard error, when the query cannot be answered in this mode: none under
+// brave or cautious reasoning, or a non-ground one in another mode.
+// `added` grows by one per constraint appended.
+bool prepareQuery(unsigned* added);
+
+// Raises *highest (set to 0 by the caller) to the highest variable number
+// found in the program (rules, constraints, weak constraints, the query);
+// true when any variable was found.
+//
+// Every place where the instantiator may bind a variable is looked at: head
+// and body atoms of rules, the guards, aggregated variables and inner
+// literals of aggregate atoms, and the weights and levels of weak
+// constraints; so the binding array always has a slot for each of them,
+// also for a variable that occurs only in a head or only as a guard.
+bool getMaxVarOfProgram(unsigned* highest);
+
+// The variable count as the pipeline stores it: getMaxVarOfProgram's result
+// plus one, or 0 when there is no variable.
+unsigned countProgramVariables();
+
+}  // namespace quarn

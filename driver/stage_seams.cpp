@@ -1,0 +1,37 @@
+#include "driver/stage_seams.h"
+
+#include <iostream>
+
+#include "driver/exit.h"
+
+namespace quarn {
+
+namespace {
+
+[[noreturn]] void notAvailable(const char* stage) {
+    std::cout.flush();
+    std::cerr << "Error: " << stage << " is not available in this build." << std::endl;
+    exitProgram(EXIT_USER_ERROR);
+}
+
+}  // namespace
+
+void rewriteInheritance() { notAvailable("object inheritance"); }
+
+void odbcImportAll() { notAvailable("the #import directive"); }
+
+void refuseDatabaseExports() { notAvailable("the #export directive"); }
+
+void odbcExportAll() {}
+
+void projectionRewriting() {}
+void projectionRewritingConstraints() {}
+
+void subsumptionCheck() {}
+
+void rewriteWithMagicSets() {}
+
+void printInstantiationStatistics() {}
+void printStatistics(const MODEL_GENERATOR*) {}
+
+}  // namespace quarn

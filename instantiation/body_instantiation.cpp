@@ -1,0 +1,355 @@
+// Body instantiation: the depth-first join over an OrderedBody that finds
+// every substitution making the body hold and hands each one to the clause
+// step's callback (ground_store.cpp).
+//
+// Basic idea. Positive atoms are matched by their cells, built-ins and
+// aggregates evaluated, negative literals tested. On failure the join does
+// not simply step back: it jumps to the latest literal that can change the
+// outcome (conflict-directed backjumping over the variables involved in the
+// failures); after a complete instance it jumps straight back to the latest
+// literal that binds a variable of the ground clause (a relevant variable),
+// since the literals after it can only produce the same ground clause
+// again. Jumps stop only at choice points: literals that can yield another
+// binding when revisited (ordinary atoms and "#int").
+#include <algorithm>
+
+#include "core/complex_term.h"
+#include "core/settings.h"
+#include "instantiation/grounding.h"
+
+namespace quarn {
+
+struct GROUNDING::BackjumpState {
+    int literalCount = 0;
+    int variableCount = 0;
+    std::vector<int> firstBinder;        // per variable
+    std::vector<int> failTarget;         // per position
+    std::vector<int> relevantBefore;     // per position
+    std::vector<uint8_t> callerRelevant; // per variable: the caller's relevant variables
+    std::vector<uint8_t> relevant;       // per variable
+    std::vector<uint8_t> relevantPosition;  // per position
+    std::vector<uint8_t> conflict;       // per variable
+    int lastRelevant = -1;
+    // The variables of the literal at each position, back to back:
+    // [variableStart[q], variableStart[q + 1]).
+    std::vector<int> variables;
+    std::vector<uint32_t> variableStart;
+
+    BackjumpState(const OrderedBody& body, const std::vector<uint8_t>* callerRelevantVariables) {
+        literalCount = int(body.size);
+        variableCount = body.maxVariable + 1;
+        if (callerRelevantVariables) callerRelevant = *callerRelevantVariables;
+        callerRelevant.resize(size_t(variableCount), 0);
+        Reset();
+    }
+
+    void Reset() {
+        firstBinder.assign(size_t(variableCount), -1);
+        failTarget.assign(size_t(literalCount), -1);
+        relevantBefore.assign(size_t(literalCount), -1);
+        relevant = callerRelevant;
+        relevantPosition.assign(size_t(literalCount), 0);
+        conflict.assign(size_t(variableCount), 0);
+        lastRelevant = -1;
+    }
+
+    std::span<const int> VariablesAt(int q) const {
+        return {variables.data() + variableStart[q], variables.data() + variableStart[q + 1]};
+    }
+
+    void Analyse(const OrderedBody& body, const uint8_t* noUndefined, const uint8_t* solved, TYPECLAUSE type) {
+        // The variables of each position: an aggregate's variable set, or
+        // every variable of the literal's arguments at any depth.
+        variables.clear();
+        variableStart.assign(size_t(literalCount) + 1, 0);
+        for (int q = 0; q < literalCount; ++q) {
+            const unsigned i = body.order[q];
+            const BODY_LITERAL& L = body.literals[i];
+            variableStart[q] = uint32_t(variables.size());
+            auto add = [&](int v) {
+                if (v >= variableCount) return;
+                for (uint32_t k = variableStart[q]; k < variables.size(); ++k)
+                    if (variables[k] == v) return;
+                variables.push_back(v);
+            };
+            if (L.isAggregate) {
+                for (int32_t v : body.aggregateVariables[i]) add(v);
+            } else {
+                for (const TERM& t : L.atom->getParams()) {
+                    if (t.isVar())
+                        add(int(t.getIndex()));
+                    else if (t.isComplex())
+                        ComplexTermsTable.get(t.getIndex()).foreachVar([&](const TERM& v) { add(int(v.getIndex())); });
+                }
+            }
+        }
+        variableStart[literalCount] = uint32_t(variables.size());
+
+        std::vector<uint8_t> marked(size_t(variableCount), 0);
+        for (int q = 0; q < literalCount; ++q) {
+            const unsigned i = body.order[q];
+            const BODY_LITERAL& L = body.literals[i];
+            // Binders.
+            if (!L.negative) {
+                if (L.isAggregate) {
+                    const TERM g = L.aggregate->lowerGuard;
+                    if (L.aggregate->isAssignment && g.isVar() && int(g.getIndex()) < variableCount &&
+                        !marked[g.getIndex()]) {
+                        marked[g.getIndex()] = 1;
+                        firstBinder[g.getIndex()] = q;
+                    }
+                } else {
+                    for (int v : VariablesAt(q))
+                        if (!marked[v]) {
+                            marked[v] = 1;
+                            firstBinder[v] = q;
+                        }
+                }
+            }
+            // Fail target: the latest earlier binder of one of its variables.
+            int target = -1;
+            for (int v : VariablesAt(q))
+                if (firstBinder[v] != q) target = std::max(target, firstBinder[v]);
+            failTarget[q] = target;
+            // Relevance.
+            if (type == CLAUSE_WEAK_CONSTRAINT) {
+                for (int v : VariablesAt(q)) relevant[v] = 1;
+            } else {
+                const uint64_t predicate = L.isAggregate ? L.innerPredicate : L.predicate;
+                const bool hasArguments = L.isAggregate ? !body.aggregateVariables[i].empty()
+                                                        : !L.atom->getParams().empty();
+                if (hasArguments && !(solved[predicate] && noUndefined[predicate]))
+                    for (int v : VariablesAt(q)) relevant[v] = 1;
+            }
+        }
+        for (int v = 0; v < variableCount; ++v)
+            if (relevant[v] && firstBinder[v] >= 0) relevantPosition[firstBinder[v]] = 1;
+        int latest = -1;
+        for (int q = 0; q < literalCount; ++q) {
+            relevantBefore[q] = latest;
+            if (relevantPosition[q]) latest = q;
+        }
+        lastRelevant = latest;
+    }
+
+    void AddConflict(int q) {
+        for (int v : VariablesAt(q)) conflict[v] = 1;
+    }
+    void ReleaseConflict(int q) {
+        for (int v : VariablesAt(q))
+            if (firstBinder[v] == q) conflict[v] = 0;
+    }
+    // The latest binder position of a conflict variable before q.
+    int T(int q) const {
+        int target = -1;
+        for (int v = 0; v < variableCount; ++v)
+            if (conflict[v] && firstBinder[v] < q) target = std::max(target, firstBinder[v]);
+        return target;
+    }
+};
+
+bool GROUNDING::NeedsCell(const BODY_LITERAL& L) const {
+    if (L.isAggregate) return false;
+    if (!L.negative) return true;
+    return L.isBuiltin && L.builtin && !L.builtin->isFunctional();
+}
+
+bool GROUNDING::IsChoicePoint(const BODY_LITERAL& L) const {
+    return !L.isAggregate && (!L.isBuiltin || L.builtinId == 6);
+}
+
+void GROUNDING::Backtrack(OrderedBody& body, int target) {
+    const int stop = target < 0 ? 0 : target;
+    for (int q = int(body.current); q >= stop; --q) {
+        const BODY_LITERAL& L = body.literals[body.order[q]];
+        if (L.isAggregate) ResetAggregate(L);
+        if (cellLive[q]) {
+            ResetBindings(cells[q]);
+            if (q > target) cellLive[q] = 0;
+        }
+        if (q > target && q != 0) --body.current;
+    }
+    body.current = unsigned(stop);
+}
+
+bool GROUNDING::BackjumpAfterInstance(OrderedBody& body, BackjumpState& state, int& lastJump) {
+    --body.current;
+    int target = state.lastRelevant;
+    lastJump = state.lastRelevant;
+    while (target != -1) {
+        if (IsChoicePoint(body.literals[body.order[target]])) {
+            lastJump = state.relevantBefore[target];
+            break;
+        }
+        state.AddConflict(target);
+        lastJump = state.relevantBefore[target];
+        target = std::max(state.T(target), lastJump);
+    }
+    Backtrack(body, target);
+    return target != -1;
+}
+
+template <typename T>
+void GROUNDING::InstantiateBody(OrderedBody& body, TYPECLAUSE type, bool exitFlag, T& clause, bool& derived,
+                                bool withDelta, CALLBACK<T> callback, unsigned component,
+                                const std::vector<uint8_t>* relevantVariables) {
+    const unsigned n = body.size;
+    if (n == 0) return;
+    if (cells.size() < n) cells.resize(n);
+    cellLive.assign(n, 0);
+    if (unboundArgs.size() < body.argSlots) {
+        unboundArgs.resize(body.argSlots);
+        expectedArgs.resize(body.argSlots);
+    }
+    const int maxBinder = int(body.binder.size());
+    (void)maxBinder;
+
+    auto createCell = [&](unsigned p) {
+        const unsigned i = body.order[p];
+        const BODY_LITERAL& L = body.literals[i];
+        int indexPosition = -1;
+        if (!L.isBuiltin) {
+            const bool deltaFlag = L.kind != PREDICATE_NAMES::EDB && !solved[L.predicate];
+            indexPosition = ChooseIndexPosition(*L.atom, int(p), body.binder.data(), int(body.binder.size()), deltaFlag);
+        }
+        MakeCell(cells[p], *L.atom, body.role[i], indexPosition, L.argBase);
+        cellLive[p] = 1;
+    };
+
+    BackjumpState state(body, relevantVariables);
+    state.Analyse(body, noUndefined.data(), solved.data(), type);
+    int lastJump = -1;
+    CreateIndices(body);
+    body.current = 0;
+    bool forward = true;
+    if (NeedsCell(body.literals[body.order[0]])) createCell(0);
+
+    for (;;) {
+        const unsigned p = body.current;
+        const BODY_LITERAL& L = body.literals[body.order[p]];
+        bool ok;
+        bool aggregateFailed = false;
+        if (L.isAggregate) {
+            if (!MatchAggregate(L) || EvaluateAggregate(L)) {
+                aggregateFailed = true;
+                ok = false;
+            } else if (status == 2) {
+                break;
+            } else {
+                ok = true;
+            }
+        } else if (L.isBuiltin) {
+            ok = EvaluateBuiltin(L, cellLive[p] ? &cells[p] : nullptr);
+            if (L.negative) ok = !ok;
+        } else if (!L.negative) {
+            ok = MatchNextCandidate(*L.atom, cells[p]);
+        } else {
+            ok = !IsTrueAtom(*L.atom);
+        }
+
+        if (ok) {
+            state.ReleaseConflict(int(p));
+            ++body.current;
+            if (body.current == n) {
+                (this->*callback)(clause, derived, withDelta, component);
+                if (status == 1) break;
+                forward = false;
+                if (!BackjumpAfterInstance(body, state, lastJump)) break;  // one instance was enough
+                continue;
+            }
+            if (NeedsCell(body.literals[body.order[body.current]])) createCell(body.current);
+            forward = true;
+            continue;
+        }
+
+        int target;
+        if (aggregateFailed) {
+            state.AddConflict(int(p));
+            target = state.failTarget[p];
+            while (target != -1 && !IsChoicePoint(body.literals[body.order[target]])) {
+                state.AddConflict(target);
+                target = state.T(target);
+            }
+            Backtrack(body, target);
+            forward = false;
+            if (target == -1) break;  // no further Delta variant is tried
+            continue;
+        }
+        if (p == 0) {
+            target = -1;
+        } else {
+            state.AddConflict(int(p));
+            if (forward) {
+                target = state.failTarget[p];
+                while (target != -1 && !IsChoicePoint(body.literals[body.order[target]])) {
+                    state.AddConflict(target);
+                    target = state.T(target);
+                }
+            } else {
+                target = std::max(state.T(int(p)), lastJump);
+                while (target != -1) {
+                    if (IsChoicePoint(body.literals[body.order[target]])) {
+                        if (lastJump == target) lastJump = state.relevantBefore[target];
+                        break;
+                    }
+                    state.AddConflict(target);
+                    if (lastJump == target) lastJump = state.relevantBefore[target];
+                    target = std::max(state.T(target), lastJump);
+                }
+            }
+        }
+        Backtrack(body, target);
+        forward = false;
+        if (target != -1) continue;
+
+        // End of a Delta variant.
+        if (type != CLAUSE_RULE || exitFlag || body.final || body.deltaIndex == -1 ||
+            body.deltaIndex == body.lastRecursive || !SemiNaiveEvaluation)
+            break;
+        body.NextDeltaVariant();
+        bool finished = false;
+        while (body.unsatisfiable) {
+            if (body.final || body.deltaIndex == body.lastRecursive) {
+                finished = true;
+                break;
+            }
+            body.NextDeltaVariant();
+        }
+        if (finished) break;
+        if (body.aggregateFlag == 2 || body.builtinFlag == 2) {
+            status = body.aggregateFlag == 2 ? 2 : 3;
+            break;
+        }
+        if (unboundArgs.size() < body.argSlots) {
+            unboundArgs.resize(body.argSlots);
+            expectedArgs.resize(body.argSlots);
+        }
+        CreateIndices(body);
+        state.Reset();
+        state.Analyse(body, noUndefined.data(), solved.data(), type);
+        lastJump = -1;
+        body.current = 0;
+        forward = true;
+        if (NeedsCell(body.literals[body.order[0]])) createCell(0);
+    }
+
+    // The join is over: every binding and every aggregate goes back to its
+    // initial state.
+    for (unsigned q = 0; q < n; ++q) {
+        cellLive[q] = 0;
+        const BODY_LITERAL& L = body.literals[body.order[q]];
+        if (L.isAggregate) ResetAggregate(L);
+    }
+    UndoTrail(0);
+    std::fill(substitution.begin(), substitution.end(), TERM::null());
+}
+
+template void GROUNDING::InstantiateBody<RULE>(OrderedBody&, TYPECLAUSE, bool, RULE&, bool&, bool, CALLBACK<RULE>,
+                                               unsigned, const std::vector<uint8_t>*);
+template void GROUNDING::InstantiateBody<CONSTRAINT>(OrderedBody&, TYPECLAUSE, bool, CONSTRAINT&, bool&, bool,
+                                                     CALLBACK<CONSTRAINT>, unsigned, const std::vector<uint8_t>*);
+template void GROUNDING::InstantiateBody<WEAKCONSTRAINT>(OrderedBody&, TYPECLAUSE, bool, WEAKCONSTRAINT&, bool&,
+                                                         bool, CALLBACK<WEAKCONSTRAINT>, unsigned,
+                                                         const std::vector<uint8_t>*);
+
+}  // namespace quarn

@@ -1,0 +1,407 @@
+// The grounder's run: construction, the components in the graph's order
+// with their semi-naive iterations, the merge of Delta into I, the clause
+// trace of "-stats-grounding++", the error reports and the clean-up.
+#include "instantiation/grounding.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <iomanip>
+#include <iostream>
+
+#include "core/complex_term.h"
+#include "core/program.h"
+#include "core/settings.h"
+#include "core/timer.h"
+
+namespace quarn {
+
+void printClauseForMessages(std::ostream& out, const WEAKCONSTRAINT& wc);
+
+namespace {
+
+void raiseToVariables(const ATOM& atom, unsigned& count) {
+    unsigned highest = 0;
+    auto raise = [&](const TERM& t) {
+        if (t.getMaxVar(highest) && highest + 1 > count) count = highest + 1;
+    };
+    if (!atom.isAggregate()) {
+        for (const TERM& t : atom.getParams()) raise(t);
+        return;
+    }
+    const AGGREGATEATOM& a = atom.getAggregate();
+    raise(a.lowerGuard);
+    raise(a.upperGuard);
+    const AGGREGATEFUNCTION& f = a.getFunction();
+    for (const TERM& v : f.getVariables()) raise(v);
+    for (const LITERAL& l : f.getConjunction()) raiseToVariables(l.getAtom(), count);
+}
+
+void raiseToVariables(const CONJUNCTION& body, unsigned& count) {
+    for (const LITERAL& l : body) raiseToVariables(l.getAtom(), count);
+}
+
+// The number of variable slots the program needs: the caller's count, or
+// more when a clause uses a higher variable number.
+unsigned programVariableCount(unsigned given) {
+    unsigned count = given;
+    for (const RULE& r : IDB) {
+        if (r.getHead())
+            for (const ATOM& a : *r.getHead()) raiseToVariables(a, count);
+        if (r.getBody()) raiseToVariables(*r.getBody(), count);
+    }
+    for (const CONSTRAINT& c : Constraints) raiseToVariables(c.getBody(), count);
+    for (const WEAKCONSTRAINT& w : WConstraints) {
+        raiseToVariables(w.getBody(), count);
+        unsigned highest = 0;
+        for (const TERM& t : {w.getWeight(), w.getLevel()})
+            if (t.getMaxVar(highest) && highest + 1 > count) count = highest + 1;
+    }
+    return count;
+}
+
+template <typename T>
+void printClause(std::ostream& out, const T& clause) {
+    out << clause;
+}
+template <>
+void printClause(std::ostream& out, const WEAKCONSTRAINT& clause) {
+    printClauseForMessages(out, clause);
+}
+
+template <typename T>
+void traceClause(const T& clause) {
+    if (!InstantiationTrace) return;
+    std::cerr << "               ";
+    printClause(std::cerr, clause);
+    std::cerr << "\n";
+    Timers[TIMER_CLAUSE].start();
+}
+
+}  // namespace
+
+GROUNDING::GROUNDING(const DEPGRAPH<ATOM>& g, bool print, unsigned variables)
+    : graph(g), printFlag(print), predicateCount(unsigned(PredicatesTable.size())),
+      variableCount(programVariableCount(variables)) {
+    substitution.assign(variableCount, TERM::null());
+    trail.reserve(size_t(variableCount) + 1);
+    noUndefined.assign(predicateCount, 1);
+    solved.assign(predicateCount, 1);
+    knownCounts.assign(predicateCount, 0);
+    deltaCounts.assign(predicateCount, 0);
+    newCounts.assign(predicateCount, 0);
+    indices.resize(predicateCount);
+    elementIndices.resize(predicateCount);
+    atoms.reserve(predicateCount);
+    for (unsigned p = 0; p < predicateCount; ++p) {
+        const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(p);
+        atoms.emplace_back(kind == PREDICATE_NAMES::BUILTIN || kind == PREDICATE_NAMES::AGGREGATE
+                               ? 0u
+                               : PredicatesTable.getArity(p));
+        if (kind == PREDICATE_NAMES::BUILTIN || kind == PREDICATE_NAMES::AGGREGATE ||
+            (graph.hasNode(p) && graph.componentOfNode(p) != DG_NO_COMPONENT))
+            solved[p] = 0;
+    }
+    // The facts, in the order of atoms; every fact counts as known.
+    for (size_t p = 0; p < EDB.size() && p < predicateCount; ++p) {
+        PREDICATE_ATOMS& store = atoms[p];
+        for (const ATOM& fact : EDB[p]) {
+            if (fact.getParams().size() != store.getArity()) continue;
+            const uint32_t before = store.size();
+            if (tuple.size() < fact.getParams().size()) tuple.resize(fact.getParams().size());
+            for (size_t i = 0; i < fact.getParams().size(); ++i) tuple[i] = pack(fact.getParams()[i]);
+            const uint32_t id = store.insert(tuple.data());
+            if (id == before) store.parts[PART_FACTS].ids.push_back(id);
+            ++knownCounts[p];
+        }
+        store.parts[PART_FACTS].sortedPrefix = uint32_t(store.parts[PART_FACTS].ids.size());
+    }
+    statistics = std::make_unique<PREDICATE_STATISTICS>(predicateCount, atoms);
+}
+
+GROUNDING::~GROUNDING() = default;
+
+// ---- Iteration bookkeeping ----------------------------------------------------------
+
+void GROUNDING::EmptyDeltaAndNew() {
+    for (PREDICATE_ATOMS& store : atoms) {
+        for (int part : {PART_DELTA_TRUE, PART_DELTA_UNDEFINED}) {
+            for (uint32_t id : store.parts[part].ids) store.setDelta(id, NOT_IN);
+            store.parts[part].clear();
+        }
+        for (uint32_t id : store.newTrue) store.setNew(id, NOT_IN);
+        for (uint32_t id : store.newUndefined) store.setNew(id, NOT_IN);
+        store.newTrue.clear();
+        store.newUndefined.clear();
+    }
+}
+
+void GROUNDING::SwapDeltaAndNew() {
+    for (PREDICATE_ATOMS& store : atoms) {
+        for (int part : {PART_DELTA_TRUE, PART_DELTA_UNDEFINED}) {
+            for (uint32_t id : store.parts[part].ids) store.setDelta(id, NOT_IN);
+            store.parts[part].clear();
+        }
+        for (uint32_t id : store.newTrue) {
+            store.setNew(id, NOT_IN);
+            store.setDelta(id, IS_TRUE);
+            store.parts[PART_DELTA_TRUE].ids.push_back(id);
+        }
+        for (uint32_t id : store.newUndefined) {
+            if (store.inNew(id) != IS_UNDEFINED) continue;  // became true since
+            store.setNew(id, NOT_IN);
+            store.setDelta(id, IS_UNDEFINED);
+            store.parts[PART_DELTA_UNDEFINED].ids.push_back(id);
+        }
+        store.newTrue.clear();
+        store.newUndefined.clear();
+        store.ensureSorted(PART_DELTA_TRUE);
+        store.ensureSorted(PART_DELTA_UNDEFINED);
+    }
+    deltaCounts.swap(newCounts);
+}
+
+void GROUNDING::UpdateInterpretation() {
+    for (unsigned p = 0; p < predicateCount; ++p) {
+        PREDICATE_ATOMS& store = atoms[p];
+        INDEX_TYPE* index = indices[p].get();
+        const unsigned arity = store.getArity();
+        auto indexAtom = [&](uint32_t id, int part) {
+            if (!index) return;
+            const PACKED_TERM* args = store.args(id);
+            for (unsigned pos = 0; pos < arity; ++pos)
+                if (index->state(pos) != INDEX_NONE) index->insert(pos, args[pos], id, part);
+        };
+        for (uint32_t id : store.parts[PART_DELTA_TRUE].ids) {
+            ++knownCounts[p];
+            deltaCounts[p] = 0;
+            const ATOM_TRUTH before = store.inI(id);
+            if (before == IS_TRUE) continue;
+            if (before == IS_UNDEFINED) ++store.staleUndefined;
+            store.setI(id, IS_TRUE);
+            store.parts[PART_I_TRUE].ids.push_back(id);
+            indexAtom(id, PART_I_TRUE);
+            statistics->noteMerged(p, id);
+        }
+        for (uint32_t id : store.parts[PART_DELTA_UNDEFINED].ids) {
+            ++knownCounts[p];
+            deltaCounts[p] = 0;
+            if (store.inI(id) != NOT_IN) continue;
+            store.setI(id, IS_UNDEFINED);
+            store.parts[PART_I_UNDEFINED].ids.push_back(id);
+            indexAtom(id, PART_I_UNDEFINED);
+            statistics->noteMerged(p, id);
+        }
+        if (store.staleUndefined * 2 > store.parts[PART_I_UNDEFINED].ids.size()) store.compactUndefined();
+    }
+}
+
+void GROUNDING::EndIteration() {
+    for (uint64_t p : indexed) indices[p]->clearDelta();
+    for (unsigned p = 0; p < predicateCount; ++p)
+        if (!solved[p]) statistics->markStale(p);
+}
+
+// ---- Checks, reports and the trace ----------------------------------------------------
+
+bool GROUNDING::CheckAggregateRecursion(const RULE& rule, unsigned component) {
+    if (!rule.getBody()) return false;
+    for (const LITERAL& l : *rule.getBody()) {
+        const ATOM& a = l.getAtom();
+        if (a.getKind() != PREDICATE_NAMES::AGGREGATE || !a.isAggregate()) continue;
+        const CONJUNCTION& inner = a.getAggregate().getFunction().getConjunction();
+        if (inner.empty()) continue;
+        const unsigned p = unsigned(inner[0].getAtom().getPredIndex());
+        const unsigned c = graph.hasNode(p) ? graph.componentOfNode(p) : DG_NO_COMPONENT;
+        if (c != DG_NO_COMPONENT && c < component) continue;
+        std::cout.flush();
+        std::cerr << "Error on rule " << rule
+                  << " : the predicates appearing in the aggregate atom cannot be recursive with the head of the rule."
+                  << std::endl;
+        return true;
+    }
+    return false;
+}
+
+template <typename T>
+bool GROUNDING::failedInstantiation(const T& clause, bool& error) {
+    error = status == 2 || status == 3;
+    if (error) {
+        std::cout.flush();
+        std::cerr << "Error occurs in \n";
+        printClause(std::cerr, clause);
+        std::cerr << std::endl;
+    }
+    if (status != 0) {
+        Cleanup();
+        return true;
+    }
+    return false;
+}
+
+void GROUNDING::PrintInstantiationTime() {
+    TIMER& t = Timers[TIMER_CLAUSE];
+    if (t.getSeconds() < 0 || t.getMicroseconds() < 0) {
+        std::cerr << "TIMING ERROR.";
+    } else {
+        const char fill = std::cerr.fill();
+        std::cerr << std::setfill(' ') << std::setw(5) << t.getSeconds() << '.' << std::setfill('0') << std::setw(6)
+                  << t.getMicroseconds() << std::setfill(fill);
+    }
+    std::cerr << "   inst. time \n               " << std::string(30, '-') << "\n\n";
+}
+
+// ---- Interpretation ---------------------------------------------------------------------
+
+// Both parts are exported in the order of atoms, the order of the sets
+// they go into, which keeps each insertion on the tree's rightmost path.
+void GROUNDING::ExportTrueAtoms() {
+    for (unsigned p = 0; p < predicateCount; ++p) {
+        PREDICATE_ATOMS& store = atoms[p];
+        if (PredicatesTable.getKind(p) == PREDICATE_NAMES::EDB) continue;
+        store.ensureSorted(PART_I_TRUE);
+        for (uint32_t id : store.parts[PART_I_TRUE].ids) {
+            const PACKED_TERM* args = store.args(id);
+            std::vector<TERM> terms(store.getArity());
+            for (unsigned i = 0; i < store.getArity(); ++i) terms[i] = unpack(args[i]);
+            Interpretation.positive.add(ATOM(p, std::move(terms)));
+        }
+    }
+}
+
+void GROUNDING::ExportUndefinedAtoms() {
+    for (unsigned p = 0; p < predicateCount; ++p) {
+        PREDICATE_ATOMS& store = atoms[p];
+        if (PredicatesTable.getKind(p) == PREDICATE_NAMES::EDB) continue;
+        store.ensureSorted(PART_I_UNDEFINED);
+        for (uint32_t id : store.parts[PART_I_UNDEFINED].ids) {
+            if (store.inI(id) != IS_UNDEFINED) continue;
+            const PACKED_TERM* args = store.args(id);
+            std::vector<TERM> terms(store.getArity());
+            for (unsigned i = 0; i < store.getArity(); ++i) terms[i] = unpack(args[i]);
+            Interpretation.undefined.add(ATOM(p, std::move(terms)));
+        }
+    }
+}
+
+// ---- The run -------------------------------------------------------------------------------
+
+bool GROUNDING::Instantiate(bool& error) {
+    error = false;
+    std::srand(unsigned(std::time(nullptr)));
+    haveDelta = true;
+
+    // Components, in the graph's order.
+    for (unsigned c = 0; c < graph.componentCount(); ++c) {
+        EmptyDeltaAndNew();
+        const PROGRAM& program = graph.subprograms[c];
+        auto instantiateRule = [&](RULE& rule, bool exitRule, bool& derived, unsigned iteration) -> bool {
+            if (CheckAggregateRecursion(rule, c)) {
+                error = true;
+                Cleanup();
+                return false;
+            }
+            for (const ATOM& h : *rule.getHead()) {
+                const unsigned hp = unsigned(h.getPredIndex());
+                if (graph.hasNode(hp) && graph.componentOfNode(hp) < c) return true;  // done with that component
+            }
+            traceClause(rule);
+            InstantiateRule(rule, exitRule, derived, iteration, c);
+            if (InstantiationTrace) {
+                Timers[TIMER_CLAUSE].stop();
+                PrintInstantiationTime();
+                Timers[TIMER_CLAUSE].reset();
+            }
+            return !failedInstantiation(rule, error);
+        };
+        bool derived = false;
+        for (size_t r = 0; r < program.firstRecursive && r < program.rules.size(); ++r)
+            if (!instantiateRule(*program.rules[r], true, derived, 1)) return false;
+        unsigned iteration = 0;
+        do {
+            derived = false;
+            SwapDeltaAndNew();
+            for (size_t r = program.firstRecursive; r < program.rules.size(); ++r)
+                if (!instantiateRule(*program.rules[r], false, derived, iteration)) return false;
+            UpdateInterpretation();
+            EndIteration();
+            ++iteration;
+        } while (derived);
+        for (unsigned node : graph.components[c])
+            if (node < predicateCount) solved[node] = 1;
+    }
+    EmptyDeltaAndNew();
+    haveDelta = false;
+    ExportTrueAtoms();
+
+    // Post-processing.
+    Timers[TIMER_POSTPROCESSING].start();
+    if (!Interpretation.positive.empty()) RemoveSatisfiedRules();
+    statistics->reset();
+    Timers[TIMER_POSTPROCESSING].stop();
+    ExportUndefinedAtoms();
+
+    // The indices were made for the components; the constraints make their own.
+    for (auto& index : indices) index.reset();
+    indexed.clear();
+    for (auto& perPosition : elementIndices) perPosition.clear();
+
+    // Constraints.
+    Timers[TIMER_CONSTRAINTS].start();
+    for (CONSTRAINT& constraint : Constraints) {
+        if (IsRedundantConstraint(constraint)) continue;
+        traceClause(constraint);
+        InstantiateConstraint(constraint, 1);
+        if (InstantiationTrace) {
+            Timers[TIMER_CLAUSE].stop();
+            PrintInstantiationTime();
+            Timers[TIMER_CLAUSE].reset();
+        }
+        if (failedInstantiation(constraint, error)) {
+            Timers[TIMER_CONSTRAINTS].stop();
+            return false;
+        }
+    }
+    Timers[TIMER_CONSTRAINTS].stop();
+
+    // Weak constraints.
+    for (WEAKCONSTRAINT& weakConstraint : WConstraints) {
+        traceClause(weakConstraint);
+        InstantiateWeakConstraint(weakConstraint, 1);
+        if (InstantiationTrace) {
+            Timers[TIMER_CLAUSE].stop();
+            PrintInstantiationTime();
+            Timers[TIMER_CLAUSE].reset();
+        }
+        if (failedInstantiation(weakConstraint, error)) return false;
+    }
+
+    Cleanup();
+    return true;
+}
+
+void GROUNDING::Cleanup() {
+    if (!cleanedUp) {
+        cleanedUp = true;
+        indices.clear();
+        indexed.clear();
+        elementIndices.clear();
+        statistics.reset();
+        atoms.clear();
+        atoms.shrink_to_fit();
+        substitution.clear();
+        trail.clear();
+        noUndefined.clear();
+        solved.clear();
+        knownCounts.clear();
+        deltaCounts.clear();
+        newCounts.clear();
+        gatomOwner.clear();
+        cells.clear();
+        cellLive.clear();
+        unboundArgs.clear();
+        expectedArgs.clear();
+    }
+    destroyBuiltins();
+}
+
+}  // namespace quarn

@@ -1,0 +1,130 @@
+// The argument indices (INDEX_TYPE) and the grounder's on-demand index
+// making, GROUNDING::CreateIndex.
+#include "instantiation/indices.h"
+
+#include "core/program.h"
+#include "instantiation/grounding.h"
+
+namespace quarn {
+
+INDEX_TYPE::INDEX_TYPE(uint64_t predicate, unsigned arity, KIND kind)
+    : predicate(predicate), kind(kind), positions(arity) {}
+
+const INDEX_TYPE::KEY_SLOT* INDEX_TYPE::findSlot(const POSITION& p, PACKED_TERM key) const {
+    if (p.table.empty()) return nullptr;
+    const size_t mask = p.table.size() - 1;
+    for (size_t s = hashTerm(key) & mask;; s = (s + 1) & mask) {
+        const uint32_t k = p.table[s];
+        if (k == NO_ENTRY) return nullptr;
+        if (p.keys[k].key == key) return &p.keys[k];
+    }
+}
+
+INDEX_TYPE::KEY_SLOT& INDEX_TYPE::slotFor(POSITION& p, PACKED_TERM key) {
+    if ((p.keys.size() + 1) * 2 > p.table.size()) {
+        std::vector<uint32_t> bigger(p.table.empty() ? 16 : p.table.size() * 2, NO_ENTRY);
+        const size_t mask = bigger.size() - 1;
+        for (uint32_t k = 0; k < p.keys.size(); ++k) {
+            size_t s = hashTerm(p.keys[k].key) & mask;
+            while (bigger[s] != NO_ENTRY) s = (s + 1) & mask;
+            bigger[s] = k;
+        }
+        p.table.swap(bigger);
+    }
+    const size_t mask = p.table.size() - 1;
+    size_t s = hashTerm(key) & mask;
+    for (;; s = (s + 1) & mask) {
+        const uint32_t k = p.table[s];
+        if (k == NO_ENTRY) break;
+        if (p.keys[k].key == key) return p.keys[k];
+    }
+    p.table[s] = uint32_t(p.keys.size());
+    p.keys.emplace_back();
+    p.keys.back().key = key;
+    return p.keys.back();
+}
+
+uint32_t INDEX_TYPE::findInstancesWithKEY(PACKED_TERM key, unsigned position, int part) const {
+    if (kind == ON_EDB) part = PART_FACTS;
+    if (kind == ON_I && part >= PART_DELTA_TRUE) return NO_ENTRY;
+    const KEY_SLOT* slot = findSlot(positions[position], key);
+    if (!slot) return NO_ENTRY;
+    const int chain = chainOf(part);
+    if (chain >= 2 && slot->deltaStamp != deltaStamp) return NO_ENTRY;
+    return slot->head[chain];
+}
+
+void INDEX_TYPE::insert(unsigned position, PACKED_TERM key, uint32_t id, int part) {
+    if (kind == ON_EDB) part = PART_FACTS;
+    if (kind == ON_I && part >= PART_DELTA_TRUE) return;
+    POSITION& p = positions[position];
+    KEY_SLOT& slot = slotFor(p, key);
+    const int chain = chainOf(part);
+    std::vector<INDEX_ENTRY>& pool = chain >= 2 ? p.deltaEntries : p.entries;
+    if (chain >= 2 && slot.deltaStamp != deltaStamp) {
+        slot.deltaStamp = deltaStamp;
+        slot.head[2] = slot.head[3] = slot.tail[2] = slot.tail[3] = NO_ENTRY;
+    }
+    const uint32_t e = uint32_t(pool.size());
+    pool.push_back({id, NO_ENTRY});
+    if (slot.tail[chain] == NO_ENTRY)
+        slot.head[chain] = e;
+    else
+        pool[slot.tail[chain]].next = e;
+    slot.tail[chain] = e;
+}
+
+void INDEX_TYPE::clearDelta() {
+    if (kind != ON_I_DELTANF) return;
+    ++deltaStamp;
+    for (POSITION& p : positions) {
+        p.deltaEntries.clear();
+        if (p.state == INDEX_I_DELTA) p.state = INDEX_I;
+    }
+}
+
+}  // namespace quarn
+
+namespace quarn {
+
+void GROUNDING::CreateIndex(const ATOM& atom, unsigned position, bool withDelta) {
+    const uint64_t p = atom.getPredIndex();
+    if (p >= atoms.size() || position >= atoms[p].getArity()) return;
+    PREDICATE_ATOMS& store = atoms[p];
+    const PREDICATE_NAMES::TYPE kind = atom.getKind();
+    std::unique_ptr<INDEX_TYPE>& index = indices[p];
+    auto fill = [&](int part) {
+        if (part != PART_DELTA_TRUE && part != PART_DELTA_UNDEFINED) store.ensureSorted(part);
+        for (uint32_t id : store.parts[part].ids)
+            if (store.inPart(id, part)) index->insert(position, store.args(id)[position], id, part);
+    };
+    if (kind == PREDICATE_NAMES::EDB) {
+        if (!index) {
+            index = std::make_unique<INDEX_TYPE>(p, store.getArity(), INDEX_TYPE::ON_EDB);
+            indexed.push_back(p);
+        }
+        if (index->state(position) == INDEX_NONE) {
+            fill(PART_FACTS);
+            index->setState(position, INDEX_FACTS);
+        }
+        return;
+    }
+    if (kind != PREDICATE_NAMES::IDB && kind != PREDICATE_NAMES::QUERY) return;
+    if (!index) {
+        index = std::make_unique<INDEX_TYPE>(p, store.getArity(), withDelta ? INDEX_TYPE::ON_I_DELTANF : INDEX_TYPE::ON_I);
+        indexed.push_back(p);
+    }
+    const INDEX_ON before = index->state(position);
+    if (before == INDEX_NONE) {
+        fill(PART_I_TRUE);
+        fill(PART_I_UNDEFINED);
+        index->setState(position, INDEX_I);
+    }
+    if (withDelta && (before == INDEX_NONE || before == INDEX_I)) {
+        fill(PART_DELTA_TRUE);
+        fill(PART_DELTA_UNDEFINED);
+        index->setState(position, INDEX_I_DELTA);
+    }
+}
+
+}  // namespace quarn

@@ -1,0 +1,186 @@
+#include "check_program.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/depgraph.h"
+#include "core/internal_error.h"
+#include "model_check.h"
+#include "sat_solver.h"
+
+namespace quarn {
+
+char** unfoundedAtomsOutput = nullptr;
+char* unfoundedSetFoundOutput = nullptr;
+
+namespace {
+
+bool trueOrMustBeTrue(const GINTERPRET& I, GATOM a) { return isTrueOrMustBeTrueValue(I[a.getIndex()]); }
+
+// The first check rule: a fact whose head is every atom of the set that is
+// chosen or must-be-true, ascending. Every true atom that was not chosen was
+// derived from a rule that supports it, so an unfounded set holds a chosen
+// (or must-be-true) atom; requiring one keeps the solver from finding sets
+// that the generator's propagation rules out anyway. Should none of the
+// atoms left be chosen, any non-empty unfounded set is asked for instead,
+// which keeps the check exact for any interpretation.
+void appendFirstCheckRule(const GINTERPRET& I, const char* chosen, const char* set, std::vector<GRULE>& checkRules) {
+    GDISJUNCTION head;
+    for (uint32_t a = 0; a < I.size(); ++a)
+        if (set[a] && ((chosen && chosen[a]) || I[a] == TruthValue::MUST_BE_TRUE)) head.push_back(GATOM::fromIndex(a));
+    if (head.empty())
+        for (uint32_t a = 0; a < I.size(); ++a)
+            if (set[a]) head.push_back(GATOM::fromIndex(a));
+    checkRules.emplace_back(std::move(head));
+}
+
+template <typename RULES, typename GET>
+unsigned buildCheckProgram(const RULES& rules, GET rule, const GINTERPRET& I, const char* chosen, const char* set,
+                           std::vector<GRULE>& checkRules, std::vector<GCONSTRAINT>& checkConstraints) {
+    appendFirstCheckRule(I, chosen, set, checkRules);
+    unsigned built = 0;
+    for (const auto& item : rules) {
+        CheckBuilder builder(checkRules, checkConstraints);
+        if (BuildCheckRule(rule(item), I, set, builder, 1)) ++built;
+    }
+    return built;
+}
+
+// The search of an unfounded set in a built check program over the set:
+// false (the check fails) when the solver finds one, or at once when no
+// rule but the first check rule was built (then the first atom of the first
+// check rule alone is unfounded).
+bool solveCheckProgram(unsigned built, const std::vector<GRULE>& checkRules,
+                       const std::vector<GCONSTRAINT>& checkConstraints, const char* set, const GINTERPRET& I) {
+    char* output = unfoundedAtomsOutput ? *unfoundedAtomsOutput : nullptr;
+    if (built > 0) {
+        if (!satSolve(checkRules, checkConstraints, set, output, I.size())) return true;
+    } else if (output) {
+        std::memset(output, 0, I.size());
+        const GDISJUNCTION& first = *checkRules.front().getHead();
+        if (!first.empty()) output[first.front().getIndex()] = 1;
+    }
+    if (unfoundedSetFoundOutput) *unfoundedSetFoundOutput = 1;
+    return false;
+}
+
+void recordInnerCheckTime(double seconds) { worstInnerCheckTime = std::max(worstInnerCheckTime, seconds); }
+
+}  // namespace
+
+bool BuildCheckRule(const GRULE& rule, const GINTERPRET& I, const char* set, CheckBuilder& builder, int reversed) {
+    const GDISJUNCTION* head = rule.getHead();
+    const GCONJUNCTION* body = rule.getBody();
+
+    // 1. A false body, or a positive body atom that is also a head atom.
+    if (body)
+        for (const GLITERAL& l : *body) {
+            const GATOM b = l.getAtom();
+            if (l.isNegative()) {
+                if (trueOrMustBeTrue(I, b)) return false;
+            } else {
+                if (I[b.getIndex()] == TruthValue::FALSE) return false;
+                if (head && std::find(head->begin(), head->end(), b) != head->end()) return false;
+            }
+        }
+
+    // 2. An empty head, a true head atom outside the set, no true head atom.
+    if (!head || head->empty()) return false;
+    bool anyTrue = false;
+    for (GATOM h : *head)
+        if (trueOrMustBeTrue(I, h)) {
+            if (!set[h.getIndex()]) return false;
+            anyTrue = true;
+        }
+    if (!anyTrue) return false;
+
+    // 3. Candidate positive body atoms: the new head (reversed) or body.
+    if (body)
+        for (auto l = body->pos_begin(); l != body->pos_end(); ++l) {
+            const GATOM b = l->getAtom();
+            if (!set[b.getIndex()]) continue;
+            if (reversed)
+                builder.addHead(b);
+            else
+                builder.addBody(b);
+        }
+    // 4. True head atoms: the new body (reversed) or head.
+    for (GATOM h : *head) {
+        if (!trueOrMustBeTrue(I, h)) continue;
+        if (reversed)
+            builder.addBody(h);
+        else
+            builder.addHead(h);
+    }
+
+    // 5. A rule with a head, else a constraint.
+    if (!builder.noHead) {
+        if (builder.noBody)
+            builder.checkRules.emplace_back(std::move(builder.head));
+        else
+            builder.checkRules.emplace_back(std::move(builder.head), std::move(builder.body));
+    } else {
+        builder.checkConstraints.emplace_back(std::move(builder.body));
+    }
+    return true;
+}
+
+unsigned BuildCheckProgram(const std::vector<GRULE*>& rules, const GINTERPRET& I, const char* chosen,
+                           const char* set, std::vector<GRULE>& checkRules,
+                           std::vector<GCONSTRAINT>& checkConstraints) {
+    return buildCheckProgram(rules, [](const GRULE* r) -> const GRULE& { return *r; }, I, chosen, set, checkRules,
+                             checkConstraints);
+}
+
+unsigned BuildCheckProgram(const std::vector<GRULE>& rules, const GINTERPRET& I, const char* chosen,
+                           const char* set, std::vector<GRULE>& checkRules,
+                           std::vector<GCONSTRAINT>& checkConstraints) {
+    return buildCheckProgram(rules, [](const GRULE& r) -> const GRULE& { return r; }, I, chosen, set, checkRules,
+                             checkConstraints);
+}
+
+bool RunInnerCheck(const std::vector<GRULE*>& rules, const GINTERPRET& I, const char* chosen, const char* set,
+                   unsigned count, InnerCheckMethod method) {
+    maxInnerCheckAtoms = std::max(maxInnerCheckAtoms, count);
+    CHECK_CLOCK clock;
+    bool passed = true;
+    if (count != 0) {
+        if (method != InnerCheckMethod::SAT_SOLVER) internalError("model check");
+        std::vector<GRULE> checkRules;
+        std::vector<GCONSTRAINT> checkConstraints;
+        const unsigned built = BuildCheckProgram(rules, I, chosen, set, checkRules, checkConstraints);
+        passed = solveCheckProgram(built, checkRules, checkConstraints, set, I);
+    }
+    recordInnerCheckTime(clock.elapsed());
+    return passed;
+}
+
+bool RunInnerCheckProgram(const DEPGRAPH<GATOM>& graph, const std::vector<GRULE>& rules, const GINTERPRET& I,
+                          const char* chosen, int reduce, InnerCheckMethod method) {
+    std::vector<char> set;
+    unsigned count = CollectCandidates(I, set);
+    if (reduce) {
+        while (ReduceBySupport(rules, I, set.data(), count)) {
+        }
+        if (count == 0) return true;
+        // What the reduction leaves in a head-cycle-free program is unfounded.
+        if (graph.isHCF()) return false;
+    }
+
+    maxInnerCheckAtoms = std::max(maxInnerCheckAtoms, count);
+    CHECK_CLOCK clock;
+    bool passed = true;
+    if (count != 0) {
+        // The reduction alone decides only head-cycle-free programs: a caller
+        // that said so of a program whose ground graph is not is wrong.
+        if (method != InnerCheckMethod::SAT_SOLVER) internalError("model check");
+        std::vector<GRULE> checkRules;
+        std::vector<GCONSTRAINT> checkConstraints;
+        const unsigned built = BuildCheckProgram(rules, I, chosen, set.data(), checkRules, checkConstraints);
+        passed = solveCheckProgram(built, checkRules, checkConstraints, set.data(), I);
+    }
+    recordInnerCheckTime(clock.elapsed());
+    return passed;
+}
+
+}  // namespace quarn

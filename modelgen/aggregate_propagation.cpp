@@ -1,0 +1,436 @@
+// Aggregate propagation: moving the bounds of the ground aggregate functions
+// as their element atoms are decided, deciding aggregate atoms whose guards
+// the bounds settle, and what must-be-true and false aggregate atoms force
+// on their elements.
+//
+// Every ground aggregate function (an entry of AggregateFunctionsTable)
+// keeps two bounds, the least and the greatest value it can still take; the
+// elements of its ground set that are undefined are the ones still open
+// (elements true after instantiation are counted in the bounds only). A
+// must-be-true element counts as true. When an element atom is decided, the
+// whole state of each function holding it (bounds and class fields) is
+// recorded on the int undo stack, the function updated, and every aggregate
+// atom over it compared with its guards: certainly false, certainly true, or
+// still open; a must-be-true or false atom then forces what its guards
+// leave no choice about.
+//
+// Bounds may lag behind the interpretation: an element whose new value is
+// still queued is not counted yet. Every inference below stays sound with a
+// lower bound that is too low and an upper bound that is too high; it only
+// draws fewer conclusions. Element values of "#sum" and "#times" are taken
+// to be non-negative (the rule language has no negative integers).
+//
+// "#min" and "#max" have no value without a true element; an aggregate atom
+// over them is then false. Hence such an atom is certainly true only once an
+// element is true, and certainly false once no element is left at all.
+#include <climits>
+
+#include "core/aggregate_functions.h"
+#include "model_generator.h"
+
+namespace quarn {
+
+namespace {
+
+// The values an aggregate atom admits, [lo, hi]: its guards, a strict one
+// moved inwards by one. In 64 bits, as is all arithmetic on the bounds here.
+struct RANGE {
+    int64_t lo = 0;
+    int64_t hi = 0;
+};
+
+RANGE rangeOf(const AGGREGATEATOM& agg) {
+    RANGE r;
+    r.lo = agg.lowerGuard.isInt() ? agg.lowerGuard.getInt() : INT32_MIN;
+    r.hi = agg.upperGuard.isInt() ? agg.upperGuard.getInt() : INT32_MAX;
+    if (!agg.lowerInclusive) ++r.lo;
+    if (!agg.upperInclusive) --r.hi;
+    return r;
+}
+
+const AGGREGATEATOM& aggregateOf(GATOM g) { return g.getTheRealOne().getAggregate(); }
+
+int64_t valueOf(const AGGREGATE_ELEMENT& e) { return e.first.isInt() ? e.first.getInt() : 0; }
+
+// The true extremes of "#max" and "#min": whether some element is true.
+bool hasTrueElement(const AGGREGATEFUNCTION& f) {
+    switch (f.getType()) {
+    case AGGREGATEFUNCTION::MAX: return f.getMaxTrue() != INT32_MIN;
+    case AGGREGATEFUNCTION::MIN: return f.getMinTrue() != INT32_MAX;
+    default: return true;
+    }
+}
+
+// "#max" or "#min" with neither a true nor an open element left: no value.
+bool hasNoValueLeft(const AGGREGATEFUNCTION& f) {
+    switch (f.getType()) {
+    case AGGREGATEFUNCTION::MAX: return f.getMaxTrue() == INT32_MIN && f.getMaxUndef() == INT32_MIN;
+    case AGGREGATEFUNCTION::MIN: return f.getMinTrue() == INT32_MAX && f.getMinUndef() == INT32_MAX;
+    default: return false;
+    }
+}
+
+enum class VERDICT { OPEN, CERTAINLY_FALSE, CERTAINLY_TRUE };
+
+// What the bounds say about an aggregate atom with range r.
+VERDICT verdictOf(const AGGREGATEFUNCTION& f, RANGE r) {
+    const int64_t lower = f.lowerBound, upper = f.upperBound;
+    if (r.hi < r.lo || upper < r.lo || r.hi < lower || hasNoValueLeft(f)) return VERDICT::CERTAINLY_FALSE;
+    if (lower >= r.lo && upper <= r.hi && hasTrueElement(f)) return VERDICT::CERTAINLY_TRUE;
+    return VERDICT::OPEN;
+}
+
+// Records the whole mutable state of a function (both bounds and its class
+// fields) on the int undo stack, so that backtracking restores it.
+void recordState(STACK<int>& stack, AGGREGATEFUNCTION& f, int level) {
+    stack.record(&f.lowerBound, level);
+    stack.record(&f.upperBound, level);
+    switch (f.getType()) {
+    case AGGREGATEFUNCTION::SUM:
+        stack.record(&static_cast<SUMFUNCTION&>(f).undefinedCount, level);
+        break;
+    case AGGREGATEFUNCTION::TIMES: {
+        TIMESFUNCTION& t = static_cast<TIMESFUNCTION&>(f);
+        stack.record(&t.trueProduct, level);
+        stack.record(&t.undefinedZeros, level);
+        stack.record(&t.undefinedCount, level);
+        break;
+    }
+    case AGGREGATEFUNCTION::MAX: {
+        MAXFUNCTION& m = static_cast<MAXFUNCTION&>(f);
+        stack.record(&m.maxUndef, level);
+        stack.record(&m.maxTrue, level);
+        break;
+    }
+    case AGGREGATEFUNCTION::MIN: {
+        MINFUNCTION& m = static_cast<MINFUNCTION&>(f);
+        stack.record(&m.minUndef, level);
+        stack.record(&m.minTrue, level);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+bool MODEL_GENERATOR::PropagateInAggregate(GATOM const& a, GINTERPRET& I, bool becameTrue) {
+    if (wellFoundedFlag) return true;
+    for (const std::pair<unsigned, TERM>& occurrence : aggregateOccurrences[a.getIndex()]) {
+        const unsigned c = occurrence.first;
+        if (c >= aggregateAtoms.size() || aggregateAtoms[c].empty()) continue;
+        AGGREGATEFUNCTION& f = AggregateFunctionsTable.get(c);
+        recordState(intStack, f, level);
+        RefreshExtremeBounds(occurrence, I);
+        f.updateBounds(occurrence.second, becameTrue);
+
+        for (GATOM g : aggregateAtoms[c]) {
+            const uint32_t x = g.getIndex();
+            switch (verdictOf(f, rangeOf(aggregateOf(g)))) {
+            case VERDICT::CERTAINLY_FALSE:
+                if (isTrueOrMustBeTrueValue(I[x])) return false;
+                if (I[x] == TruthValue::UNDEFINED) makeFalse(x, I);
+                break;
+            case VERDICT::CERTAINLY_TRUE:
+                if (I[x] == TruthValue::FALSE) return false;
+                if (I[x] == TruthValue::MUST_BE_TRUE)
+                    makeSupported(x, I);
+                else if (I[x] == TruthValue::UNDEFINED)
+                    makeTrueByChoice(x, I);
+                break;
+            case VERDICT::OPEN:
+                break;
+            }
+            if (I[x] == TruthValue::MUST_BE_TRUE)
+                PropagateMustBeTrueAggregate(g, I);
+            else if (I[x] == TruthValue::FALSE)
+                PropagateFalseAggregate(g, I);
+        }
+    }
+    return true;
+}
+
+// "#max" and "#min" keep the extreme over the open elements; when the
+// element that held it is decided, it is looked for again.
+void MODEL_GENERATOR::RefreshExtremeBounds(std::pair<unsigned, TERM> const& occurrence, GINTERPRET& I) {
+    const AGGREGATEFUNCTION& f = AggregateFunctionsTable.get(occurrence.first);
+    const TERM& t = occurrence.second;
+    if (!t.isInt()) return;
+    const GATOM g = aggregateAtoms[occurrence.first].front();
+    if (f.getType() == AGGREGATEFUNCTION::MAX && t.getInt() == f.getMaxUndef())
+        RecomputeMaxBounds(g, I);
+    else if (f.getType() == AGGREGATEFUNCTION::MIN && t.getInt() == f.getMinUndef())
+        RecomputeMinBounds(g, I);
+}
+
+// The greatest open element becomes the open maximum (none: -2147483648);
+// the greatest true one raises the true maximum. The bounds follow at the
+// next update of the function.
+void MODEL_GENERATOR::RecomputeMaxBounds(GATOM const& g, GINTERPRET& I) {
+    AGGREGATEFUNCTION& f = AggregateFunctionsTable.get(aggregateOf(g).functionIndex);
+    f.setMaxUndef(INT32_MIN);
+    bool open = false, found = false;
+    const AGGREGATESET& set = f.getGroundSet();
+    for (auto it = set.rbegin(); it != set.rend() && !(open && found); ++it) {
+        const TruthValue v = I.getValue(it->second);
+        const int32_t value = int32_t(valueOf(*it));
+        if (!open && v == TruthValue::UNDEFINED) {
+            f.setMaxUndef(value);
+            open = true;
+        } else if (!found && isTrueOrMustBeTrueValue(v)) {
+            if (value > f.getMaxTrue()) f.setMaxTrue(value);
+            found = true;
+        }
+    }
+}
+
+// The mirror of RecomputeMaxBounds: the least open element (none:
+// 2147483647) and the least true one.
+void MODEL_GENERATOR::RecomputeMinBounds(GATOM const& g, GINTERPRET& I) {
+    AGGREGATEFUNCTION& f = AggregateFunctionsTable.get(aggregateOf(g).functionIndex);
+    f.setMinUndef(INT32_MAX);
+    bool open = false, found = false;
+    for (const AGGREGATE_ELEMENT& e : f.getGroundSet()) {
+        if (open && found) break;
+        const TruthValue v = I.getValue(e.second);
+        const int32_t value = int32_t(valueOf(e));
+        if (!open && v == TruthValue::UNDEFINED) {
+            f.setMinUndef(value);
+            open = true;
+        } else if (!found && isTrueOrMustBeTrueValue(v)) {
+            if (value < f.getMinTrue()) f.setMinTrue(value);
+            found = true;
+        }
+    }
+}
+
+// The aggregate atom g must be true: elements that would take its value out
+// of range are made false, elements without which it cannot reach its range
+// are made must-be-true.
+void MODEL_GENERATOR::PropagateMustBeTrueAggregate(GATOM const& g, GINTERPRET& I) {
+    if (wellFoundedFlag || I.isTrue(g)) return;
+    const AGGREGATEATOM& agg = aggregateOf(g);
+    const AGGREGATEFUNCTION& f = agg.getFunction();
+    const AGGREGATESET& set = f.getGroundSet();
+    const RANGE r = rangeOf(agg);
+    const int64_t lower = f.lowerBound, upper = f.upperBound;
+    // An upper bound clamped at the top no longer tells what is left
+    // without one element.
+    const bool upperClamped = f.upperBound == INT32_MAX;
+
+    switch (f.getType()) {
+    case AGGREGATEFUNCTION::COUNT:
+        if (lower == r.hi) {
+            for (const AGGREGATE_ELEMENT& e : set)
+                if (I.isUndefined(e.second)) makeFalse(e.second.getIndex(), I);
+        } else if (upper == r.lo) {
+            for (const AGGREGATE_ELEMENT& e : set)
+                if (I.isUndefined(e.second)) makeMustBeTrue(e.second.getIndex(), I);
+        }
+        break;
+    case AGGREGATEFUNCTION::SUM:
+        for (auto it = set.rbegin(); it != set.rend(); ++it) {
+            if (!I.isUndefined(it->second)) continue;
+            const int64_t v = valueOf(*it);
+            if (r.hi < lower + v)
+                makeFalse(it->second.getIndex(), I);
+            else if (upperClamped || upper - v >= r.lo)
+                break;
+            else
+                makeMustBeTrue(it->second.getIndex(), I);
+        }
+        break;
+    case AGGREGATEFUNCTION::TIMES:
+        for (auto it = set.rbegin(); it != set.rend(); ++it) {
+            if (!I.isUndefined(it->second)) continue;
+            const int64_t v = valueOf(*it);
+            if (r.hi < lower * v)
+                makeFalse(it->second.getIndex(), I);
+            else if (v < 1 || upperClamped || upper / v >= r.lo)
+                break;
+            else
+                makeMustBeTrue(it->second.getIndex(), I);
+        }
+        break;
+    case AGGREGATEFUNCTION::MAX: {
+        // A true element in range (possibly one true since instantiation,
+        // which the set does not hold) already gives the value.
+        const int64_t maxTrue = f.getMaxTrue();
+        const bool trueInRange = maxTrue >= r.lo && maxTrue <= r.hi;
+        for (auto it = set.rbegin(); it != set.rend(); ++it) {
+            if (!I.isUndefined(it->second)) continue;
+            const int64_t x = valueOf(*it);
+            if (x > r.hi) {
+                makeFalse(it->second.getIndex(), I);
+                continue;
+            }
+            if (x < r.lo) break;  // descending: no open element in range is left
+            if (trueInRange) continue;
+            unsigned candidates = 0;
+            for (const AGGREGATE_ELEMENT& e : set) {
+                const int64_t y = valueOf(e);
+                const TruthValue v = I.getValue(e.second);
+                if (y >= r.lo && y <= r.hi && v != TruthValue::FALSE) ++candidates;
+            }
+            if (candidates == 1) {
+                makeMustBeTrue(it->second.getIndex(), I);
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The aggregate atom g is false: its value must stay out of range.
+void MODEL_GENERATOR::PropagateFalseAggregate(GATOM const& g, GINTERPRET& I) {
+    if (wellFoundedFlag) return;
+    const AGGREGATEATOM& agg = aggregateOf(g);
+    const AGGREGATEFUNCTION& f = agg.getFunction();
+    const AGGREGATESET& set = f.getGroundSet();
+    const RANGE r = rangeOf(agg);
+    const int64_t lower = f.lowerBound, upper = f.upperBound;
+    const bool upperClamped = f.upperBound == INT32_MAX;
+
+    switch (f.getType()) {
+    case AGGREGATEFUNCTION::COUNT:
+        if (lower >= r.lo && upper == r.hi + 1) {
+            // Only the count above the range is left: every element.
+            for (const AGGREGATE_ELEMENT& e : set)
+                if (I.isUndefined(e.second)) makeMustBeTrue(e.second.getIndex(), I);
+        } else if (r.hi >= upper && r.lo == lower + 1) {
+            // Only the count below the range is left: no further element.
+            for (const AGGREGATE_ELEMENT& e : set)
+                if (I.isUndefined(e.second)) makeFalse(e.second.getIndex(), I);
+        }
+        break;
+    case AGGREGATEFUNCTION::MAX:
+        PropagateFalseMax(g, I);
+        break;
+    case AGGREGATEFUNCTION::MIN: {
+        if (verdictOf(f, r) != VERDICT::OPEN) break;
+        bool someTrue = false;
+        for (const AGGREGATE_ELEMENT& e : set)
+            if (I.isTrue(e.second)) {
+                someTrue = true;
+                break;
+            }
+        if (!someTrue) break;  // no value at all also keeps g false
+        if (lower >= r.lo) {
+            // The minimum cannot fall below the range: it must lie above it.
+            for (const AGGREGATE_ELEMENT& e : set) {
+                const int64_t x = valueOf(e);
+                if (x > r.hi) break;
+                if (x >= r.lo && I.isUndefined(e.second)) makeFalse(e.second.getIndex(), I);
+            }
+            break;
+        }
+        // The minimum cannot exceed the range: it must lie below it.
+        if (upper > r.hi) break;
+        if (f.getMinTrue() < r.lo) break;  // a true element below the range (maybe not in the set)
+        const AGGREGATE_ELEMENT* only = nullptr;
+        unsigned open = 0;
+        bool trueBelow = false;
+        for (const AGGREGATE_ELEMENT& e : set) {
+            if (valueOf(e) >= r.lo) break;
+            if (I.isTrueOrMustBeTrue(e.second)) trueBelow = true;
+            if (I.isUndefined(e.second)) {
+                ++open;
+                only = &e;
+            }
+        }
+        if (!trueBelow && open == 1) makeMustBeTrue(only->second.getIndex(), I);
+        break;
+    }
+    case AGGREGATEFUNCTION::SUM:
+        for (auto it = set.rbegin(); it != set.rend(); ++it) {
+            if (!I.isUndefined(it->second)) continue;
+            const int64_t v = valueOf(*it);
+            if (r.hi >= upper && lower + v >= r.lo) {
+                makeFalse(it->second.getIndex(), I);
+                continue;
+            }
+            if (lower < r.lo || upperClamped || r.hi < upper - v) break;
+            makeMustBeTrue(it->second.getIndex(), I);
+        }
+        break;
+    case AGGREGATEFUNCTION::TIMES:
+        for (auto it = set.rbegin(); it != set.rend(); ++it) {
+            if (!I.isUndefined(it->second)) continue;
+            const int64_t v = valueOf(*it);
+            if (r.hi >= upper && lower * v >= r.lo) {
+                makeFalse(it->second.getIndex(), I);
+                continue;
+            }
+            if (v < 1 || lower < r.lo || upperClamped || r.hi < upper / v) break;
+            makeMustBeTrue(it->second.getIndex(), I);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// A false "#max" atom: with a true element the maximum exists, so it must
+// lie above or below the range.
+void MODEL_GENERATOR::PropagateFalseMax(GATOM const& g, GINTERPRET& I) {
+    const AGGREGATEATOM& agg = aggregateOf(g);
+    const AGGREGATEFUNCTION& f = agg.getFunction();
+    const AGGREGATESET& set = f.getGroundSet();
+    const RANGE r = rangeOf(agg);
+    const int64_t lower = f.lowerBound, upper = f.upperBound, maxTrue = f.getMaxTrue();
+
+    bool someTrue = false;
+    for (const AGGREGATE_ELEMENT& e : set)
+        if (I.isTrue(e.second)) {
+            someTrue = true;
+            break;
+        }
+    if (!someTrue) return;
+
+    if (lower >= r.lo) {
+        // The maximum cannot fall below the range: one element above it
+        // must be true; when only one can, it is.
+        bool trueAbove = maxTrue > r.hi;
+        const AGGREGATE_ELEMENT* only = nullptr;
+        unsigned open = 0;
+        for (auto it = set.rbegin(); it != set.rend() && !trueAbove; ++it) {
+            if (valueOf(*it) <= r.hi) break;
+            if (I.isTrueOrMustBeTrue(it->second)) trueAbove = true;
+            if (I.isUndefined(it->second)) {
+                ++open;
+                only = &*it;
+            }
+        }
+        if (!trueAbove && open == 1) {
+            makeMustBeTrue(only->second.getIndex(), I);
+            return;
+        }
+    }
+
+    if (upper > r.hi) return;
+    // The maximum cannot exceed the range: it must lie below it.
+    bool trueBelow = maxTrue != INT32_MIN && maxTrue < r.lo;
+    unsigned openBelow = 0;
+    for (const AGGREGATE_ELEMENT& e : set) {
+        if (valueOf(e) >= r.lo) break;
+        if (I.isTrueOrMustBeTrue(e.second)) trueBelow = true;
+        if (I.isUndefined(e.second)) ++openBelow;
+    }
+    for (auto it = set.rbegin(); it != set.rend(); ++it) {
+        if (!I.isUndefined(it->second)) continue;
+        const int64_t x = valueOf(*it);
+        if (x >= r.lo && x <= r.hi) {
+            makeFalse(it->second.getIndex(), I);
+        } else if (x < r.lo) {
+            if (trueBelow || openBelow > 1) continue;
+            makeMustBeTrue(it->second.getIndex(), I);
+            return;
+        }
+    }
+}
+
+}  // namespace quarn

@@ -1,0 +1,514 @@
+// MODEL_GENERATOR: the answer-set search over the ground program.
+//
+// Built by the driver over the process-wide ground program (and by the
+// planning front-end over programs of its own, and, never run, by the
+// statistics printer); run once, or twice when weak constraints leave the
+// optimum unproven; destroyed by its builder. Every answer set goes to the
+// answer-set callback; every candidate that passed the model check goes to
+// the candidate-check callback first.
+//
+// Basic idea. A partial interpretation (GINTERPRET) is extended by choices
+// of possibly-true literals; after every change the propagation steps walk
+// the changed atom's occurrence lists and update a few 16-bit counters kept
+// inside the ground rules and constraints (undefined head atoms, undefined
+// body literals, must-be-true atoms, the satisfaction state, the head atom a
+// rule supports) and one potential-support count per atom. A counter that
+// reaches a threshold forces a literal or reports a conflict. Cyclic
+// head-cycle-free components are searched for unfounded sets whenever one of
+// their atoms lost a potential support. Every change is recorded (trail for
+// truth values, STACK<T> for counters) and undone when a branch is left; the
+// search never copies interpretations.
+//
+// Per-atom tables are indexed by GATOM number, [0, GroundAtomCount); the
+// occurrence lists are flat arrays with one range per atom, built once per
+// run. Nothing is allocated while propagating.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/atomset.h"
+#include "core/cost.h"
+#include "core/rule.h"
+#include "core/timer.h"
+#include "modelgen/ginterpret.h"
+#include "modelgen/undo_stack.h"
+
+namespace quarn {
+
+template <typename A>
+class DEPGRAPH;
+class MODEL_GENERATOR;
+
+// Both callbacks: the generator (null when no search ran), the atoms true
+// after instantiation, and the interpretation holding the answer set (null
+// when no search ran). An atom is in the answer set when it is in trueAtoms
+// or its value in the interpretation is greater than 3. The answer-set
+// callback returns false to stop the search; the candidate-check callback
+// returns false to reject the candidate.
+using MODEL_CALLBACK = bool (*)(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* model);
+
+// What a propagation caused; incremented by every propagation step, compared
+// by the choice heuristics.
+struct HeuristicCounters {
+    unsigned mbtEliminated = 0;           // must-be-true atoms that became true
+    unsigned mbt2Eliminated = 0;          // ... of them with two potential supports
+    unsigned mbt3Eliminated = 0;          // ... with three, or whose support fell from three to two
+    unsigned mbtIntroduced = 0;           // atoms that became must-be-true
+    unsigned mbt2Introduced = 0;          // ... with two potential supports (or fell from three to two)
+    unsigned mbt3Introduced = 0;          // ... with three potential supports
+    unsigned clausesSatisfied = 0;        // rules satisfied by a head atom, constraints satisfied
+    unsigned clausesSatisfiedClosed = 0;  // ... with nothing left open
+    unsigned rulesClosed = 0;             // unsatisfied rules left without open head or body
+    unsigned literalsDerived = 0;         // literals assumed or derived
+    unsigned nonHcfSupportingRules = 0;   // rules of non-HCF components with true head and body
+    unsigned nonHcfTrueAtoms = 0;         // atoms of non-HCF components that became true
+    std::optional<COST> costAfter;        // the cost after a lookahead (only with levels)
+    std::optional<COST> costSaved;        // weights of weak constraints that became satisfied
+
+    // Zeroes the twelve counters and the entries of both costs.
+    void reset();
+    // A copy with every counter and every cost entry multiplied by n
+    // (32-bit, wrapping) (heuristic_criteria.cpp).
+    HeuristicCounters operator*(int n) const;
+};
+
+// A candidate of the lookahead heuristic: a head atom (negative false) or
+// the negative body literal "not atom" (negative true), with the counters of
+// the lookahead on its own first branch and, under complementary lookahead
+// ("--complpt"), those of the lookahead on its other branch.
+struct HeuristicItem {
+    GATOM atom;
+    bool negative = false;
+    HeuristicCounters own;
+    HeuristicCounters complementCounters;  // meaningful only when hasComplement
+    bool hasComplement = false;
+    const HeuristicCounters* complement() const { return hasComplement ? &complementCounters : nullptr; }
+};
+
+// Ranks lookahead results by the criteria list ("--heuristic=") and, for
+// candidates with both polarities, the combination codes paired with it
+// ("--combineheuristic="); a positive result prefers the first argument.
+// An invalid criterion ends the run the first time it is evaluated
+// (heuristic_criteria.cpp).
+class GreaterEqualHeuristic {
+public:
+    GreaterEqualHeuristic(const std::vector<unsigned>* criteria, const std::vector<unsigned>* combinations);
+    int compareByIndex(unsigned criterion, const HeuristicCounters& a, const HeuristicCounters& b) const;
+    int compareByIndex(unsigned criterion, unsigned code, const HeuristicItem& a, const HeuristicItem& b) const;
+    int CombineHeuristics(unsigned code, int own, int complement) const;
+    HeuristicCounters CombineHeuristics(unsigned code, const HeuristicItem& item) const;
+    bool exactlyOneHCHasNoMBTEliminated(unsigned code, const HeuristicItem& a, const HeuristicItem& b) const;
+    // The first non-zero result over the whole criteria list (0 when none):
+    // counter sets, and items with the code at each criterion's position.
+    int compare(const HeuristicCounters& a, const HeuristicCounters& b) const;
+    int compare(const HeuristicItem& a, const HeuristicItem& b) const;
+
+private:
+    const std::vector<unsigned>* criteria;
+    const std::vector<unsigned>* combinations;
+};
+
+class MODEL_GENERATOR {
+public:
+    // Bits of the flag word (argument 9).
+    enum ModeFlag : int {
+        MODE_HCF = 1,           // the caller found the program head-cycle-free
+        MODE_MODEL_CHECK = 2,   // model checks on ("-OM-" clears it)
+        MODE_GUS = 4,           // unfounded-set propagation on ("--noGUS" clears it)
+    };
+    // The ten timers of the generator (timers[...]).
+    enum TimerIndex : unsigned {
+        TIMER_ALL_MODELS = 0,       // the whole run
+        TIMER_FIRST_MODEL = 1,      // until the first answer set is reported
+        TIMER_INIT = 2,             // InitDataStructures
+        TIMER_WELLFOUNDED = 3,      // ComputeWellFounded
+        TIMER_DEPGRAPH = 4,         // the ground dependency graph
+        TIMER_MODEL_CHECK = 5,      // model checks of candidates
+        TIMER_PARTIAL_CHECK = 6,    // forward and back-jumping checks
+        TIMER_QUICK_CHECK = 7,      // quick partial checks
+        TIMER_PT = 8,               // choosing the next possibly-true literal
+        TIMER_CALLBACKS = 9,        // every call of a callback
+    };
+    // Search state (searchState).
+    enum SearchState : int { SEARCH_GO_ON = 0, SEARCH_STOP = 1, SEARCH_BACKJUMP = 2 };
+
+    // The 21 arguments, in order: the ground rules, constraints and weak
+    // constraints (kept, not owned; their vectors must not change size while
+    // the generator lives); the query (kept, unused); the facts and the atoms
+    // true after instantiation (kept); the answer-set limit (copied, 0 = all);
+    // the cost bound (copied; null: empty); the flag word (ModeFlag bits);
+    // the answer-set and candidate-check callbacks (either may be null); the
+    // program has aggregates; the base cost (copied into referenceCost; null:
+    // empty); ground weak constraints exist; weak constraints exist in the
+    // input; "-wctrace"; "-costbound=" given; the number of weak-constraint
+    // levels; the number of ground aggregate functions; the heuristic
+    // criteria and combination codes (copied). A head atom repeated in one
+    // rule is dropped from that head; a clause longer than 65535 literals,
+    // or an atom beyond GroundAtomCount, is an internal error.
+    MODEL_GENERATOR(std::vector<GRULE>* rules, std::vector<GCONSTRAINT>* constraints,
+                    std::vector<GWEAKCONSTRAINT>* weakConstraints, const CONJUNCTION* query, VATOMSET* edb,
+                    VATOMSET* trueAtoms, const int* maxModels, const COST* costBound, int modeFlags,
+                    MODEL_CALLBACK modelCallback, MODEL_CALLBACK candidateCallback, bool hasAggregates,
+                    const COST* baseCost, bool hasWeakConstraints, bool hasNonGroundWeakConstraints,
+                    bool traceWeakModels, bool costBoundGiven, unsigned levels, unsigned aggregateCount,
+                    const std::vector<unsigned>& criteria, const std::vector<unsigned>& combinations);
+    MODEL_GENERATOR(const MODEL_GENERATOR&) = delete;
+    MODEL_GENERATOR& operator=(const MODEL_GENERATOR&) = delete;
+    ~MODEL_GENERATOR();
+
+    // One search; answer sets reach the callback. May be called again.
+    void Run();
+    // Instead of Run: prints the well-founded model (true) or the
+    // deterministic consequences (false) on standard output.
+    void PrintWellFoundedModel(bool wellFounded);
+    // The search counters and the timings, each line ended by a newline.
+    void printSearchStatistics(std::ostream& out) const;
+    void printTimings(std::ostream& out) const;
+
+    // ---- Read and written by the callers and the callbacks ----------------------
+    int maxModels = 0;             // answer sets wanted, 0 = all (the callbacks enforce it)
+    unsigned modelsComputed = 0;   // answer sets found while the optimum is fixed
+    unsigned modelsPrinted = 0;    // answer sets reported (the callbacks count them)
+    int searchState = SEARCH_GO_ON;
+    bool optimumFound = false;     // the cost bound is final (set from the start without levels)
+    bool hasWeakConstraints = false;           // ground weak constraints exist
+    bool hasNonGroundWeakConstraints = false;  // weak constraints exist in the input
+    bool traceWeakModels = false;              // "-wctrace": report every improved model
+    bool costBoundGiven = false;               // "-costbound=" was given
+    std::array<TIMER, 10> timers;              // TimerIndex
+    std::unique_ptr<GINTERPRET> bestModel;     // copy of the last answer set found, or null
+    COST referenceCost;            // the base cost; after the deterministic consequences a lower bound
+    COST costBound;                // the user's bound, NO_BOUND at a level without bound
+    COST currentBound;             // the bound of the branch and bound
+    MODEL_CALLBACK modelCallback = nullptr;
+    MODEL_CALLBACK candidateCallback = nullptr;
+    VATOMSET* edb = nullptr;        // facts; not owned
+    VATOMSET* trueAtoms = nullptr;  // atoms true after instantiation; not owned
+
+    // ---- Program and settings ------------------------------------------------------
+    std::vector<GRULE>* rules = nullptr;
+    std::vector<GCONSTRAINT>* constraints = nullptr;
+    std::vector<GWEAKCONSTRAINT>* weakConstraints = nullptr;
+    const CONJUNCTION* query = nullptr;
+    int modeFlags = 0;
+    bool hasAggregates = false;
+    unsigned levels = 0;           // weak-constraint levels: the length of every cost
+    unsigned aggregateCount = 0;   // ground aggregate functions
+    std::vector<unsigned> criteria;
+    std::vector<unsigned> combinations;
+    HeuristicCounters counters;            // the live counters of the propagation steps
+    HeuristicCounters lookaheadCounters;
+    HeuristicCounters complementCounters;
+
+    // ---- Search state and statistics (search.cpp, statistics.cpp) -----------------
+    int level = 0;
+    unsigned maxLevel = 0;
+    std::vector<unsigned> levelCounts;     // at "-stats++": entry k counts Generate at level k + 1
+    unsigned inconsistentChoices = 0;
+    unsigned choicePoints = 0;
+    unsigned internalChoicePoints = 0;
+    unsigned candidates = 0;
+    unsigned modelChecks = 0;
+    unsigned forwardChecks = 0;
+    unsigned failedForwardChecks = 0;
+    unsigned backtrackingChecks = 0;
+    unsigned quickChecks = 0;
+    unsigned lookaheads = 0;
+    unsigned inconsistentLookaheads = 0;
+    unsigned pruningLookaheads = 0;
+    bool wfInconsistent = false;           // the deterministic consequences were inconsistent
+    std::vector<char> chosenFlags;         // one byte per atom: made true by a choice
+    std::vector<GATOM> chosenAtoms;        // the same atoms, in choice order
+    std::vector<char> unfoundedAtoms;      // one byte per atom: the set of a failed model check
+    char unfoundedSetFound = 0;
+    std::vector<const GRULE*> quickCheckRules;  // rules of the quick partial check
+    unsigned backjumpAtom = 0;
+    unsigned recoveryLevel = 0;
+    unsigned candidateLevel = 0;
+
+    // ---- Set-up and run (model_generator.cpp) --------------------------------------
+    void ResetNonHcfRules();
+    // ---- Weak-constraint optimisation (weak_constraints.cpp) ----------------------
+    // Answer sets: bound, best model, counting, the callback.
+    void FoundModel(GINTERPRET& I);
+    // Whether w has one open literal whose violation the bound test forbids
+    // for `cost` with w's weight added.
+    bool possibleInferenceFromWeakConstraint(GWEAKCONSTRAINT const& w, COST const& cost) const;
+    // Derives the complement of the one open literal of a (weak) constraint;
+    // false when it has not exactly one. Queues, does not propagate.
+    bool Propagate_DeriveFromConstraint(GCONSTRAINT const& c, GINTERPRET& I);
+    // After the first branch of a choice while the optimum is sought: false
+    // when the level holds nothing better; else the derivations the lowered
+    // bound allows, propagated (false on an inconsistency).
+    bool PruneAfterBranch(GINTERPRET& I, unsigned boundUpdatesBefore);
+    unsigned boundUpdates = 0;     // times FoundModel lowered currentBound
+
+    // ---- Occurrence lists and clause counters (occurrences.cpp) ----------------
+    // The rules of one atom's list; with the unfounded-set check on, the
+    // rules before `boundary` are internal to the atom's component.
+    struct GRULEPTRS {
+        GRULE* const* first;
+        GRULE* const* last;
+        unsigned boundary;
+        GRULE* const* begin() const { return first; }
+        GRULE* const* end() const { return last; }
+        std::span<GRULE* const> internal() const { return {first, first + boundary}; }
+        bool empty() const { return first == last; }
+    };
+    bool InitDataStructures(GINTERPRET& I);
+    bool InitRules(GINTERPRET& I);
+    bool InitConstraints(GINTERPRET& I);
+    void InitWeakConstraints(GINTERPRET& I);
+    void Cleanup();
+    void ClearOccurrenceLists();
+
+    // ---- Deterministic consequences (wellfounded.cpp) ------------------------------
+    bool ComputeWellFounded(GINTERPRET& I);
+
+    // ---- Search (search.cpp) --------------------------------------------------------
+    // A choice literal: a head atom (negative false) or a negative body
+    // literal "not atom" (negative true).
+    struct LITERAL_CHOICE {
+        GATOM atom;
+        bool negative = false;
+    };
+    void Generate(GINTERPRET& I);
+    void TakeChoice(bool& choiceMade, bool positive, LITERAL_CHOICE literal, GINTERPRET& I);
+    void HandleCandidate(GINTERPRET& I);
+    bool ModelCheck(GINTERPRET& I, char** unfounded, char* found);
+
+    // The possibly-true-literal iterator of the plain choice: the first rule
+    // that offers a PT, then onwards through the rules.
+    class PT {
+    public:
+        PT(MODEL_GENERATOR& generator, GINTERPRET& I);
+        // Whether the rule offers a PT; records its position and kind.
+        bool findPT(const GRULE& rule);
+        // First PT from the first rule; false when there is none.
+        bool first();
+        // The next PT after the current one; false when there is none.
+        bool next();
+        LITERAL_CHOICE current() const;
+
+    private:
+        bool scanRules(std::vector<GRULE>::iterator from, std::vector<GRULE>::iterator to);
+        bool fallback();
+
+        MODEL_GENERATOR& generator;
+        std::vector<GRULE>::iterator begin, cur, end;
+        size_t headPosition = 0;      // the PT's position in the current rule's head
+        size_t negativePosition = 0;  // its position in the current rule's negative body
+        GINTERPRET& I;
+        bool isHead = false;
+        bool exhausted = true;
+        bool negativeFallback = false;  // "--pospts" choosing negative PTs (see fallback)
+    };
+
+    // ---- Choice heuristics and lookahead (lookahead.cpp, heuristics.cpp) ------------
+    // Assumes a literal in a level of its own, propagates and takes it back;
+    // true when it is inconsistent (the opposite literal is then queued as
+    // forced). The live counters describe the assumption afterwards.
+    bool Lookahead(GATOM const& a, bool assumeFalse, bool byChoice, GINTERPRET& I);
+    // The lookahead on a candidate's first branch (into `first`) and then on
+    // its complement (into `second`), each when given; false when one was
+    // inconsistent.
+    bool LookaheadPT(GATOM const& a, bool negative, GINTERPRET& I, HeuristicCounters* first,
+                     HeuristicCounters* second);
+    // Derives the literals forced by inconsistent lookaheads at the current
+    // level and propagates; false on a contradiction.
+    bool PropagateForcedByLookahead(GINTERPRET& I);
+    bool isPositivePT(GATOM const& a, GINTERPRET const& I) const;
+
+    // The candidate cache of one Generate call: the candidates found by
+    // lookahead, best first by the criteria, at most "--ptcache=" of them.
+    // Basic idea: every PT whose binary-clause score reaches the average is
+    // assumed in both polarities and ranked by what its propagation caused;
+    // a PT with an inconsistent polarity forces the other one at once. The
+    // cache is refilled when the PTs it holds are used up or decided.
+    class HeuristicPT {
+    public:
+        HeuristicPT(MODEL_GENERATOR& generator, GINTERPRET& I);
+        // One refill: false when the interpretation was found inconsistent.
+        bool createPTs();
+        bool HandlePT(GATOM const& a, bool negative, unsigned& consistent, unsigned& inconsistent);
+        void insertIntoCache(GATOM const& a, bool negative, const HeuristicCounters* own,
+                             const HeuristicCounters* complement);
+        // Drops items from the front until the front item is still a PT.
+        void getFirstRealPT();
+        // The search's use: the first PT of the level, and the next one after
+        // the front item was used; false when there is none (`inconsistent`
+        // set when the lookaheads proved the level inconsistent).
+        bool first(bool& inconsistent);
+        bool next(bool& inconsistent);
+        // The front item, and whether its complement is to be tried first.
+        LITERAL_CHOICE current() const;
+        bool complementFirst() const;
+        // The items, best first.
+        unsigned size() const { return count; }
+        const HeuristicItem& item(unsigned position) const;
+
+        // The storage of one search level's cache, reused by every Generate
+        // call at that level so that refills do not allocate: item slots,
+        // their order (best first, from `front`) and the free slots.
+        struct CACHE {
+            std::vector<HeuristicItem> items;
+            std::vector<uint32_t> order;
+            size_t front = 0;
+            std::vector<uint32_t> freeSlots;
+        };
+
+    private:
+        bool negativeMode() const { return negativePTs || negativeFallback; }
+        bool positiveCandidate(uint32_t a) const;
+        bool negativeCandidate(uint32_t a) const;
+        bool isValid(const HeuristicItem& item) const;
+        void dropFront();
+        void clearScratch();
+        bool fill(bool& inconsistent);
+
+        MODEL_GENERATOR& generator;
+        GINTERPRET& I;
+        bool exhausted = false;
+        CACHE* cache = nullptr;         // the storage of this search level
+        unsigned capacity = 0;          // "--ptcache="
+        unsigned count = 0;             // items held
+        bool negativePTs = true;        // "--negpts"
+        bool negativeFallback = false;  // "--pospts" choosing negative PTs (see fill)
+    };
+
+    // ---- Propagation (propagate.cpp) ------------------------------------------------
+    bool Propagate(GINTERPRET& I);
+    void Propagate_Derive_False(GATOM const& a, GINTERPRET& I);
+    void Propagate_Derive_MustBeTrue(GATOM const& a, GINTERPRET& I);
+    bool PropagateFalse(GATOM const& a, GINTERPRET& I);
+    bool PropagateMustBeTrue(GATOM const& a, GINTERPRET& I);
+    bool PropagateTrue(GATOM const& a, GINTERPRET& I);
+    bool PropagatePositiveFromUndefined(GATOM const& a, GINTERPRET& I);
+    bool Propagate_DeriveFromRule(GRULE const& r, GINTERPRET& I);
+    bool Propagate_RuleBecomesSatisfiedByBody(GRULE& r, GINTERPRET& I);
+    bool Propagate_RuleSatisfaction_AdjustPotentialSupport(GRULE& r, GATOM const* a, GINTERPRET& I);
+    bool Propagate_OnePotentiallySupportingRule(GATOM const& a, GINTERPRET& I);
+
+    // ---- Aggregate propagation (aggregate_propagation.cpp) ------------------------
+    bool PropagateInAggregate(GATOM const& a, GINTERPRET& I, bool becameTrue);
+    void PropagateMustBeTrueAggregate(GATOM const& a, GINTERPRET& I);
+    void PropagateFalseAggregate(GATOM const& a, GINTERPRET& I);
+    void PropagateFalseMax(GATOM const& a, GINTERPRET& I);
+    // Occurrence: (function index, element term) of an element atom.
+    void RefreshExtremeBounds(std::pair<unsigned, TERM> const& occurrence, GINTERPRET& I);
+    void RecomputeMinBounds(GATOM const& a, GINTERPRET& I);
+    void RecomputeMaxBounds(GATOM const& a, GINTERPRET& I);
+
+    // ---- Unfounded sets (unfounded.cpp) ---------------------------------------------
+    void QueueComponentForGUS(unsigned component);
+    bool ComputeGUS(unsigned component, GINTERPRET& I);
+    bool PropagateGUSSupport(unsigned component, GINTERPRET& I);
+
+private:
+    // ---- Helpers of the propagation steps (propagate.cpp) -------------------------
+    // Sets a value (trail, must-be-true count) and queues it.
+    void assign(uint32_t a, TruthValue v, GINTERPRET& I) {
+        I.setValue(a, v);
+        queue.push_back({v, GATOM::fromIndex(a)});
+    }
+    void makeFalse(uint32_t a, GINTERPRET& I);
+    void makeMustBeTrue(uint32_t a, GINTERPRET& I);
+    void makeTrueByChoice(uint32_t a, GINTERPRET& I);
+    void makeSupported(uint32_t a, GINTERPRET& I);
+    void countNonHcf(uint32_t a);
+    void markChosen(uint32_t a);
+    void queueComponentOf(uint32_t a);
+    void record(uint16_t& field) { shortStack.record(&field, level); }
+    void record(int16_t& field) { shortStack.record(reinterpret_cast<uint16_t*>(&field), level); }
+    void recordSupport(uint32_t a) { supportStack.record(&potentialSupport[a], level); }
+    bool bodyAdvanced(GRULE& r, GINTERPRET& I);                 // S1
+    bool forceHeadAtom(GRULE& r, GINTERPRET& I);                // S2
+    bool supportedAtomLosesRule(GRULE& r);                      // S3
+    bool supportWithdrawn(GRULE& r, uint32_t h, GINTERPRET& I);  // S4
+    bool constraintShrunk(GCONSTRAINT& c, GINTERPRET& I);       // S5
+    bool weakConstraintShrunk(unsigned w, GINTERPRET& I);       // S6
+    void satisfyConstraint(GCONSTRAINT& c);                     // S7
+    void satisfyWeakConstraint(unsigned w);                     // S7
+    bool boundTestWith(const GINTERPRET& I, unsigned level, uint32_t weight) const;  // S8
+    bool weakConstraintRescan(GINTERPRET& I);                   // S9
+    bool headTrue(GRULE& r, uint32_t a, GINTERPRET& I);         // a head atom of r became true
+    void nonHcfSupportTest(const GRULE& r);
+    void queueUnfoundedComponents();
+
+    // ---- Lookahead state (lookahead.cpp, heuristics.cpp) ------------------------------
+    // Literals forced by inconsistent lookaheads, drained by
+    // PropagateForcedByLookahead.
+    std::vector<std::pair<TruthValue, GATOM>> forcedQueue;
+    std::vector<std::unique_ptr<HeuristicPT::CACHE>> heuristicCaches;  // per search level, [0, deepest level]
+
+    // ---- Queues and undo stacks --------------------------------------------------------
+    std::vector<std::pair<TruthValue, GATOM>> queue;  // propagation queue, FIFO from queueHead
+    size_t queueHead = 0;
+    STACK<uint16_t> shortStack;    // 16-bit clause counters and flags
+    STACK<unsigned> supportStack;  // potential-support counts
+    STACK<int> intStack;           // aggregate bounds
+
+    // ---- Occurrence lists: one range per atom in flat arrays --------------------------
+    // Rules: head, positive body, negative body; positions of constraints and
+    // weak constraints with the atom in a positive or negative literal.
+    struct OCCURRENCES {
+        std::vector<uint32_t> offsets;  // [0, GroundAtomCount]
+        std::vector<GRULE*> rules;
+        std::vector<unsigned> boundary;  // internal rules per atom (head and positive body only)
+        GRULEPTRS of(uint32_t a) const {
+            const unsigned b = boundary.empty() ? 0 : boundary[a];
+            return {rules.data() + offsets[a], rules.data() + offsets[a + 1], b};
+        }
+    };
+    struct POSITIONS {
+        std::vector<uint32_t> offsets;  // [0, GroundAtomCount]
+        std::vector<unsigned> items;
+        std::span<const unsigned> of(uint32_t a) const {
+            return {items.data() + offsets[a], items.data() + offsets[a + 1]};
+        }
+    };
+    OCCURRENCES headOccurrences, positiveOccurrences, negativeOccurrences;
+    POSITIONS positiveConstraintOccurrences, negativeConstraintOccurrences;
+    POSITIONS positiveWeakOccurrences, negativeWeakOccurrences;
+    std::vector<unsigned> potentialSupport;  // per atom, [0, GroundAtomCount)
+    // Per atom: (function index, element term) of every aggregate set that
+    // holds it; per aggregate function: its aggregate atoms.
+    std::vector<std::vector<std::pair<unsigned, TERM>>> aggregateOccurrences;
+    std::vector<std::vector<GATOM>> aggregateAtoms;  // [0, aggregateCount)
+    // Heuristic scratch data, per atom.
+    std::vector<bool> handledPositive, handledNegative;
+    std::vector<unsigned> positiveScores, negativeScores;
+    // Weight (x1000) and level of each ground weak constraint.
+    std::vector<uint32_t> weakWeight;
+    std::vector<unsigned> weakLevel;
+
+    // ---- Per-atom facts, fixed for the generator's life --------------------------------
+    std::vector<char> isAggregateAtom;     // [0, GroundAtomCount)
+    std::vector<unsigned> atomComponent;   // component in the ground graph, DG_NO_COMPONENT for none
+    std::vector<char> inNonHcfComponent;   // the atom's component is cyclic and not HCF
+    std::vector<char> componentGus;        // per component: cyclic and HCF
+
+    // ---- Unfounded-set check (unfounded.cpp) --------------------------------------------
+    std::unique_ptr<DEPGRAPH<GATOM>> graph;
+    bool gusOn = false;                    // the per-component queued flags exist
+    std::vector<char> componentQueued;     // per component
+    std::vector<unsigned> componentQueue;  // FIFO from componentQueueHead
+    size_t componentQueueHead = 0;
+    std::vector<unsigned> gusComponents;   // the cyclic HCF components, in order
+    std::vector<uint32_t> supportQueue;    // FIFO from supportQueueHead
+    size_t supportQueueHead = 0;
+    GINTERPRET unfoundedInterpretation;    // working values of ComputeGUS
+
+    bool weakFlag = false;         // a weak constraint became violated in this propagation
+    bool wellFoundedFlag = false;  // the well-founded printer is running
+    size_t atomCount = 0;          // GroundAtomCount when the generator was built
+};
+
+}  // namespace quarn

@@ -1,0 +1,356 @@
+// Occurrence lists and clause counters: per atom the rules, constraints,
+// weak constraints and aggregate sets it occurs in, and in every ground
+// clause the counters of its undecided literals, set up from the run's
+// starting interpretation; released after each run.
+//
+// The lists are compressed rows: one offsets array per kind of list and the
+// entries back to back, counted in a first pass over the program and filled
+// in a second. With the unfounded-set check on, a head or positive-body list
+// starts with the rules internal to the atom's component (in reverse program
+// order), followed by the others (in program order).
+#include <algorithm>
+
+#include "analysis/depgraph.h"
+#include "core/aggregate.h"
+#include "core/internal_error.h"
+#include "model_generator.h"
+
+namespace quarn {
+
+namespace {
+
+// The head atoms of one rule as (component, atom), sorted, to answer "has
+// the rule a head atom other than x in component c" for every literal.
+class HEAD_COMPONENTS {
+public:
+    void build(const GDISJUNCTION& head, const std::vector<unsigned>& atomComponent) {
+        entries.clear();
+        for (GATOM h : head) entries.push_back({atomComponent[h.getIndex()], h.getIndex()});
+        std::sort(entries.begin(), entries.end());
+    }
+    bool hasOtherIn(unsigned component, uint32_t atom) const {
+        auto lo = std::lower_bound(entries.begin(), entries.end(), std::pair<unsigned, uint32_t>{component, 0});
+        for (auto it = lo; it != entries.end() && it->first == component; ++it)
+            if (it->second != atom) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::pair<unsigned, uint32_t>> entries;
+};
+
+}  // namespace
+
+bool MODEL_GENERATOR::InitDataStructures(GINTERPRET& I) {
+    const size_t n = atomCount;
+    const std::vector<GRULE>& R = *rules;
+
+    // ---- Rule lists --------------------------------------------------------------
+    // Pass 1 counts per atom (internal and other entries), pass 2 fills.
+    std::vector<unsigned> headInternal(gusOn ? n : 0), positiveInternal(gusOn ? n : 0);
+    auto resetLists = [n](OCCURRENCES& o, bool split) {
+        o.offsets.assign(n + 1, 0);
+        o.rules.clear();
+        o.boundary.assign(split ? n : 0, 0);
+    };
+    resetLists(headOccurrences, gusOn);
+    resetLists(positiveOccurrences, gusOn);
+    resetLists(negativeOccurrences, false);
+
+    HEAD_COMPONENTS heads;
+    for (const GRULE& r : R) {
+        const GDISJUNCTION& head = *r.getHead();
+        if (gusOn) heads.build(head, atomComponent);
+        for (GATOM h : head) {
+            const uint32_t a = h.getIndex();
+            ++headOccurrences.offsets[a + 1];
+            if (gusOn && heads.hasOtherIn(atomComponent[a], a)) ++headInternal[a];
+        }
+        if (const GCONJUNCTION* body = r.getBody()) {
+            for (auto it = body->pos_begin(); it != body->pos_end(); ++it) {
+                const uint32_t a = it->getAtom().getIndex();
+                ++positiveOccurrences.offsets[a + 1];
+                if (gusOn && heads.hasOtherIn(atomComponent[a], a)) ++positiveInternal[a];
+            }
+            for (auto it = body->neg_begin(); it != body->neg_end(); ++it)
+                ++negativeOccurrences.offsets[it->getAtom().getIndex() + 1];
+        }
+    }
+    for (OCCURRENCES* o : {&headOccurrences, &positiveOccurrences, &negativeOccurrences}) {
+        for (size_t a = 0; a < n; ++a) o->offsets[a + 1] += o->offsets[a];
+        o->rules.assign(o->offsets[n], nullptr);
+    }
+    if (gusOn) {
+        headOccurrences.boundary = headInternal;
+        positiveOccurrences.boundary = positiveInternal;
+    }
+    // Fill cursors: internal entries count down from the boundary, the
+    // others count up from it.
+    std::vector<uint32_t> headNext(n), positiveNext(n), negativeNext(n);
+    for (size_t a = 0; a < n; ++a) {
+        headNext[a] = headOccurrences.offsets[a] + (gusOn ? headInternal[a] : 0);
+        positiveNext[a] = positiveOccurrences.offsets[a] + (gusOn ? positiveInternal[a] : 0);
+        negativeNext[a] = negativeOccurrences.offsets[a];
+    }
+    for (GRULE& r : *rules) {
+        const GDISJUNCTION& head = *r.getHead();
+        if (gusOn) heads.build(head, atomComponent);
+        for (GATOM h : head) {
+            const uint32_t a = h.getIndex();
+            if (gusOn && heads.hasOtherIn(atomComponent[a], a))
+                headOccurrences.rules[headOccurrences.offsets[a] + --headInternal[a]] = &r;
+            else
+                headOccurrences.rules[headNext[a]++] = &r;
+        }
+        if (const GCONJUNCTION* body = r.getBody()) {
+            for (auto it = body->pos_begin(); it != body->pos_end(); ++it) {
+                const uint32_t a = it->getAtom().getIndex();
+                if (gusOn && heads.hasOtherIn(atomComponent[a], a))
+                    positiveOccurrences.rules[positiveOccurrences.offsets[a] + --positiveInternal[a]] = &r;
+                else
+                    positiveOccurrences.rules[positiveNext[a]++] = &r;
+            }
+            for (auto it = body->neg_begin(); it != body->neg_end(); ++it)
+                negativeOccurrences.rules[negativeNext[it->getAtom().getIndex()]++] = &r;
+        }
+    }
+
+    // ---- Constraint and weak-constraint lists -----------------------------------
+    auto buildPositions = [n](POSITIONS& pos, POSITIONS& neg, const auto& clauses) {
+        pos.offsets.assign(n + 1, 0);
+        neg.offsets.assign(n + 1, 0);
+        for (const auto& c : clauses)
+            for (const GLITERAL& l : c.getBody()) ++(l.isNegative() ? neg : pos).offsets[l.getAtom().getIndex() + 1];
+        for (POSITIONS* p : {&pos, &neg}) {
+            for (size_t a = 0; a < n; ++a) p->offsets[a + 1] += p->offsets[a];
+            p->items.assign(p->offsets[n], 0);
+        }
+        std::vector<uint32_t> posNext(pos.offsets.begin(), pos.offsets.end() - 1);
+        std::vector<uint32_t> negNext(neg.offsets.begin(), neg.offsets.end() - 1);
+        for (unsigned i = 0; i < clauses.size(); ++i)
+            for (const GLITERAL& l : clauses[i].getBody()) {
+                const uint32_t a = l.getAtom().getIndex();
+                if (l.isNegative())
+                    neg.items[negNext[a]++] = i;
+                else
+                    pos.items[posNext[a]++] = i;
+            }
+    };
+    buildPositions(positiveConstraintOccurrences, negativeConstraintOccurrences, *constraints);
+    buildPositions(positiveWeakOccurrences, negativeWeakOccurrences, *weakConstraints);
+
+    // ---- Per-atom tables -------------------------------------------------------------
+    potentialSupport.assign(n, 0);
+    if (aggregateOccurrences.size() < n) aggregateOccurrences.resize(n);
+    if (aggregateAtoms.size() < aggregateCount) aggregateAtoms.resize(aggregateCount);
+    handledPositive.assign(n, false);
+    handledNegative.assign(n, false);
+    positiveScores.assign(n, 0);
+    negativeScores.assign(n, 0);
+    weakWeight.clear();
+    weakLevel.clear();
+    for (const GWEAKCONSTRAINT& w : *weakConstraints) {
+        weakWeight.push_back(uint32_t(w.getWeight().getInt()));
+        weakLevel.push_back(unsigned(w.getLevel().getInt()));
+    }
+
+    // Room for the search: the propagation queue holds at most two entries
+    // per atom (every atom changes value at most twice in one propagation),
+    // a branch marks at most every atom as chosen.
+    queue.clear();
+    queueHead = 0;
+    queue.reserve(2 * n + 16);
+    chosenAtoms.clear();
+    chosenAtoms.reserve(n);
+    supportQueue.clear();
+    supportQueueHead = 0;
+    supportQueue.reserve(n);
+
+    if (!InitRules(I)) return false;
+    if (!InitConstraints(I)) return false;
+    InitWeakConstraints(I);
+    return true;
+}
+
+namespace {
+
+// Records (function, element) for every element of the aggregate atom's
+// ground set, and the atom in its function's list.
+void recordAggregateData(GATOM g, std::vector<std::vector<std::pair<unsigned, TERM>>>& occurrences,
+                         std::vector<std::vector<GATOM>>& atomsOfFunction) {
+    const AGGREGATEATOM& agg = g.getTheRealOne().getAggregate();
+    if (agg.ownsFunction() || agg.functionIndex >= AggregateFunctionsTable.size()) return;
+    const unsigned c = agg.functionIndex;
+    const AGGREGATEFUNCTION& f = agg.getFunction();
+    for (const AGGREGATE_ELEMENT& e : f.getGroundSet()) {
+        const uint32_t atom = e.second.getIndex();
+        if (atom >= occurrences.size()) continue;
+        auto& list = occurrences[atom];
+        const std::pair<unsigned, TERM> entry{c, e.first};
+        if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
+    }
+    if (atomsOfFunction.size() <= c) atomsOfFunction.resize(c + 1);
+    auto& atoms = atomsOfFunction[c];
+    if (std::find(atoms.begin(), atoms.end(), g) == atoms.end()) atoms.push_back(g);
+}
+
+}  // namespace
+
+bool MODEL_GENERATOR::InitRules(GINTERPRET& I) {
+    for (GRULE& r : *rules) {
+        r.satisfactionState = 0;
+        r.undefinedHead = r.undefinedPositiveBody = r.undefinedNegativeBody = 0;
+        r.mustBeTrueHead = r.mustBeTruePositiveBody = r.supportedPosition = 0;
+        bool unsatisfiable = true;
+        const GDISJUNCTION& head = *r.getHead();
+        for (size_t i = 0; i < head.size(); ++i) {
+            switch (I[head[i].getIndex()]) {
+            case TruthValue::UNDEFINED:
+                ++r.undefinedHead;
+                unsatisfiable = false;
+                break;
+            case TruthValue::MUST_BE_TRUE:
+                ++r.mustBeTrueHead;
+                ++r.undefinedHead;
+                unsatisfiable = false;
+                break;
+            case TruthValue::FALSE:
+                break;
+            default:  // true
+                if (r.satisfactionState != 0) {
+                    r.supportedPosition = 0;
+                } else {
+                    r.supportedPosition = uint16_t(i + 1);
+                    r.satisfactionState = 2;
+                }
+                unsatisfiable = false;
+            }
+        }
+        auto bodyFalse = [&r] {
+            r.satisfactionState = r.satisfactionState == 0 ? 1 : (r.satisfactionState == 2 ? 3 : r.satisfactionState);
+            r.supportedPosition = 0;
+        };
+        if (const GCONJUNCTION* body = r.getBody()) {
+            for (auto it = body->pos_begin(); it != body->pos_end(); ++it) {
+                const GATOM b = it->getAtom();
+                if (isAggregateAtom[b.getIndex()]) recordAggregateData(b, aggregateOccurrences, aggregateAtoms);
+                switch (I[b.getIndex()]) {
+                case TruthValue::UNDEFINED:
+                    ++r.undefinedPositiveBody;
+                    unsatisfiable = false;
+                    break;
+                case TruthValue::MUST_BE_TRUE:
+                    ++r.mustBeTruePositiveBody;
+                    ++r.undefinedPositiveBody;
+                    break;
+                case TruthValue::FALSE:
+                    bodyFalse();
+                    unsatisfiable = false;
+                    break;
+                default:
+                    break;
+                }
+            }
+            for (auto it = body->neg_begin(); it != body->neg_end(); ++it) {
+                const GATOM b = it->getAtom();
+                if (isAggregateAtom[b.getIndex()]) recordAggregateData(b, aggregateOccurrences, aggregateAtoms);
+                switch (I[b.getIndex()]) {
+                case TruthValue::UNDEFINED:
+                    ++r.undefinedNegativeBody;
+                    unsatisfiable = false;
+                    break;
+                case TruthValue::FALSE:
+                    break;
+                default:  // true or must-be-true
+                    bodyFalse();
+                    unsatisfiable = false;
+                }
+            }
+        }
+        for (size_t i = 0; i < head.size(); ++i) {
+            if ((r.supportedPosition != 0 && head[r.supportedPosition - 1] == head[i]) ||
+                (r.supportedPosition == 0 && r.satisfactionState == 0))
+                ++potentialSupport[head[i].getIndex()];
+        }
+        if (unsatisfiable) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The three counters of a constraint or weak constraint; false when every
+// literal is true.
+template <typename C, typename AGG>
+bool initClause(C& c, const GINTERPRET& I, const std::vector<char>& isAggregateAtom, AGG&& aggregateData) {
+    c.satisfied = c.undefinedPositive = c.undefinedNegative = 0;
+    bool violated = true;
+    for (const GLITERAL& l : c.getBody()) {
+        const uint32_t b = l.getAtom().getIndex();
+        if (isAggregateAtom[b]) aggregateData(l.getAtom());
+        const TruthValue v = I[b];
+        if (v == TruthValue::UNDEFINED) {
+            ++(l.isNegative() ? c.undefinedNegative : c.undefinedPositive);
+            violated = false;
+        } else if (l.isNegative() ? isTrueOrMustBeTrueValue(v) : v == TruthValue::FALSE) {
+            c.satisfied = 1;
+            violated = false;
+        }
+    }
+    return !violated;
+}
+
+}  // namespace
+
+bool MODEL_GENERATOR::InitConstraints(GINTERPRET& I) {
+    auto aggregateData = [this](GATOM g) { recordAggregateData(g, aggregateOccurrences, aggregateAtoms); };
+    for (GCONSTRAINT& c : *constraints)
+        if (!initClause(c, I, isAggregateAtom, aggregateData)) return false;
+    return true;
+}
+
+void MODEL_GENERATOR::InitWeakConstraints(GINTERPRET& I) {
+    auto aggregateData = [this](GATOM g) { recordAggregateData(g, aggregateOccurrences, aggregateAtoms); };
+    for (size_t w = 0; w < weakConstraints->size(); ++w)
+        if (!initClause((*weakConstraints)[w], I, isAggregateAtom, aggregateData))
+            I.addCost(weakLevel[w], weakWeight[w]);
+}
+
+void MODEL_GENERATOR::ClearOccurrenceLists() {
+    for (OCCURRENCES* o : {&headOccurrences, &positiveOccurrences, &negativeOccurrences}) {
+        o->offsets.clear();
+        o->rules.clear();
+        o->boundary.clear();
+    }
+    for (POSITIONS* p : {&positiveConstraintOccurrences, &negativeConstraintOccurrences, &positiveWeakOccurrences,
+                         &negativeWeakOccurrences}) {
+        p->offsets.clear();
+        p->items.clear();
+    }
+    potentialSupport.clear();
+    aggregateOccurrences.clear();
+    aggregateAtoms.clear();
+}
+
+void MODEL_GENERATOR::Cleanup() {
+    ClearOccurrenceLists();
+    chosenFlags.clear();
+    chosenAtoms.clear();
+    handledPositive.clear();
+    handledNegative.clear();
+    positiveScores.clear();
+    negativeScores.clear();
+    shortStack.clear();
+    supportStack.clear();
+    intStack.clear();
+    queue.clear();
+    queueHead = 0;
+    if (gusOn) {
+        for (size_t i = componentQueueHead; i < componentQueue.size(); ++i) componentQueued[componentQueue[i]] = 0;
+        componentQueue.clear();
+        componentQueueHead = 0;
+    }
+    if (optimumFound) costBound.clear();
+}
+
+}  // namespace quarn

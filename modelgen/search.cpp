@@ -1,0 +1,344 @@
+// The search: Generate picks a possibly-true literal (PT), explores it in a
+// new level (TakeChoice), derives its complement at its own level and goes
+// on until no PT is left; HandleCandidate closes the total interpretation,
+// has it model-checked and offered to the candidate-check callback, and
+// hands it to FoundModel. A failed check travels up as search state 2
+// (back-jumping) until a level's check passes again.
+//
+// PT: an undecided literal that an unsatisfied rule with no undefined
+// positive body atom is ready to make true: a head atom when no negative
+// body literal is open either, else (under "--negpts") an open negative body
+// literal. Under "--pospts" only head atoms are PTs.
+#include "analysis/depgraph.h"
+#include "core/settings.h"
+#include "model_generator.h"
+#include "modelcheck/model_check.h"
+
+namespace quarn {
+
+// ---- The PT iterator ------------------------------------------------------------
+
+MODEL_GENERATOR::PT::PT(MODEL_GENERATOR& generator, GINTERPRET& I)
+    : generator(generator),
+      begin(generator.rules->begin()),
+      cur(generator.rules->begin()),
+      end(generator.rules->end()),
+      I(I) {}
+
+bool MODEL_GENERATOR::PT::findPT(const GRULE& rule) {
+    if (rule.satisfactionState != 0 || rule.undefinedPositiveBody != 0) return false;
+    if ((NegativePossiblyTrue || negativeFallback) && rule.undefinedNegativeBody != 0) {
+        const GCONJUNCTION& body = *rule.getBody();
+        for (size_t i = body.getFirstNegative(); i < body.size(); ++i)
+            if (I[body[i].getAtom().getIndex()] == TruthValue::UNDEFINED) {
+                isHead = false;
+                negativePosition = i;
+                return true;
+            }
+        return false;
+    }
+    const GDISJUNCTION& head = *rule.getHead();
+    for (size_t i = 0; i < head.size(); ++i)
+        if (I[head[i].getIndex()] == TruthValue::UNDEFINED) {
+            isHead = true;
+            headPosition = i;
+            return true;
+        }
+    return false;
+}
+
+bool MODEL_GENERATOR::PT::scanRules(std::vector<GRULE>::iterator from, std::vector<GRULE>::iterator to) {
+    for (auto it = from; it != to; ++it)
+        if (findPT(*it)) {
+            cur = it;
+            exhausted = false;
+            return true;
+        }
+    exhausted = true;
+    return false;
+}
+
+bool MODEL_GENERATOR::PT::first() {
+    negativeFallback = false;
+    if (scanRules(begin, end)) return true;
+    return fallback();
+}
+
+bool MODEL_GENERATOR::PT::next() {
+    if (exhausted) return false;
+    if (negativeFallback) return first();
+    // The next undefined atom in the same part of the current rule.
+    if (isHead) {
+        const GDISJUNCTION& head = *cur->getHead();
+        for (size_t i = headPosition + 1; i < head.size(); ++i)
+            if (I[head[i].getIndex()] == TruthValue::UNDEFINED) {
+                headPosition = i;
+                return true;
+            }
+    } else {
+        const GCONJUNCTION& body = *cur->getBody();
+        for (size_t i = negativePosition + 1; i < body.size(); ++i)
+            if (I[body[i].getAtom().getIndex()] == TruthValue::UNDEFINED) {
+                negativePosition = i;
+                return true;
+            }
+    }
+    // Then the later rules, then all rules again from the first.
+    const auto at = cur;
+    if (scanRules(at + 1, end)) return true;
+    if (scanRules(begin, at + 1)) return true;
+    return fallback();
+}
+
+// Under "--pospts" a must-be-true atom may still lack the support that only
+// a false negative body atom can give, while no head atom is a PT; closing
+// the interpretation then would reject it and lose its answer sets. Such a
+// level chooses among the negative PTs instead, as under "--negpts". Without
+// must-be-true atoms no answer set is lost by closing.
+bool MODEL_GENERATOR::PT::fallback() {
+    if (NegativePossiblyTrue || I.getMustBeTrueCount() == 0) return false;
+    negativeFallback = true;
+    if (scanRules(begin, end)) return true;
+    negativeFallback = false;
+    return false;
+}
+
+MODEL_GENERATOR::LITERAL_CHOICE MODEL_GENERATOR::PT::current() const {
+    if (isHead) return {(*cur->getHead())[headPosition], false};
+    return {(*cur->getBody())[negativePosition].getAtom(), true};
+}
+
+// ---- Search ------------------------------------------------------------------------
+
+namespace {
+
+// The lowest atom of the set that is true or must-be-true, from `start`;
+// `start` itself when it qualifies. False when there is none.
+bool lowestMarkedTrue(const std::vector<char>& set, const GINTERPRET& I, unsigned start, unsigned& atom) {
+    for (size_t a = start; a < set.size(); ++a)
+        if (set[a] && isTrueOrMustBeTrueValue(I[a])) {
+            atom = unsigned(a);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+void MODEL_GENERATOR::Generate(GINTERPRET& I) {
+    if (unsigned(level) > maxLevel) {
+        maxLevel = unsigned(level);
+        if (StatisticsLevel >= 2) {
+            if (levelCounts.size() < maxLevel) levelCounts.resize(maxLevel, 0);
+            levelCounts[maxLevel - 1] = 1;
+        }
+    } else if (StatisticsLevel >= 2 && level >= 1 && size_t(level) <= levelCounts.size()) {
+        ++levelCounts[size_t(level) - 1];
+    }
+
+    // The forward partial check: once per descent, a third of the way from
+    // the last recovery level to the level of the last candidate.
+    if ((modeFlags & MODE_MODEL_CHECK) && ForwardPartialChecks && !chosenAtoms.empty() && !graph->isHCF()) {
+        const unsigned r = recoveryLevel, c = candidateLevel;
+        const unsigned t = r + (c - r) / 3;
+        if (r != 0 && t > r && unsigned(level) == t) {
+            ++forwardChecks;
+            timers[TIMER_PARTIAL_CHECK].start();
+            char* set = unfoundedAtoms.data();
+            const bool passed = ModelCheck(I, &set, &unfoundedSetFound);
+            timers[TIMER_PARTIAL_CHECK].stop();
+            if (!passed) {
+                ++failedForwardChecks;
+                searchState = SEARCH_BACKJUMP;
+                quickCheckRules.clear();
+                lowestMarkedTrue(unfoundedAtoms, I, 0, backjumpAtom);
+                return;
+            }
+        }
+    }
+
+    // The first PT: by the lookahead heuristic's cache under "-OH", else by
+    // the iterator.
+    const bool heuristic = LookaheadHeuristic;
+    timers[TIMER_PT].start();
+    PT pt(*this, I);
+    HeuristicPT cache(*this, I);
+    bool inconsistent = false;
+    bool found = heuristic ? cache.first(inconsistent) : pt.first();
+    if (found && !heuristic) ++choicePoints;
+    timers[TIMER_PT].stop();
+    if (inconsistent) {
+        ++pruningLookaheads;
+        return;
+    }
+    if (!found) {
+        HandleCandidate(I);
+        return;
+    }
+
+    bool choiceMade = false;
+    for (;;) {
+        const LITERAL_CHOICE literal = heuristic ? cache.current() : pt.current();
+        const bool ownFirst = !heuristic || !cache.complementFirst();
+        const unsigned boundUpdatesBefore = boundUpdates;
+        TakeChoice(choiceMade, ownFirst, literal, I);
+        if (searchState == SEARCH_STOP) return;
+        if (searchState == SEARCH_BACKJUMP) {
+            if (!(modeFlags & MODE_MODEL_CHECK) || chosenAtoms.empty()) {
+                searchState = SEARCH_GO_ON;
+            } else {
+                // The check on back-jumping: stay in state 2 (leave this
+                // level) while the unfounded set is still unfounded here.
+                ++backtrackingChecks;
+                timers[TIMER_PARTIAL_CHECK].start();
+                if (unfoundedSetFound && lowestMarkedTrue(unfoundedAtoms, I, backjumpAtom, backjumpAtom)) {
+                    timers[TIMER_QUICK_CHECK].start();
+                    const bool still = quickCheckRules.empty()
+                                           ? QuickPartialCheck(unfoundedAtoms.data(), I, *rules, &quickCheckRules)
+                                           : QuickPartialCheck(unfoundedAtoms.data(), I, quickCheckRules);
+                    timers[TIMER_QUICK_CHECK].stop();
+                    if (still) {
+                        ++quickChecks;
+                        timers[TIMER_PARTIAL_CHECK].stop();
+                        return;
+                    }
+                }
+                char* set = unfoundedAtoms.data();
+                const bool passed = ModelCheck(I, &set, &unfoundedSetFound);
+                quickCheckRules.clear();
+                timers[TIMER_PARTIAL_CHECK].stop();
+                if (!passed) return;
+                recoveryLevel = unsigned(level);
+                searchState = SEARCH_GO_ON;
+            }
+        }
+
+        // Weak-constraint pruning: a branch that lowered the bound may leave
+        // nothing better at this level, or forbid some violations.
+        if (!optimumFound && !PruneAfterBranch(I, boundUpdatesBefore)) return;
+
+        // The complement of the first branch, at this level: false after a
+        // branch that made the atom true or must-be-true, else must-be-true.
+        const uint32_t a = literal.atom.getIndex();
+        const TruthValue v = I[a];
+        if (literal.negative != ownFirst) {
+            if (v == TruthValue::MUST_BE_TRUE || isTrueValue(v)) return;
+            if (v == TruthValue::UNDEFINED) makeFalse(a, I);
+        } else {
+            if (v == TruthValue::FALSE) return;
+            if (v == TruthValue::UNDEFINED) makeMustBeTrue(a, I);
+        }
+        if (!Propagate(I)) return;
+
+        timers[TIMER_PT].start();
+        found = heuristic ? cache.next(inconsistent) : pt.next();
+        timers[TIMER_PT].stop();
+        if (inconsistent) {
+            ++pruningLookaheads;
+            return;
+        }
+        if (!found) {
+            HandleCandidate(I);
+            return;
+        }
+    }
+}
+
+void MODEL_GENERATOR::TakeChoice(bool& choiceMade, bool positive, LITERAL_CHOICE literal, GINTERPRET& I) {
+    I.pushChoiceMark();
+    const size_t chosenMark = chosenAtoms.size();
+    ++level;
+
+    const uint32_t a = literal.atom.getIndex();
+    if (!literal.negative && positive) {
+        makeTrueByChoice(a, I);
+        countNonHcf(a);
+        markChosen(a);
+    } else if (literal.negative && !positive) {
+        makeMustBeTrue(a, I);
+    } else {
+        makeFalse(a, I);
+    }
+
+    if (!Propagate(I)) {
+        ++inconsistentChoices;
+    } else {
+        if (!choiceMade) {
+            choiceMade = true;
+            ++internalChoicePoints;
+        }
+        Generate(I);
+        if (searchState == SEARCH_STOP) return;
+    }
+
+    --level;
+    I.undoToChoiceMark();
+    shortStack.undo(level);
+    supportStack.undo(level);
+    intStack.undo(level);
+    while (chosenAtoms.size() > chosenMark) {
+        chosenFlags[chosenAtoms.back().getIndex()] = 0;
+        chosenAtoms.pop_back();
+    }
+}
+
+void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I) {
+    ++candidates;
+    candidateLevel = unsigned(level);
+    if (I.getMustBeTrueCount() != 0) {
+        unfoundedSetFound = 0;
+        return;
+    }
+    // Close the interpretation: every undefined atom becomes false.
+    for (uint32_t a = 0; a < atomCount; ++a) {
+        const TruthValue v = I[a];
+        if (v == TruthValue::MUST_BE_TRUE) {
+            unfoundedSetFound = 0;
+            return;
+        }
+        if (v != TruthValue::UNDEFINED) continue;
+        makeFalse(a, I);
+        if (!Propagate(I)) {
+            unfoundedSetFound = 0;
+            return;
+        }
+    }
+
+    timers[TIMER_MODEL_CHECK].start();
+    const bool redundant = (modeFlags & MODE_HCF) && (modeFlags & MODE_GUS);
+    if ((modeFlags & MODE_MODEL_CHECK) && !chosenAtoms.empty() && !redundant) {
+        ++modelChecks;
+        char* set = unfoundedAtoms.data();
+        if (!ModelCheck(I, &set, &unfoundedSetFound)) {
+            if (unfoundedSetFound) lowestMarkedTrue(unfoundedAtoms, I, 0, backjumpAtom);
+            searchState = SEARCH_BACKJUMP;
+            quickCheckRules.clear();
+        }
+    }
+    timers[TIMER_MODEL_CHECK].stop();
+    if (searchState == SEARCH_BACKJUMP) return;
+
+    if (candidateCallback) {
+        timers[TIMER_CALLBACKS].start();
+        const bool accepted = candidateCallback(this, trueAtoms, &I);
+        timers[TIMER_CALLBACKS].stop();
+        if (!accepted) {
+            searchState = SEARCH_BACKJUMP;
+            unfoundedSetFound = 0;
+            return;
+        }
+    }
+    FoundModel(I);
+    unfoundedSetFound = 0;
+}
+
+bool MODEL_GENERATOR::ModelCheck(GINTERPRET& I, char** unfounded, char* found) {
+    const bool trail = I.isTrailOn();
+    I.setTrailOn(false);
+    char* chosen = chosenFlags.data();
+    const bool passed = CheckModel(&I, *rules, (modeFlags & MODE_HCF) != 0, graph.get(), &chosen, unfounded, found);
+    I.setTrailOn(trail);
+    return passed;
+}
+
+}  // namespace quarn

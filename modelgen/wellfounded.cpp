@@ -1,0 +1,130 @@
+// The deterministic consequences drawn before any choice, and the printer
+// of the well-founded model ("-wf") and of the deterministic consequences
+// ("-det").
+#include <iostream>
+
+#include "core/ground_atom.h"
+#include "core/settings.h"
+#include "model_generator.h"
+
+namespace quarn {
+
+bool MODEL_GENERATOR::ComputeWellFounded(GINTERPRET& I) {
+    // The bound of the run: the user's bound while the optimum is sought.
+    if (!optimumFound) {
+        currentBound = costBound;
+        if (costBoundGiven) optimumFound = true;
+    }
+
+    // Atoms that no rule can support are false; those that no body reads
+    // need no propagation.
+    for (uint32_t a = 0; a < atomCount; ++a) {
+        if (potentialSupport[a] != 0 || isAggregateAtom[a]) continue;
+        if (positiveOccurrences.of(a).empty() && negativeOccurrences.of(a).empty() &&
+            positiveConstraintOccurrences.of(a).empty() && negativeConstraintOccurrences.of(a).empty() &&
+            positiveWeakOccurrences.of(a).empty() && negativeWeakOccurrences.of(a).empty()) {
+            I.setValueSilently(a, TruthValue::FALSE);
+        } else {
+            makeFalse(a, I);
+        }
+    }
+
+    // Rules with at most one open literal (facts).
+    for (const GRULE& r : *rules) {
+        const int open = int(r.undefinedHead) + int(r.undefinedPositiveBody) + int(r.undefinedNegativeBody) -
+                         int(r.mustBeTruePositiveBody);
+        if (open <= 1 && !Propagate_DeriveFromRule(r, I)) return false;
+    }
+
+    auto deriveSingle = [this, &I](const GCONSTRAINT& c) {
+        const GCONJUNCTION& body = c.getBody();
+        if (c.undefinedPositive == 1) {
+            for (auto it = body.pos_begin(); it != body.pos_end(); ++it)
+                if (I[it->getAtom().getIndex()] == TruthValue::UNDEFINED) {
+                    makeFalse(it->getAtom().getIndex(), I);
+                    return;
+                }
+        } else {
+            for (auto it = body.neg_begin(); it != body.neg_end(); ++it)
+                if (I[it->getAtom().getIndex()] == TruthValue::UNDEFINED) {
+                    makeMustBeTrue(it->getAtom().getIndex(), I);
+                    return;
+                }
+        }
+    };
+    if (!wellFoundedFlag) {
+        for (const GCONSTRAINT& c : *constraints) {
+            const unsigned open = c.undefinedPositive + c.undefinedNegative;
+            if (open >= 2) continue;
+            if (open == 0) return false;
+            deriveSingle(c);
+        }
+        for (unsigned w = 0; w < weakConstraints->size(); ++w) {
+            const GWEAKCONSTRAINT& c = (*weakConstraints)[w];
+            if (c.undefinedPositive + c.undefinedNegative != 1) continue;
+            if (boundTestWith(I, weakLevel[w], weakWeight[w])) deriveSingle(c);
+        }
+    }
+    return Propagate(I);
+}
+
+void MODEL_GENERATOR::PrintWellFoundedModel(bool wf) {
+    timers[TIMER_ALL_MODELS].start();
+    timers[TIMER_FIRST_MODEL].start();
+    wellFoundedFlag = wf;
+
+    GINTERPRET I(atomCount, levels);
+    level = 0;
+    chosenFlags.assign(atomCount, 0);
+
+    timers[TIMER_INIT].start();
+    InitDataStructures(I);
+    timers[TIMER_INIT].stop();
+    if (gusOn) queueUnfoundedComponents();
+    timers[TIMER_WELLFOUNDED].start();
+    wfInconsistent = !ComputeWellFounded(I);
+    timers[TIMER_WELLFOUNDED].stop();
+
+    if (!wfInconsistent) {
+        std::ostream& out = std::cout;
+        out << (wf ? "True: {" : "{");
+        bool printed = false;
+        if (FactsInOutput && edb) printed = edb->printCensored(out, false);
+        if (trueAtoms) printed = trueAtoms->printCensored(out, printed);
+        for (uint32_t a = 0; a < atomCount; ++a) {
+            if (!isTrueValue(I[a])) continue;
+            const ATOM& atom = GroundAtomsTable.get(a);
+            if (atom.isCensored()) continue;
+            if (printed) out << ", ";
+            if (SatLike)
+                out << a;
+            else
+                out << atom;
+            printed = true;
+        }
+        out << "}\n";
+        if (wf) {
+            out << "Undefined: {";
+            bool first = true;
+            for (uint32_t a = 0; a < atomCount; ++a) {
+                if (I[a] != TruthValue::UNDEFINED || headOccurrences.of(a).empty()) continue;
+                const ATOM& atom = GroundAtomsTable.get(a);
+                if (atom.isCensored()) continue;
+                if (!first) out << ", ";
+                out << atom;
+                first = false;
+            }
+            out << "}\n";
+        }
+    }
+
+    shortStack.unwind();
+    supportStack.unwind();
+    intStack.unwind();
+    Cleanup();
+    wellFoundedFlag = false;
+    timers[TIMER_ALL_MODELS].stop();
+    timers[TIMER_FIRST_MODEL].stop();
+}
+
+}  // namespace quarn

@@ -1,0 +1,439 @@
+// The grounder on whole programs: derived facts, ground rules, constraints,
+// weak constraints, the interpretation, options and messages.
+#include <algorithm>
+
+#include "core/program.h"
+#include "core/settings.h"
+#include "grounding_support.h"
+
+using namespace quarn;
+using namespace quarn::test_support;
+
+namespace {
+
+// ---- Programs that instantiation solves ---------------------------------------------
+
+struct SolvedCase {
+    const char* name;
+    const char* program;
+    const char* model;  // the true atoms, in set order
+};
+
+const SolvedCase solvedCases[] = {
+    {"facts and a join", "e(1,2). e(2,3). f(X,Z) :- e(X,Y), e(Y,Z).", "f(1,3)"},
+    {"linear recursion", "e(1,2). e(2,3). e(3,4). tc(X,Y) :- e(X,Y). tc(X,Z) :- tc(X,Y), e(Y,Z).",
+     "tc(1,2) tc(1,3) tc(1,4) tc(2,3) tc(2,4) tc(3,4)"},
+    {"non-linear recursion", "e(1,2). e(2,3). e(3,4). e(4,1). tc(X,Y) :- e(X,Y). tc(X,Z) :- tc(X,Y), tc(Y,Z).",
+     "tc(1,1) tc(1,2) tc(1,3) tc(1,4) tc(2,1) tc(2,2) tc(2,3) tc(2,4) tc(3,1) tc(3,2) tc(3,3) tc(3,4) "
+     "tc(4,1) tc(4,2) tc(4,3) tc(4,4)"},
+    {"mutual recursion", "s(0,1). s(1,2). s(2,3). s(3,4). even(0). odd(Y) :- even(X), s(X,Y). even(Y) :- odd(X), s(X,Y).",
+     "even(0) even(2) even(4) odd(1) odd(3)"},
+    {"stratified negation", "d(1). d(2). d(3). r(2). p(X) :- d(X), not r(X). q(X) :- d(X), not p(X).",
+     "p(1) p(3) q(2)"},
+    {"negation over a recursive predicate",
+     "e(1,2). e(2,3). n(1). n(2). n(3). n(4). reach(1). reach(Y) :- reach(X), e(X,Y). un(X) :- n(X), not reach(X).",
+     "reach(1) reach(2) reach(3) un(4)"},
+    {"facts of rule predicates", "p(1). p(X) :- q(X). q(2).", "p(1) p(2)"},
+    {"a predicate without atoms", "p(X) :- q(X), r(X). q(1).", ""},
+    // a has no rules: it is a fact of the EDB, not an atom of I.
+    {"propositional", "a. b :- a. c :- b, not d. e :- d.", "b c"},
+    {"repeated variable", "e(1,1). e(1,2). e(2,2). loop(X) :- e(X,X).", "loop(1) loop(2)"},
+    {"constants", "e(a,b). e(b,c). two(X,Z) :- e(X,Y), e(Y,Z). sa(X) :- e(a,X).", "two(a,c) sa(b)"},
+};
+
+TEST_F(GroundingTest, StratifiedProgramsAreSolved) {
+    for (const SolvedCase& c : solvedCases) {
+        SCOPED_TRACE(c.name);
+        const Grounded g = ground(c.program);
+        ASSERT_TRUE(g.result) << g.err;
+        EXPECT_FALSE(g.error);
+        EXPECT_EQ(trueAtoms(), words(c.model));
+        EXPECT_TRUE(groundRules().empty());
+        EXPECT_TRUE(undefinedAtoms().empty());
+        resetAll();
+    }
+}
+
+// ---- Ground rules ----------------------------------------------------------------------
+
+TEST_F(GroundingTest, DisjunctionAndUnstratifiedNegationLeaveRules) {
+    const Grounded g = ground(
+        "d(1). d(2). p(X) :- d(X), not q(X). q(X) :- d(X), not p(X). "
+        "a v b. c :- a. c :- b. x :- c, not y. y :- c, not x.");
+    ASSERT_TRUE(g.result) << g.err;
+    // Components in dependency order: q (used negatively by p) before p,
+    // then the disjunction and what depends on it; instances of one rule
+    // follow the order of the atoms that made them.
+    EXPECT_EQ(groundRules(), (std::vector<std::string>{"q(1) :- not p(1).", "q(2) :- not p(2).",
+                                                       "p(1) :- not q(1).", "p(2) :- not q(2).", "a v b.", "c :- a.",
+                                                       "c :- b.", "y :- c, not x.", "x :- c, not y."}));
+    EXPECT_TRUE(trueAtoms().empty());
+    EXPECT_EQ(asSet(undefinedAtoms()), asSet(words("p(1) p(2) q(1) q(2) a b c x y")));
+}
+
+TEST_F(GroundingTest, DecidedLiteralsLeaveTheGroundBody) {
+    // e is a fact, t is true after its component, u is false: only the
+    // undecided literals stay.
+    const Grounded g = ground("e(1). t(1). a(1) v b(1). r(X) :- e(X), t(X), a(X), not u(X), not b(X).");
+    ASSERT_TRUE(g.result) << g.err;
+    EXPECT_EQ(groundRules(), (std::vector<std::string>{"a(1) v b(1).", "r(1) :- a(1), not b(1)."}));
+}
+
+TEST_F(GroundingTest, AtomsAreNumberedBodyFirst) {
+    // The first rule stored numbers its (new) body atoms first, in body
+    // order, then its head atoms in head order.
+    const Grounded g = ground("y v x v z :- not w, not v. w :- not y. v :- not x.");
+    ASSERT_TRUE(g.result) << g.err;
+    ASSERT_EQ(GroundIDB.size(), 3u);
+    const GRULE& first = GroundIDB[0];
+    std::vector<uint32_t> numbers;
+    for (const GLITERAL& l : *first.getBody()) numbers.push_back(l.getAtom().getIndex());
+    for (GATOM h : *first.getHead()) numbers.push_back(h.getIndex());
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end())) << groundRules()[0];
+    EXPECT_EQ(std::set<uint32_t>(numbers.begin(), numbers.end()).size(), numbers.size());
+}
+
+TEST_F(GroundingTest, HeadSimplifications) {
+    // A head written twice is one atom: with a true body it is a fact.
+    ground("p(1). q(X) v q(X) :- p(X).");
+    EXPECT_EQ(trueAtoms(), words("q(1)"));
+    EXPECT_TRUE(groundRules().empty());
+    resetAll();
+    // A disjunctive fact is stored as a rule without body.
+    ground("a v b. c v d :- a. e :- c, d.");
+    EXPECT_EQ(groundRules(), (std::vector<std::string>{"a v b.", "c v d :- a.", "e :- c, d."}));
+    resetAll();
+    // A rule whose head atom is already true is dropped.
+    ground("a. a v b :- c. c v d.");
+    EXPECT_EQ(groundRules(), (std::vector<std::string>{"c v d."}));
+    EXPECT_EQ(trueAtoms(), words("a"));
+}
+
+TEST_F(GroundingTest, PostProcessingDropsSatisfiedRules) {
+    // One component holds p, q, g and m1..m3. p(1) and q(1) are derived
+    // undefined by the exit rules (n and m3 are not known yet); m3(1) and
+    // with it p(1) become true two and three iterations later. Meanwhile
+    // "g(1) v h(1) :- p(1)" was stored; once p(1) is true the same rule is
+    // stored again without body.
+    const Grounded g = ground(
+        "d(1). k(1). p(X) :- d(X), not n(X). q(X) :- d(X), not m3(X). "
+        "m1(X) :- k(X). m1(X) :- p(X), k(X). m1(X) :- q(X), k(X). m2(X) :- m1(X). m3(X) :- m2(X). "
+        "p(X) :- m3(X). g(X) v h(X) :- p(X). p(X) :- g(X), no(X). n(X) :- p(X), d(X), zz(X).");
+    ASSERT_TRUE(g.result) << g.err;
+    EXPECT_EQ(trueAtoms(), words("p(1) m3(1) m1(1) m2(1)"));  // predicates in order of first use
+    // "p(1) :- not n(1)" goes (its head is true) and the last rule takes its
+    // place; "q(1) :- not m3(1)" goes (a negated atom is true); the first
+    // rule for g and h loses its true body literal.
+    EXPECT_EQ(groundRules(), (std::vector<std::string>{"g(1) v h(1).", "g(1) v h(1) :- ."}));
+    // q(1) was undefined, but its rules are gone.
+    EXPECT_EQ(undefinedAtoms(), words("g(1) h(1)"));
+}
+
+TEST_F(GroundingTest, PostProcessingWithoutTrueAtomsKeepsEverything) {
+    const Grounded g = ground("a v b. c :- a, not b.");
+    ASSERT_TRUE(g.result);
+    EXPECT_EQ(groundRules(), (std::vector<std::string>{"a v b.", "c :- a, not b."}));
+    EXPECT_EQ(undefinedAtoms(), words("a b c"));
+}
+
+// ---- Constraints -----------------------------------------------------------------------
+
+TEST_F(GroundingTest, Constraints) {
+    const Grounded g = ground("d(1). d(2). a(X) v b(X) :- d(X). :- a(1), b(2). :- a(X), d(X), not b(X).");
+    ASSERT_TRUE(g.result) << g.err;
+    EXPECT_EQ(groundConstraints(), (std::vector<std::string>{":- a(1), b(2).", ":- a(1), not b(1).",
+                                                             ":- a(2), not b(2)."}));
+}
+
+TEST_F(GroundingTest, ConstraintsThatCannotBeViolatedAreDropped) {
+    const Grounded g = ground("d(1). a v b. :- c. :- d(2). :- d(1), not d(1). :- a, d(1), not b.");
+    ASSERT_TRUE(g.result) << g.err;
+    EXPECT_EQ(groundConstraints(), (std::vector<std::string>{":- a, not b."}));
+}
+
+TEST_F(GroundingTest, AlwaysViolatedConstraint) {
+    Grounded g = ground("d(1). p(X) :- d(X). c v e. :- p(X), not q.");
+    EXPECT_FALSE(g.result);
+    EXPECT_FALSE(g.error);
+    EXPECT_EQ(g.out, "");
+    EXPECT_EQ(groundRules().size(), 1u) << "kept without -instantiate";
+    resetAll();
+    g = ground("d(1). p(X) :- d(X). c v e. :- c, e. :- p(X), not q.", /*printFlag=*/true);
+    EXPECT_FALSE(g.result);
+    EXPECT_FALSE(g.error);
+    EXPECT_EQ(g.out,
+              "% The following constraint will always be violated\n"
+              "% :- p(_0), not q.\n"
+              "% so this program does not have any answer set.\n"
+              ":- not a_Constant_Never_Occurring_In_Regular_Programs.\n");
+    EXPECT_TRUE(groundRules().empty());
+    EXPECT_TRUE(groundConstraints().empty());
+}
+
+TEST_F(GroundingTest, RedundantConstraintsAreSkipped) {
+    // The only rule for p and q is the disjunctive one with one argument
+    // list: p(X) and q(X) can never both hold.
+    Grounded g = ground("r(1). r(2). p(X) v q(X) :- r(X). :- p(X), q(X).");
+    ASSERT_TRUE(g.result);
+    EXPECT_TRUE(groundConstraints().empty());
+    resetAll();
+    g = ground("r(1). r(2). p(X) v q(X) :- r(X). p(2) :- r(1). :- p(X), q(X).");
+    ASSERT_TRUE(g.result);
+    EXPECT_EQ(groundConstraints(), (std::vector<std::string>{":- p(1), q(1)."}));
+    resetAll();
+    g = ground("r(1). r(2). p(X) v q(X) :- r(X). :- p(X), q(Y), r(X), r(Y), X != Y.");
+    ASSERT_TRUE(g.result);
+    EXPECT_EQ(groundConstraints().size(), 2u);
+}
+
+// ---- Weak constraints ------------------------------------------------------------------
+
+TEST_F(GroundingTest, WeakConstraints) {
+    const Grounded g = ground(
+        "c(1,2). c(2,0). c(3,5). a v b. :~ a. [3:2] :~ c(X,W), W > 0. [W:1] :~ c(X,W), b. [X:3]");
+    ASSERT_TRUE(g.result) << g.err;
+    EXPECT_EQ(groundWeakConstraints(), (std::vector<std::string>{":~ a. [3:2]", ":~ b. [1:3]", ":~ b. [2:3]",
+                                                                 ":~ b. [3:3]"}));
+    EXPECT_EQ(violatedWeakConstraints(), (std::vector<std::string>{":~ . [2:1]", ":~ . [5:1]"}));
+    EXPECT_EQ(MaxWeakLevel, 3u);
+}
+
+TEST_F(GroundingTest, WeakConstraintOfWeightZeroOnlyRaisesTheLevel) {
+    const Grounded g = ground("c(0). :~ c(W). [W:4]");
+    ASSERT_TRUE(g.result);
+    EXPECT_TRUE(violatedWeakConstraints().empty());
+    EXPECT_EQ(MaxWeakLevel, 4u);
+}
+
+TEST_F(GroundingTest, BadWeightsAndLevelsEndTheRun) {
+    EXPECT_EXIT(groundUncaptured("c(a). :~ c(W). [W:1]"), ::testing::ExitedWithCode(1),
+                "^Weight must be a non-negative integer in :~ c\\(_0\\)\\. \\[_0:1\\]\n");
+    EXPECT_EXIT(groundUncaptured("c(3000000). :~ c(W). [W:1]"), ::testing::ExitedWithCode(1),
+                "^Weight must be a non-negative integer in ");
+    EXPECT_EXIT(groundUncaptured("#maxint=5. c(3). :~ c(W), L = W - 3. [2:L]"), ::testing::ExitedWithCode(1),
+                "^Level must be a positive integer in :~ c\\(_0\\), -\\(_0,3,_1\\)\\. \\[2:_1\\]\n");
+}
+
+// ---- Built-ins ---------------------------------------------------------------------------
+
+TEST_F(GroundingTest, Builtins) {
+    struct {
+        const char* program;
+        const char* model;
+    } cases[] = {
+        {"#maxint=3. n(X) :- #int(X).", "n(0) n(1) n(2) n(3)"},
+        {"#maxint=10. r(X) :- #int(2,4,X).", "r(2) r(3) r(4)"},
+        {"#maxint=10. d(1). d(2). s(X,Y,Z) :- d(X), d(Y), Z = X + Y, Z > 2.", "s(1,2,3) s(2,1,3) s(2,2,4)"},
+        {"#maxint=10. d(3). d(4). q(Z) :- d(X), Z = X * 2. m(M) :- d(X), #mod(X,3,M).", "q(6) q(8) m(0) m(1)"},
+        {"#maxint=10. d(1). d(5). p(X,Y) :- d(X), d(Y), X < Y. ne(X) :- d(X), X != 1.", "p(1,5) ne(5)"},
+        {"#maxint=20. d(7). s(Y) :- d(X), #succ(X,Y). p(Y) :- d(X), #prec(X,Y).", "s(8) p(6)"},
+        {"#maxint=10. r(X,Y) :- #int(1,2,X), #int(X,2,Y).", "r(1,1) r(1,2) r(2,2)"},
+        {"#maxint=10. d(2). no(X) :- #int(1,3,X), not d(X).", "no(1) no(3)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const Grounded g = ground(c.program);
+        ASSERT_TRUE(g.result) << g.err;
+        EXPECT_EQ(trueAtoms(), words(c.model));
+        resetAll();
+    }
+}
+
+// ---- Function terms and lists ----------------------------------------------------------
+
+TEST_F(GroundingTest, FunctionTermsAndLists) {
+    struct {
+        const char* program;
+        const char* model;
+    } cases[] = {
+        {"d(1). d(2). f(g(X)) :- d(X). h(X) :- f(g(X)), X > 1.", "f(g(1)) f(g(2)) h(2)"},
+        {"p(f(1,a)). p(f(2,b)). p(g(3)). q(X,Y) :- p(f(X,Y)).", "q(1,a) q(2,b)"},
+        {"p(f(g(1),h(2))). p(f(g(3),k(4))). q(X,Y) :- p(f(g(X),h(Y))).", "q(1,2)"},
+        {"l([a,b,c]). l([d]). l([]). hd(H,T) :- l([H|T]).", "hd(a,[b,c]) hd(d,[])"},
+        {"#maxint=10. l([1,2]). d(2). d(3). n(N) :- l(L), #length(L,N). m(X) :- l(L), d(X), #member(X,L).",
+         "n(2) m(2)"},
+        {"#maxint=10. l([1,2]). r(R) :- l(L), #reverse(L,R). a(A) :- l(L), #append(L,[3],A).", "r([2,1]) a([1,2,3])"},
+        {"p([1,[2,3]]). q(X) :- p([Y,[X|T]]).", "q(2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const Grounded g = ground(c.program);
+        ASSERT_TRUE(g.result) << g.err;
+        EXPECT_EQ(trueAtoms(), words(c.model));
+        resetAll();
+    }
+}
+
+TEST_F(GroundingTest, TermLimitsDropHeadInstances) {
+    MaxNestingLevel = 2;
+    ground("d(1). p(f(g(X))) :- d(X). q(f(g(h(X)))) :- d(X). r(f(X)) :- p(X).");
+    MaxNestingLevel = 0;
+    EXPECT_EQ(trueAtoms(), words("p(f(g(1)))"));
+    resetAll();
+    MaxListElements = 2;
+    ground("d(1). p([X,X]) :- d(X). q([X,X,X]) :- d(X). r(L) :- p(M), #append(M,[1],L).");
+    MaxListElements = 0;
+    EXPECT_EQ(trueAtoms(), words("p([1,1])"));
+}
+
+// ---- Aggregates --------------------------------------------------------------------------
+
+TEST_F(GroundingTest, AggregatesOverKnownAtoms) {
+    struct {
+        const char* program;
+        const char* model;
+    } cases[] = {
+        {"p(1). p(2). p(5). c(N) :- N = #count{X : p(X)}.", "c(3)"},
+        {"p(1). p(2). p(5). s(N) :- N = #sum{X : p(X)}.", "s(8)"},
+        {"p(1). p(2). p(5). m(N) :- N = #max{X : p(X)}. n(N) :- N = #min{X : p(X)}.", "m(5) n(1)"},
+        {"p(2). p(3). t(N) :- N = #times{X : p(X)}.", "t(6)"},
+        {"q(a,1). q(a,2). q(b,3). g(K,N) :- q(K,_), N = #count{V : q(K,V)}.", "g(a,2) g(b,1)"},
+        {"p(1). p(2). yes :- 1 < #count{X : p(X)} < 3. no :- 2 < #count{X : p(X)}.", "yes"},
+        {"p(1). p(2). a :- not #count{X : p(X)} > 2. b :- not #count{X : p(X)} > 1.", "a"},
+        {"r(1). none :- #max{X : q(X)} > 0. nomax :- r(1), not #max{X : q(X)} > 0. c0(N) :- N = #count{X : q(X)}.",
+         "c0(0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const Grounded g = ground(c.program);
+        ASSERT_TRUE(g.result) << g.err;
+        EXPECT_EQ(trueAtoms(), words(c.model));
+        EXPECT_TRUE(groundRules().empty());
+        resetAll();
+    }
+}
+
+TEST_F(GroundingTest, AggregatesOverUndefinedAtoms) {
+    const Grounded g = ground("d(1). d(2). d(3). p(X) v np(X) :- d(X). big :- 2 <= #count{X : p(X)}. :- #sum{X : p(X)} > 5.");
+    ASSERT_TRUE(g.result) << g.err;
+    const std::vector<std::string> rules = groundRules();
+    ASSERT_EQ(rules.size(), 4u);
+    EXPECT_EQ(rules[3], "big :- 2 <= #count{<1:p(1)>,<2:p(2)>,<3:p(3)>} <= 2147483647.");
+    EXPECT_EQ(groundConstraints(), (std::vector<std::string>{":- 6 <= #sum{<1:p(1)>,<2:p(2)>,<3:p(3)>} <= 2147483647."}));
+    EXPECT_EQ(GroundAggregateCount, 2u);
+}
+
+TEST_F(GroundingTest, AggregateWithTrueAndUndefinedElements) {
+    // Two true elements and one undefined: 1 < count < 3 is undecided.
+    Grounded g = ground("p(1). p(2). p(3) v x. ok :- 1 < #count{X : p(X)} < 3.");
+    ASSERT_TRUE(g.result);
+    EXPECT_EQ(groundRules().back(), "ok :- 2 <= #count{<3:p(3)>} <= 2.");
+    resetAll();
+    // Three true elements: certainly false; the negated literal holds.
+    g = ground("p(1). p(2). p(3). p(4) v x. ok :- 1 < #count{X : p(X)} < 3. nok :- not #count{X : p(X)} < 3.");
+    ASSERT_TRUE(g.result);
+    EXPECT_EQ(trueAtoms(), words("p(1) p(2) p(3) nok"));
+}
+
+TEST_F(GroundingTest, AggregateErrors) {
+    Grounded g = ground("d(1). p(X) v q(X) :- d(X). c(N) :- N = #count{X : p(X)}.");
+    EXPECT_FALSE(g.result);
+    EXPECT_TRUE(g.error);
+    EXPECT_EQ(g.err,
+              "Aggregate function cannot be applied on disjunctive or unstratified predicates, if it is used in an "
+              "assignment with an unbounded variable.\n"
+              "Error occurs in \n"
+              "c(_0) :- _0 <= #count{_1 : p(_1)} <= _0.\n");
+    resetAll();
+    g = ground("d(1). p(X) :- d(X), #count{Y : p(Y)} > 0.");
+    EXPECT_FALSE(g.result);
+    EXPECT_TRUE(g.error);
+    EXPECT_EQ(g.err,
+              "Error on rule p(_0) :- d(_0), 1 <= #count{_1 : p(_1)} <= 2147483647. : the predicates appearing in "
+              "the aggregate atom cannot be recursive with the head of the rule.\n");
+}
+
+// ---- Options -----------------------------------------------------------------------------
+
+const char* optionProgram =
+    "#maxint=10. e(1,2). e(2,3). e(3,1). e(3,4). d(1). d(2). d(3). d(4). "
+    "tc(X,Y) :- e(X,Y). tc(X,Z) :- tc(X,Y), tc(Y,Z). "
+    "a(X) v b(X) :- d(X), not tc(X,X). c(X) :- a(X), tc(X,Y), b(Y). "
+    "p(X) :- d(X), not q(X), c(Y). q(X) :- d(X), not p(X). "
+    ":- c(X), c(Y), a(X), b(Y).";
+
+std::multiset<std::string> everything() {
+    std::multiset<std::string> all;
+    for (const std::string& s : trueAtoms()) all.insert("T " + s);
+    for (const std::string& s : undefinedAtoms()) all.insert("U " + s);
+    for (const std::string& s : groundRules()) all.insert("R " + s);
+    for (const std::string& s : groundConstraints()) all.insert("C " + s);
+    return all;
+}
+
+TEST_F(GroundingTest, BodyOrderingLevelsGiveTheSameProgram) {
+    std::multiset<std::string> reference;
+    for (unsigned level : {2u, 1u, 0u}) {
+        SCOPED_TRACE(level);
+        BodyOrderingLevel = level;
+        ASSERT_TRUE(ground(optionProgram).result);
+        BodyOrderingLevel = 2;
+        if (level == 2)
+            reference = everything();
+        else
+            EXPECT_EQ(everything(), reference);
+        resetAll();
+    }
+}
+
+TEST_F(GroundingTest, SemiNaiveEvaluationGivesTheSameProgram) {
+    ASSERT_TRUE(ground(optionProgram).result);
+    const std::multiset<std::string> reference = everything();
+    resetAll();
+    SemiNaiveEvaluation = false;
+    ASSERT_TRUE(ground(optionProgram).result);
+    SemiNaiveEvaluation = true;
+    // Naive evaluation may store a rule again in a later iteration.
+    const std::multiset<std::string> naive = everything();
+    EXPECT_EQ(std::set<std::string>(naive.begin(), naive.end()),
+              std::set<std::string>(reference.begin(), reference.end()));
+}
+
+TEST_F(GroundingTest, InstantiationTrace) {
+    InstantiationTrace = true;
+    const Grounded g = ground("e(1,2). p(X) :- e(X,Y), e(Y,X). :- p(1).");
+    InstantiationTrace = false;
+    ASSERT_TRUE(g.result);
+    // Each clause: its text, then the elapsed time and a rule of hyphens.
+    const std::string ruler = "               ------------------------------\n\n";
+    const size_t rule = g.err.find("               p(_0) :- e(_0,_1), e(_1,_0).\n");
+    const size_t constraint = g.err.find("               :- p(1).\n");
+    ASSERT_NE(rule, std::string::npos) << g.err;
+    ASSERT_NE(constraint, std::string::npos) << g.err;
+    EXPECT_NE(g.err.find("               Ordered Body:\n               e(_0,_1), e(_1,_0)\n"), std::string::npos)
+        << g.err;
+    EXPECT_NE(g.err.find("   inst. time \n" + ruler), std::string::npos);
+    EXPECT_EQ(g.err.substr(g.err.size() - ruler.size()), ruler);
+}
+
+// ---- The propositional path --------------------------------------------------------------
+
+TEST_F(GroundingTest, PropositionalPath) {
+    const Grounded g = groundPropositional(
+        "f. a :- f. b v c :- a. d :- f, not e, b, b. x :- g. :- b, f. :~ c, f. [2:3] :~ g. [1:5] :~ h, not f. [1:6]");
+    ASSERT_TRUE(g.result);
+    // Facts of rule predicates and satisfied EDB literals stay as rules.
+    // A literal of a predicate without facts or rules stays.
+    EXPECT_EQ(groundRules(), (std::vector<std::string>{"a.", "b v c :- a.", "d :- b, not e.", "x :- g."}));
+    EXPECT_EQ(groundConstraints(), (std::vector<std::string>{":- b."}));
+    EXPECT_EQ(groundWeakConstraints(), (std::vector<std::string>{":~ c. [2:3]", ":~ g. [1:5]"}));
+    EXPECT_EQ(MaxWeakLevel, 6u) << "a dropped weak constraint still counts";
+    EXPECT_TRUE(trueAtoms().empty());
+}
+
+TEST_F(GroundingTest, PropositionalViolatedConstraint) {
+    Grounded g = groundPropositional("f. a :- f. :- f. :~ a. [1:7]");
+    EXPECT_FALSE(g.result);
+    EXPECT_EQ(MaxWeakLevel, 0u) << "weak constraints are not reached";
+    EXPECT_EQ(groundRules().size(), 1u);
+    resetAll();
+    g = groundPropositional("f. a :- f. :- f.", true);
+    EXPECT_FALSE(g.result);
+    EXPECT_EQ(g.out,
+              "% A constraint will always be violated, \n"
+              "% so this program does not have any answer set.\n"
+              ":- not a_Constant_Never_Occurring_In_Regular_Programs.\n");
+    EXPECT_TRUE(groundRules().empty());
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The answer-set search: small programs with known answer sets, thousands
+// of random head-cycle-free programs compared with the brute-force oracle
+// under the option pairs that must not change answer sets, answer-set
+// limits and stops, and repeated runs on one generator.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/depgraph.h"
+#include "core/settings.h"
+#include "modelgen_support.h"
+
+using namespace quarn;
+
+namespace {
+
+constexpr int HCF = MODEL_GENERATOR::MODE_HCF;
+constexpr int MC = MODEL_GENERATOR::MODE_MODEL_CHECK;
+constexpr int GUS = MODEL_GENERATOR::MODE_GUS;
+
+class SearchTest : public ::testing::Test {
+protected:
+    void TearDown() override { resetOptions(); }
+};
+
+// Answer sets as sorted text, under the given flags; without unfounded-set
+// propagation the brute-force oracle stands in for the model check.
+std::vector<std::string> answerSets(std::string_view text, int flags = HCF | MC | GUS) {
+    GROUND_PROGRAM p(text);
+    SEARCH how;
+    how.flags = flags;
+    if (!(flags & GUS)) {
+        setOracleProgram(&p);
+        how.candidateCallback = oracleCandidateCheck;
+    }
+    std::vector<std::string> texts = modelTexts(sortedAnswerSets(p, how));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+struct HAND_CASE {
+    const char* program;
+    std::vector<std::string> expected;  // sorted
+};
+
+TEST_F(SearchTest, SmallProgramsHaveTheirAnswerSets) {
+    const HAND_CASE cases[] = {
+        {"a v b.", {"{a}", "{b}"}},
+        {"a :- not b. b :- not a.", {"{a}", "{b}"}},
+        // A positive loop without outside support stays false.
+        {"a :- b. b :- a.", {"{}"}},
+        {"a :- b. b :- a. c :- not a.", {"{c}"}},
+        {"a :- b. b :- a. a :- not c. c :- not a.", {"{a, b}", "{c}"}},
+        {"a :- b. b :- a. a :- c. c.", {"{a, b, c}"}},
+        {"a v b. :- a.", {"{b}"}},
+        {"a :- not a.", {}},
+        {"a. b :- a, not c. c :- not b.", {"{a, b}", "{a, c}"}},
+        {"a v b v c. :- not b.", {"{b}"}},
+        {"p :- not q. q :- not p. r :- p. r :- q. :- not r.", {"{p, r}", "{q, r}"}},
+        // Disjunction with loops outside the head: still head-cycle-free.
+        {"a v x. a :- y. y :- a. x :- not z. z :- not x.", {"{a, y, z}", "{x}"}},
+        {"a :- not b. b :- not c. c :- not a.", {}},
+        {"a. :- a.", {}},
+        // A head atom written twice counts once.
+        {"a v a v b. b :- not c. c :- not b.", {"{a, c}", "{b}"}},
+    };
+    for (const HAND_CASE& c : cases) {
+        std::vector<std::string> expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(answerSets(c.program), expected) << c.program << " (--GUS)";
+        EXPECT_EQ(answerSets(c.program, MC | GUS), expected) << c.program << " (--GUS, not known HCF)";
+        EXPECT_EQ(answerSets(c.program, HCF | MC), expected) << c.program << " (--noGUS)";
+    }
+}
+
+// Loops left without outside support are made false by unfounded-set
+// propagation alone (no check of the candidates): {a, b} once c is false;
+// with a forced true that is a conflict; a :- a. never supports a.
+TEST_F(SearchTest, UnfoundedSetPropagationRemovesUnsupportedLoops) {
+    EXPECT_EQ(answerSets("a :- b. b :- a. a :- c. c :- not d. d :- not c."),
+              (std::vector<std::string>{"{a, b, c}", "{d}"}));
+    EXPECT_EQ(answerSets("a :- b. b :- a. :- not a."), std::vector<std::string>{});
+    EXPECT_EQ(answerSets("a :- a. b :- not a."), std::vector<std::string>{"{b}"});
+}
+
+// Under "--pospts" a must-be-true atom whose only real support needs a false
+// negative body atom is still found: q3 needs q4 false, and no head atom is
+// a PT once q1 and q6 are chosen.
+TEST_F(SearchTest, PositiveOnlyPossiblyTrueLiteralsLoseNoAnswerSet) {
+    const char* program = "q1 v q4 v q6. q1 :- not q2. q2 v q3 :- q3. q6 :- not q4. q6 :- not q2. q4 :- q2. "
+                          "q3 :- not q4. :- q1, not q3. q8 :- q3.";
+    NegativePossiblyTrue = false;
+    EXPECT_EQ(answerSets(program), std::vector<std::string>{"{q1, q3, q6, q8}"});
+    EXPECT_EQ(answerSets(program, HCF | MC), std::vector<std::string>{"{q1, q3, q6, q8}"});
+}
+
+// ---- Random programs against the brute-force oracle ------------------------------
+
+// The atoms r0 to r15 of the random programs, made in this order.
+void makeRandomAtoms() {
+    for (unsigned i = 0; i < 16; ++i) {
+        std::string name = "r";
+        name += std::to_string(i);
+        atomNamed(name);
+    }
+}
+
+// A random program over `n` atoms r0.. (shared by all random programs):
+// normal and disjunctive rules with positive and negative bodies, and
+// constraints. Only head-cycle-free programs are returned.
+GROUND_PROGRAM randomProgram(std::mt19937& rng, unsigned n) {
+    auto pick = [&rng](unsigned k) { return unsigned(std::uniform_int_distribution<unsigned>(0, k - 1)(rng)); };
+    for (;;) {
+        std::ostringstream text;
+        const unsigned ruleCount = 1 + pick(2 * n);
+        for (unsigned r = 0; r < ruleCount; ++r) {
+            const unsigned headSize = pick(10) < 3 ? 2 + pick(2) : 1;
+            std::set<unsigned> head;
+            while (head.size() < std::min(headSize, n)) head.insert(pick(n));
+            bool first = true;
+            for (unsigned h : head) text << (first ? "" : " v ") << "r" << h, first = false;
+            const unsigned bodySize = pick(4);
+            for (unsigned b = 0; b < bodySize; ++b)
+                text << (b == 0 ? " :- " : ", ") << (pick(10) < 4 ? "not " : "") << "r" << pick(n);
+            text << ". ";
+        }
+        const unsigned constraintCount = pick(3);
+        for (unsigned c = 0; c < constraintCount; ++c) {
+            const unsigned size = 1 + pick(3);
+            for (unsigned b = 0; b < size; ++b)
+                text << (b == 0 ? ":- " : ", ") << (pick(10) < 4 ? "not " : "") << "r" << pick(n);
+            text << ". ";
+        }
+        GROUND_PROGRAM p(text.str());
+        const DEPGRAPH<GATOM> graph(p.rules, {}, 0);
+        if (graph.isHCF()) return p;
+    }
+}
+
+std::string programText(const GROUND_PROGRAM& p) {
+    std::ostringstream out;
+    for (const GRULE& r : p.rules) out << r << " ";
+    for (const GCONSTRAINT& c : p.constraints) out << c << " ";
+    return out.str();
+}
+
+TEST_F(SearchTest, RandomHeadCycleFreeProgramsMatchTheOracle) {
+    std::mt19937 rng(20240611);
+    makeRandomAtoms();
+    unsigned withLoops = 0, rejected = 0;
+    OracleRejections = 0;
+    for (int round = 0; round < 3000; ++round) {
+        GROUND_PROGRAM p = randomProgram(rng, 3 + unsigned(round % 10));
+        const std::vector<GMODEL> expected = bruteForceAnswerSets(p.rules, p.constraints);
+        const DEPGRAPH<GATOM> graph(p.rules, {}, 0);
+        if (graph.isCyclic()) ++withLoops;
+        const std::string text = programText(p);
+
+        SEARCH how;
+        ASSERT_EQ(sortedAnswerSets(p, how), expected) << text << " (--GUS)";
+        how.flags = MC | GUS;
+        ASSERT_EQ(sortedAnswerSets(p, how), expected) << text << " (--GUS, not known HCF)";
+        NegativePossiblyTrue = false;
+        how.flags = HCF | MC | GUS;
+        ASSERT_EQ(sortedAnswerSets(p, how), expected) << text << " (--GUS --pospts)";
+        NegativePossiblyTrue = true;
+        // Without unfounded-set propagation stability needs the model check;
+        // the oracle plays its part through the candidate-check callback.
+        setOracleProgram(&p);
+        how.flags = HCF | MC;
+        how.candidateCallback = oracleCandidateCheck;
+        const unsigned before = OracleRejections;
+        ASSERT_EQ(sortedAnswerSets(p, how), expected) << text << " (--noGUS)";
+        if (OracleRejections != before) ++rejected;
+        NegativePossiblyTrue = false;
+        ASSERT_EQ(sortedAnswerSets(p, how), expected) << text << " (--noGUS --pospts)";
+        NegativePossiblyTrue = true;
+    }
+    // The random programs exercise loops, and --noGUS meets unstable candidates.
+    EXPECT_GT(withLoops, 300u);
+    EXPECT_GT(rejected, 0u);
+}
+
+// Every answer set found once, in the order of the search: none twice, and
+// a limit stops the search after that many.
+TEST_F(SearchTest, AnswerSetLimitsAndStops) {
+    std::mt19937 rng(77);
+    makeRandomAtoms();
+    unsigned checked = 0;
+    for (int round = 0; round < 3000; ++round) {
+        GROUND_PROGRAM p = randomProgram(rng, 4 + unsigned(round % 8));
+        const std::vector<GMODEL> expected = bruteForceAnswerSets(p.rules, p.constraints);
+        if (expected.size() < 2) continue;
+        ++checked;
+        const std::string text = programText(p);
+        const std::vector<GMODEL> all = searchAnswerSets(p);
+        ASSERT_EQ(std::set<GMODEL>(all.begin(), all.end()).size(), all.size()) << text;
+        for (int limit : {1, 2, 3}) {
+            SEARCH how;
+            how.maxModels = limit;
+            const std::vector<GMODEL> some = searchAnswerSets(p, how);
+            ASSERT_EQ(some.size(), std::min(size_t(limit), expected.size())) << text << " -n=" << limit;
+            // The first answer sets of the unlimited search, in its order.
+            ASSERT_TRUE(std::equal(some.begin(), some.end(), all.begin())) << text << " -n=" << limit;
+        }
+        SEARCH stop;
+        stop.stopAfterFirst = true;
+        ASSERT_EQ(searchAnswerSets(p, stop).size(), 1u) << text;
+    }
+    EXPECT_GT(checked, 400u);
+}
+
+// A second run on the same generator finds the same answer sets: the run
+// leaves the counters in the ground program as its set-up made them.
+TEST_F(SearchTest, RunningTwiceGivesTheSameAnswerSets) {
+    GROUND_PROGRAM p("t1 :- t2. t2 :- t1. t1 :- not t3. t3 :- not t1. t4 v t5 :- t3. :- t5, t2.");
+    std::vector<GMODEL> first, second;
+    const std::vector<unsigned> none;
+    VATOMSET edb, trueAtoms;
+    const int all = 0;
+    static std::vector<GMODEL>* sink;
+    auto collect = [](MODEL_GENERATOR*, VATOMSET*, GINTERPRET* model) {
+        GMODEL m;
+        for (uint32_t a = 0; a < model->size(); ++a)
+            if (model->isTrue(GATOM::fromIndex(a))) m.push_back(a);
+        sink->push_back(m);
+        return true;
+    };
+    MODEL_GENERATOR generator(&p.rules, &p.constraints, &p.weakConstraints, nullptr, &edb, &trueAtoms, &all, nullptr,
+                              HCF | MC | GUS, collect, nullptr, false, nullptr, false, false, false, false, 0, 0, none,
+                              none);
+    sink = &first;
+    generator.Run();
+    std::vector<int> counters;
+    for (const GRULE& r : p.rules) counters.push_back(r.undefinedHead + 7 * r.undefinedPositiveBody);
+    sink = &second;
+    generator.Run();
+    EXPECT_EQ(first, second);
+    std::sort(first.begin(), first.end());
+    EXPECT_EQ(first, bruteForceAnswerSets(p.rules, p.constraints));
+    EXPECT_EQ(generator.modelsComputed, 6u);
+    std::vector<int> after;
+    for (const GRULE& r : p.rules) after.push_back(r.undefinedHead + 7 * r.undefinedPositiveBody);
+    EXPECT_EQ(counters, after);
+}
+
+// With weak constraints only an answer set of proved optimal cost reaches
+// the callback; the first one found here costs more and is not reported.
+TEST_F(SearchTest, WeakConstraintsReportTheOptimum) {
+    GROUND_PROGRAM p("w1 v w2. :~ w1. [2:1] :~ w2, not w3. [1:1] w3 v w4 :- w2.");
+    EXPECT_EQ(modelTexts(searchAnswerSets(p)), std::vector<std::string>{"{w2, w3}"});
+}
+
+// The ground rule's bookkeeping fields: a copy starts not waiting and
+// outside the non-HCF components and keeps the 16-bit fields; an
+// assignment takes the flags too.
+TEST(GroundRuleFields, CopyAndAssignment) {
+    GRULE r(GDISJUNCTION{atomNamed("f1")});
+    r.satisfactionState = 2;
+    r.undefinedHead = 3;
+    r.supportedPosition = 1;
+    r.waiting = true;
+    r.outsideNonHcf = false;
+    const GRULE copy(r);
+    EXPECT_EQ(copy.satisfactionState, 2);
+    EXPECT_EQ(copy.undefinedHead, 3);
+    EXPECT_EQ(copy.supportedPosition, 1);
+    EXPECT_FALSE(copy.waiting);
+    EXPECT_TRUE(copy.outsideNonHcf);
+    GRULE assigned;
+    assigned = r;
+    EXPECT_TRUE(assigned.waiting);
+    EXPECT_FALSE(assigned.outsideNonHcf);
+    EXPECT_EQ(assigned.undefinedHead, 3);
+}
+
+}  // namespace
