@@ -26,6 +26,7 @@
 #include "driver/read_input.h"
 #include "driver/rename_hidden.h"
 #include "driver/stage_seams.h"
+#include "driver/statistics.h"
 #include "driver/strong_negation.h"
 #include "input/directives.h"
 #include "input/objects.h"

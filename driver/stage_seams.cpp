@@ -31,7 +31,5 @@ void subsumptionCheck() {}
 
 void rewriteWithMagicSets() {}
 
-void printInstantiationStatistics() {}
-void printStatistics(const MODEL_GENERATOR*) {}
 
 }  // namespace quarn

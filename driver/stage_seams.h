@@ -9,8 +9,6 @@
 
 namespace quarn {
 
-class MODEL_GENERATOR;
-
 // Object inheritance: the pipeline calls it only when objects besides the
 // default object are declared. Refuses.
 void rewriteInheritance();
@@ -37,9 +35,5 @@ void subsumptionCheck();
 // program fit for it: an optimisation for queries that keeps the answers;
 // leaves the program as it is for now (also under "--print-magic").
 void rewriteWithMagicSets();
-
-// The statistics of "-stats" and "-stats++": print nothing for now.
-void printInstantiationStatistics();
-void printStatistics(const MODEL_GENERATOR* generator);
 
 }  // namespace quarn

@@ -144,6 +144,7 @@ private:
     // holds the upper bits of the tuple's hash, the low half the id
     // (NO_ATOM for an empty slot).
     std::vector<uint64_t> slots;
+    unsigned shift = 32;  // 32 - log2(slots.size()): a tag's bucket is tag >> shift
 };
 
 // 64-bit finaliser (MurmurHash3's): every input bit reaches every output bit.

@@ -252,6 +252,22 @@ void GROUNDING::PrintInstantiationTime() {
 
 // ---- Interpretation ---------------------------------------------------------------------
 
+namespace {
+
+// Adds atom `id` of predicate p to the set, moving the new ATOM in.
+void exportAtom(VATOMSET& set, unsigned p, const PREDICATE_ATOMS& store, uint32_t id) {
+    const PACKED_TERM* args = store.args(id);
+    std::vector<TERM> terms(store.getArity());
+    for (unsigned i = 0; i < store.getArity(); ++i) terms[i] = unpack(args[i]);
+    ATOM atom(p, std::move(terms));
+    if (set.size() <= p)
+        set.add(atom);  // grows the set to every predicate
+    else
+        set[p].insert(std::move(atom));
+}
+
+}  // namespace
+
 // Both parts are exported in the order of atoms, the order of the sets
 // they go into, which keeps each insertion on the tree's rightmost path.
 void GROUNDING::ExportTrueAtoms() {
@@ -259,12 +275,7 @@ void GROUNDING::ExportTrueAtoms() {
         PREDICATE_ATOMS& store = atoms[p];
         if (PredicatesTable.getKind(p) == PREDICATE_NAMES::EDB) continue;
         store.ensureSorted(PART_I_TRUE);
-        for (uint32_t id : store.parts[PART_I_TRUE].ids) {
-            const PACKED_TERM* args = store.args(id);
-            std::vector<TERM> terms(store.getArity());
-            for (unsigned i = 0; i < store.getArity(); ++i) terms[i] = unpack(args[i]);
-            Interpretation.positive.add(ATOM(p, std::move(terms)));
-        }
+        for (uint32_t id : store.parts[PART_I_TRUE].ids) exportAtom(Interpretation.positive, p, store, id);
     }
 }
 
@@ -273,13 +284,8 @@ void GROUNDING::ExportUndefinedAtoms() {
         PREDICATE_ATOMS& store = atoms[p];
         if (PredicatesTable.getKind(p) == PREDICATE_NAMES::EDB) continue;
         store.ensureSorted(PART_I_UNDEFINED);
-        for (uint32_t id : store.parts[PART_I_UNDEFINED].ids) {
-            if (store.inI(id) != IS_UNDEFINED) continue;
-            const PACKED_TERM* args = store.args(id);
-            std::vector<TERM> terms(store.getArity());
-            for (unsigned i = 0; i < store.getArity(); ++i) terms[i] = unpack(args[i]);
-            Interpretation.undefined.add(ATOM(p, std::move(terms)));
-        }
+        for (uint32_t id : store.parts[PART_I_UNDEFINED].ids)
+            if (store.inI(id) == IS_UNDEFINED) exportAtom(Interpretation.undefined, p, store, id);
     }
 }
 

@@ -126,22 +126,23 @@ private:
     std::vector<int> atomVariable;
     std::vector<int> clauseBuffer;
     std::vector<uint32_t> literalStamp;
+    uint32_t inputClauses = 0;  // clauses read so far: the stamp of the current one
 };
 
 // ---- Building the clauses ------------------------------------------------------------------
 
 void SAT_SOLVER::addClause(const std::vector<int>& literals) {
-    const uint32_t c = uint32_t(clauseStart.size() - 1);
     // Drop repeated literals; a clause with a literal and its complement is
     // always satisfied and left out.
+    const uint32_t stamp = ++inputClauses;
     const size_t start = clauseLiterals.size();
     for (int l : literals) {
-        if (literalStamp[size_t(l)] == c + 1) continue;
-        if (literalStamp[size_t(complementOf(l))] == c + 1) {
+        if (literalStamp[size_t(l)] == stamp) continue;
+        if (literalStamp[size_t(complementOf(l))] == stamp) {
             clauseLiterals.resize(start);
             return;
         }
-        literalStamp[size_t(l)] = c + 1;
+        literalStamp[size_t(l)] = stamp;
         clauseLiterals.push_back(l);
     }
     const size_t length = clauseLiterals.size() - start;
@@ -162,6 +163,7 @@ int SAT_SOLVER::satBuildClauses(const std::vector<GRULE>& rules, const std::vect
     clauseStart.assign(1, 0);
     clauseLiterals.clear();
     literalStamp.assign(2 * n, 0);
+    inputClauses = 0;
     emptyClause = false;
     auto variable = [this](GATOM a) {
         // The check program is built over masked atoms only.

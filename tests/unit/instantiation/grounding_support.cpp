@@ -62,6 +62,8 @@ void resetAll() {
     WConstraintsGround = true;
 }
 
+Grounded groundWith(const std::string& text, const std::function<void(std::vector<RULE>&)>& mutate, bool printFlag);
+
 namespace {
 
 int parse(const std::string& text, bool capture = true) {
@@ -110,9 +112,18 @@ std::vector<std::string> printedWeak(const std::vector<GWEAKCONSTRAINT>& wcs) {
 }  // namespace
 
 Grounded ground(const std::string& text, bool printFlag) {
+    return groundWith(text, [](std::vector<RULE>&) {}, printFlag);
+}
+
+Grounded groundWith(const std::string& text, const std::function<void(std::vector<RULE>&)>& mutate) {
+    return groundWith(text, mutate, false);
+}
+
+Grounded groundWith(const std::string& text, const std::function<void(std::vector<RULE>&)>& mutate, bool printFlag) {
     Grounded g;
     g.parseErrors = parse(text);
     if (g.parseErrors) return g;
+    mutate(IDB);
     const DEPGRAPH<ATOM> graph(IDB, std::vector<CONSTRAINT>{}, DG_BY_PREDICATE | DG_SPECIAL_ORDERING);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "core/rule.h"
 
 namespace quarn::test_support {
 
@@ -27,6 +30,9 @@ struct Grounded {
 // dependency graph over the rules (DG_BY_PREDICATE | DG_SPECIAL_ORDERING),
 // the variable count of the program, one GROUNDING.
 Grounded ground(const std::string& text, bool printFlag = false);
+// The same, with the parsed rules changed by `mutate` first (programs that
+// the reader would not produce but a front-end could).
+Grounded groundWith(const std::string& text, const std::function<void(std::vector<RULE>&)>& mutate);
 // The same without capturing the standard streams (for death tests).
 void groundUncaptured(const std::string& text);
 // Parses and takes the propositional path.

@@ -2,6 +2,7 @@
 // weak constraints, the interpretation, options and messages.
 #include <algorithm>
 
+#include "core/builtins.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "grounding_support.h"
@@ -434,6 +435,115 @@ TEST_F(GroundingTest, PropositionalViolatedConstraint) {
               "% so this program does not have any answer set.\n"
               ":- not a_Constant_Never_Occurring_In_Regular_Programs.\n");
     EXPECT_TRUE(groundRules().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The join's jumps --------------------------------------------------------------------
+
+TEST_F(GroundingTest, IrrelevantBindingsYieldOneInstance) {
+    // r(Y) is a fact for every Y: Y cannot tell two ground rules apart, so
+    // the rule is stored once.
+    Grounded g = ground("q(1). r(1). r(2). r(3). p(X) v t(X) :- q(X), r(Y).");
+    ASSERT_TRUE(g.result);
+    EXPECT_EQ(groundRules(), (std::vector<std::string>{"p(1) v t(1)."}));
+    resetAll();
+    // With r undefined every Y gives its own rule.
+    g = ground("q(1). r(1) v s(1). r(2) v s(2). p(X) v t(X) :- q(X), r(Y).");
+    ASSERT_TRUE(g.result);
+    EXPECT_EQ(groundRules(), (std::vector<std::string>{"r(1) v s(1).", "r(2) v s(2).", "p(1) v t(1) :- r(1).",
+                                                       "p(1) v t(1) :- r(2)."}));
+    resetAll();
+    // In a weak constraint every variable counts.
+    g = ground("q(1). q(2). r(1). r(2). :~ q(X), r(Y). [1:1]");
+    ASSERT_TRUE(g.result);
+    EXPECT_EQ(violatedWeakConstraints().size(), 4u);
+}
+
+TEST_F(GroundingTest, FailuresJumpToTheBinderOfTheFailedVariables) {
+    // s fails for every Y that r offers; the join returns to r, never
+    // because of s to q, and finds nothing; then t(Z) in between must not
+    // hide the instances of other X.
+    BodyOrderingLevel = 0;
+    const Grounded g = ground("q(1). q(2). t(1). t(2). r(1,5). r(2,6). s(6). p(X) :- q(X), t(Z), r(X,Y), s(Y).");
+    BodyOrderingLevel = 2;
+    ASSERT_TRUE(g.result);
+    EXPECT_EQ(trueAtoms(), words("p(2)"));
+}
+
+// ---- Messages of the body ordering -----------------------------------------------------------
+
+TEST_F(GroundingTest, CyclicAssignment) {
+    // An assignment whose global variable nothing else binds cannot be
+    // evaluated; a front-end could hand the grounder such a rule.
+    const Grounded parsed = ground("p(1,1). s(1). q(X) :- s(Z), X = #count{Y : p(Y,Z)}.");
+    ASSERT_TRUE(parsed.result);
+    resetAll();
+    const std::string text = "p(1,1). s(1). q(X) :- s(Z), X = #count{Y : p(Y,Z)}.";
+    EXPECT_EQ(groundWith(text, [](std::vector<RULE>& rules) {
+                  for (RULE& r : rules)
+                      if (r.getBody() && r.getBody()->size() == 2) r.getBody()->remove(0);  // drop s(Z)
+              }).err,
+              "Cyclic assignment dependency for _0 in _0 <= #count{_2 : aux#_0_1~0_1_0|2(_1,_2)} <= _0\n"
+              "Error occurs in \n"
+              "q(_0) :- _0 <= #count{_2 : aux#_0_1~0_1_0|2(_1,_2)} <= _0.\n");
+}
+
+TEST_F(GroundingTest, CyclicBuiltins) {
+    // X = Y + 1 and Y = X + 1: neither can be evaluated first.
+    const std::string text = "#maxint=9. q(1). p(X) :- q(Z), X = Y + 1, Y = Z + 1.";
+    const Grounded g = groundWith(text, [](std::vector<RULE>& rules) {
+        for (LITERAL& l : *rules[0].getBody()) {
+            std::vector<TERM>& args = l.getAtom().getParamsForUpdate();
+            if (l.getAtom().isBuiltin() && args[0] == TERM::variable(1)) args[0] = TERM::variable(0);  // Z -> X
+        }
+    });
+    EXPECT_FALSE(g.result);
+    EXPECT_TRUE(g.error);
+    EXPECT_EQ(g.err,
+              "Cyclic dependency among aggregates and builtins \n"
+              "Error occurs in \n"
+              "p(_0) :- q(_1), +(_2,1,_0), +(_0,1,_2).\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GroundingTest, AggregateVariablesTellGroundRulesApart) {
+    // Y is bound by a fact, but the aggregate depends on it: one ground rule
+    // per Y.
+    const Grounded g = ground(
+        "q(1). r(1). r(2). s(1,5) v t(1). s(2,6) v t(2). p(X) :- q(X), r(Y), 1 <= #count{Z : s(Y,Z)}.");
+    ASSERT_TRUE(g.result) << g.err;
+    // (The reader gives the aggregate an auxiliary predicate over Y and Z.)
+    const std::vector<std::string> rules = groundRules();
+    ASSERT_EQ(rules.size(), 6u);
+    EXPECT_EQ(rules[4], "p(1) :- 1 <= #count{<5:aux#_0_1~2_0_1|2(1,5)>} <= 2147483647.");
+    EXPECT_EQ(rules[5], "p(1) :- 1 <= #count{<6:aux#_0_1~2_0_1|2(2,6)>} <= 2147483647.");
+}
+
+TEST_F(GroundingTest, RandomBuiltinAndCleanup) {
+    const Grounded g = ground("#maxint=100. d(1). d(2). r(X,Y) :- d(X), #rand(10,12,Y).");
+    ASSERT_TRUE(g.result);
+    const std::vector<std::string> atoms = trueAtoms();
+    ASSERT_EQ(atoms.size(), 2u) << "one draw per binding of the literals before";
+    for (const std::string& a : atoms) EXPECT_TRUE(a.find(",10)") != std::string::npos || a.find(",11)") != std::string::npos ||
+                                                    a.find(",12)") != std::string::npos) << a;
+    EXPECT_EQ(BuiltinRegistry.size(), 0u) << "the built-in objects are gone after instantiation";
+}
+
+TEST_F(GroundingTest, NoComponents) {
+    // Only facts: the constraints and weak constraints are still instantiated.
+    Grounded g = ground("d(1). d(2). :~ d(X). [X:1]");
+    ASSERT_TRUE(g.result);
+    EXPECT_EQ(violatedWeakConstraints(), (std::vector<std::string>{":~ . [1:1]", ":~ . [2:1]"}));
+    resetAll();
+    g = ground("d(1). :- d(X).");
+    EXPECT_FALSE(g.result);
+    EXPECT_FALSE(g.error);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ struct Lit {
 
 struct Rule {
     Lit head;
+    std::vector<Lit> alternatives;  // further head atoms (disjunction)
     std::vector<Lit> body;
 };
 
@@ -78,7 +79,9 @@ struct Program {
                 out << "). ";
             }
         for (const Rule& r : rules) {
-            out << lit(r.head) << " :- ";
+            out << lit(r.head);
+            for (const Lit& l : r.alternatives) out << " v " << lit(l);
+            out << " :- ";
             for (size_t i = 0; i < r.body.size(); ++i) out << (i ? ", " : "") << lit(r.body[i]);
             out << ".\n";
         }
@@ -86,7 +89,9 @@ struct Program {
     }
 };
 
-Program randomProgram(std::mt19937& random, bool withBuiltins) {
+// withBuiltins: comparisons in bodies. general: disjunctive heads and
+// negation of any rule predicate (the program need not be stratified).
+Program randomProgram(std::mt19937& random, bool withBuiltins, bool general = false) {
     auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
     auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
     Program program;
@@ -113,10 +118,10 @@ Program randomProgram(std::mt19937& random, bool withBuiltins) {
     for (size_t g = 0; g < program.groups.size(); ++g) {
         std::vector<std::string> positive = {"e", "f"};
         std::vector<std::string> negative = {"e", "f"};
-        for (size_t h = 0; h <= g; ++h)
+        for (size_t h = 0; h < program.groups.size(); ++h)
             for (const std::string& p : program.groups[h]) {
-                positive.push_back(p);
-                if (h < g) negative.push_back(p);
+                if (h <= g) positive.push_back(p);
+                if (h < g || general) negative.push_back(p);
             }
         for (const std::string& head : program.groups[g]) {
             const int ruleCount = 1 + pick(3);
@@ -151,6 +156,13 @@ Program randomProgram(std::mt19937& random, bool withBuiltins) {
                 }
                 rule.head.predicate = head;
                 for (int a = 0; a < program.arity[head]; ++a) rule.head.args.push_back(Arg{vars[pick(int(vars.size()))]});
+                if (general && chance(0.3)) {
+                    Lit other;
+                    other.predicate = program.groups[g][pick(int(program.groups[g].size()))];
+                    for (int a = 0; a < program.arity[other.predicate]; ++a)
+                        other.args.push_back(Arg{vars[pick(int(vars.size()))]});
+                    rule.alternatives.push_back(other);
+                }
                 program.rules.push_back(rule);
             }
         }
@@ -240,6 +252,17 @@ void checkRandomPrograms(unsigned seed, int count, bool withBuiltins, std::initi
     }
 }
 
+// Everything the grounder leaves, as a set: distinct ground rules and
+// constraints (a rule may be stored more than once), true and undefined atoms.
+std::set<std::string> groundProgramAsSet() {
+    std::set<std::string> all;
+    for (const std::string& s : trueAtoms()) all.insert("T " + s);
+    for (const std::string& s : undefinedAtoms()) all.insert("U " + s);
+    for (const std::string& s : groundRules()) all.insert("R " + s);
+    for (const std::string& s : groundConstraints()) all.insert("C " + s);
+    return all;
+}
+
 class OracleTest : public GroundingTest {};
 
 TEST_F(OracleTest, RandomProgramsMatchTheNaiveFixpoint) {
@@ -248,6 +271,42 @@ TEST_F(OracleTest, RandomProgramsMatchTheNaiveFixpoint) {
 
 TEST_F(OracleTest, RandomProgramsWithComparisons) {
     checkRandomPrograms(7, 250, true, {{2, true}, {2, false}});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OracleTest, OptionsDoNotChangeGeneralPrograms) {
+    // Disjunction and unstratified negation: the ground program, as a set,
+    // does not depend on the body ordering or on semi-naive evaluation.
+    std::mt19937 random(99);
+    const Setting settings[] = {{2, true}, {1, true}, {0, true}, {2, false}, {0, false}};
+    for (int n = 0; n < 200; ++n) {
+        const Program program = randomProgram(random, false, true);
+        std::string text = program.text();
+        // A constraint over the first two rule predicates.
+        const std::string& a = program.groups[0][0];
+        const std::string& b = program.groups[1][0];
+        text += ":- " + a + (program.arity.at(a) == 1 ? "(X0)" : "(X0,X1)") + ", not " + b +
+                (program.arity.at(b) == 1 ? "(X0)." : "(X0,X0).");
+        std::set<std::string> reference;
+        for (const Setting& s : settings) {
+            BodyOrderingLevel = s.ordering;
+            SemiNaiveEvaluation = s.semiNaive;
+            const Grounded g = ground(text);
+            BodyOrderingLevel = 2;
+            SemiNaiveEvaluation = true;
+            ASSERT_TRUE(g.result || !g.error) << text << g.err;
+            const std::set<std::string> all = groundProgramAsSet();
+            if (&s == settings)
+                reference = all;
+            else
+                ASSERT_EQ(all, reference) << "program " << n << ", -OGo" << s.ordering
+                                          << (s.semiNaive ? "" : " -OGs-") << ":\n" << text;
+            resetAll();
+        }
+    }
 }
 
 }  // namespace
