@@ -99,8 +99,9 @@ void PREDICATE_ATOMS::ensureSorted(int part) {
         return arity > 2 && compareTuples(args(x.id) + 2, args(y.id) + 2, arity - 2) < 0;
     };
     // A list is mostly a few sorted runs (the sorted prefix, then one run
-    // per merged Delta): merge neighbouring runs pairwise. Many short runs
-    // mean unordered data, which a plain sort handles better.
+    // per merged Delta): runs are merged pairwise, pass by pass, between two
+    // buffers. Many short runs mean unordered data, which a plain sort
+    // handles better.
     std::vector<size_t> runs{0};
     for (size_t i = list.sortedPrefix > 0 ? list.sortedPrefix : 1; i < keys.size(); ++i)
         if (less(keys[i], keys[i - 1])) runs.push_back(i);
@@ -108,15 +109,22 @@ void PREDICATE_ATOMS::ensureSorted(int part) {
         const auto middle = keys.begin() + list.sortedPrefix;
         std::sort(middle, keys.end(), less);
         std::inplace_merge(keys.begin(), middle, keys.end(), less);
-    } else {
+    } else if (runs.size() > 1) {
         runs.push_back(keys.size());
+        std::vector<SORT_KEY> other(keys.size());
         while (runs.size() > 2) {
             std::vector<size_t> merged{0};
-            for (size_t r = 0; r + 2 < runs.size(); r += 2) {
-                std::inplace_merge(keys.begin() + runs[r], keys.begin() + runs[r + 1], keys.begin() + runs[r + 2], less);
+            size_t r = 0;
+            for (; r + 2 < runs.size(); r += 2) {
+                std::merge(keys.begin() + runs[r], keys.begin() + runs[r + 1], keys.begin() + runs[r + 1],
+                           keys.begin() + runs[r + 2], other.begin() + runs[r], less);
                 merged.push_back(runs[r + 2]);
             }
-            if (merged.back() != keys.size()) merged.push_back(keys.size());
+            if (r + 1 < runs.size()) {  // an odd run left: copied as it is
+                std::copy(keys.begin() + runs[r], keys.begin() + runs[r + 1], other.begin() + runs[r]);
+                merged.push_back(runs[r + 1]);
+            }
+            keys.swap(other);
             runs.swap(merged);
         }
     }

@@ -201,8 +201,6 @@ void GROUNDING::InstantiateBody(OrderedBody& body, TYPECLAUSE type, bool exitFla
         unboundArgs.resize(body.argSlots);
         expectedArgs.resize(body.argSlots);
     }
-    const int maxBinder = int(body.binder.size());
-    (void)maxBinder;
 
     auto createCell = [&](unsigned p) {
         const unsigned i = body.order[p];

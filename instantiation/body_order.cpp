@@ -1,4 +1,11 @@
 // OrderedBody: construction, the "-OGo2" reordering, Delta variants.
+//
+// Construction, in steps: (1) set-up; (2) per literal its semi-naive role,
+// the occurrences of its variables and the body's built-in and aggregate
+// flags; (3) the positive literals placed by candidate count, isolated atoms
+// postponed to the end of the positive part; (4) the negative literals in
+// written order; (5) the aggregate variable sets, the reordering under
+// "-OGo2", and the first binding position of every variable.
 #include <algorithm>
 #include <climits>
 #include <iostream>
@@ -67,7 +74,9 @@ OrderedBody::OrderedBody(CONJUNCTION& b, const BODY_CONTEXT& ctx, bool nonRec, u
     for (unsigned i = 0; i < size; ++i) {
         const BODY_LITERAL& L = literals[i];
         if (L.isBuiltin) builtinFlag = 1;
-        const bool isRecursive = !nonRecursive && !L.negative && L.kind != PREDICATE_NAMES::EDB &&
+        // An aggregate reads I alone (its predicate belongs to an earlier
+        // component), so it takes no part in the Delta variants.
+        const bool isRecursive = !nonRecursive && !L.negative && !L.isAggregate && L.kind != PREDICATE_NAMES::EDB &&
                                  L.kind != PREDICATE_NAMES::BUILTIN && !IsSolved(L.predicate);
         if (isRecursive) {
             recursive[i] = 1;
@@ -366,6 +375,11 @@ void OrderedBody::BindVariables(unsigned i) {
         });
 }
 
+// Greedy: at each position the best remaining literal by class (bound
+// built-ins first, then fully bound atoms and negations, atoms, evaluable
+// aggregates, ranges, isolated atoms, ...), atoms of the same class by the
+// estimated number of matches; the variables of a placed literal count as
+// bound for the literals after it.
 void OrderedBody::Reorder() {
     if (builtinFlag == 0 && aggregateFlag == 0 && size - postponed <= 1) return;
     InitVariableStatistics();
@@ -435,6 +449,9 @@ void OrderedBody::moveTo(unsigned from, unsigned to) {
     for (unsigned k = 0; k < size; ++k) position[order[k]] = k;
 }
 
+// The Delta role moves from the current Delta literal (which now reads I)
+// to the next recursive literal; both are moved to where their new
+// candidate counts belong, and the body is reordered again.
 void OrderedBody::NextDeltaVariant() {
     unsatisfiable = false;
     const unsigned old = unsigned(deltaIndex);

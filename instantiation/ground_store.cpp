@@ -17,11 +17,7 @@
 
 namespace quarn {
 
-namespace {
-
-// A weak constraint as the messages show it: ":~ body. [weight:level]",
-// the weight as the variable or as its whole part.
-void printWeakConstraint(std::ostream& out, const WEAKCONSTRAINT& wc) {
+void GROUNDING::PrintWeakConstraint(std::ostream& out, const WEAKCONSTRAINT& wc) {
     out << ":~ ";
     const CONJUNCTION& body = wc.getBody();
     for (size_t i = 0; i < body.size(); ++i) {
@@ -37,7 +33,10 @@ void printWeakConstraint(std::ostream& out, const WEAKCONSTRAINT& wc) {
     out << ':' << wc.getLevel() << ']';
 }
 
-}  // namespace
+PREDICATE_ATOMS& GROUNDING::StoreOf(uint64_t predicate) {
+    if (predicate >= atoms.size()) internalError("predicate unknown to the grounder");
+    return atoms[predicate];
+}
 
 BODY_CONTEXT GROUNDING::MakeContext(bool withDeltaCounts) {
     BODY_CONTEXT context;
@@ -176,7 +175,7 @@ void GROUNDING::EnterHeadAtoms(const DISJUNCTION& head) {
     headAtoms.clear();
     for (const ATOM& h : head) {
         const uint64_t predicate = h.getPredIndex();
-        PREDICATE_ATOMS& store = atoms[predicate];
+        PREDICATE_ATOMS& store = StoreOf(predicate);
         if (tuple.size() < store.getArity()) tuple.resize(store.getArity());
         GroundArgs(h, tuple.data());
         headAtoms.emplace_back(predicate, store.insert(tuple.data()));
@@ -235,7 +234,7 @@ void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDel
         const PREDICATE_NAMES::TYPE kind = atom.getKind();
         if (kind != PREDICATE_NAMES::IDB && kind != PREDICATE_NAMES::QUERY) continue;
         const uint64_t predicate = atom.getPredIndex();
-        PREDICATE_ATOMS& store = atoms[predicate];
+        PREDICATE_ATOMS& store = StoreOf(predicate);
         if (tuple.size() < store.getArity()) tuple.resize(store.getArity());
         GroundArgs(atom, tuple.data());
         uint32_t id = store.find(tuple.data());
@@ -277,6 +276,7 @@ void GROUNDING::AddGroundRule(RULE& rule, bool& derived, bool withDelta, unsigne
         }
         store.setNew(id, IS_TRUE);
         store.newTrue.push_back(id);
+        NoteNewAtom(predicate);
     };
     if (!hasBody && headAtoms.size() == 1) {
         deriveFact(headAtoms[0].first, headAtoms[0].second);
@@ -309,6 +309,7 @@ void GROUNDING::AddGroundRule(RULE& rule, bool& derived, bool withDelta, unsigne
         derived = true;
         store.setNew(id, IS_UNDEFINED);
         store.newUndefined.push_back(id);
+        NoteNewAtom(predicate);
         noUndefined[predicate] = 0;
         ++newCounts[predicate];
     }
@@ -338,7 +339,7 @@ void GROUNDING::AddGroundWeakConstraint(WEAKCONSTRAINT& weakConstraint, bool&, b
     auto fail = [&](const char* message) {
         std::cout.flush();
         std::cerr << message;
-        printWeakConstraint(std::cerr, weakConstraint);
+        PrintWeakConstraint(std::cerr, weakConstraint);
         std::cerr << std::endl;
         quitProcess(1);
     };
@@ -363,8 +364,5 @@ void GROUNDING::AddGroundWeakConstraint(WEAKCONSTRAINT& weakConstraint, bool&, b
     if (level.isInt() && level.getInt() > 0 && unsigned(level.getInt()) > MaxWeakLevel)
         MaxWeakLevel = unsigned(level.getInt());
 }
-
-// Used by grounding.cpp for its messages.
-void printClauseForMessages(std::ostream& out, const WEAKCONSTRAINT& wc) { printWeakConstraint(out, wc); }
 
 }  // namespace quarn

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <iomanip>
 #include <iostream>
+#include <type_traits>
 
 #include "core/complex_term.h"
 #include "core/program.h"
@@ -14,8 +15,6 @@
 #include "core/timer.h"
 
 namespace quarn {
-
-void printClauseForMessages(std::ostream& out, const WEAKCONSTRAINT& wc);
 
 namespace {
 
@@ -59,25 +58,25 @@ unsigned programVariableCount(unsigned given) {
     return count;
 }
 
+}  // namespace
+
+// A clause as the trace and the error reports show it.
 template <typename T>
-void printClause(std::ostream& out, const T& clause) {
-    out << clause;
-}
-template <>
-void printClause(std::ostream& out, const WEAKCONSTRAINT& clause) {
-    printClauseForMessages(out, clause);
+void GROUNDING::PrintClause(std::ostream& out, const T& clause) {
+    if constexpr (std::is_same_v<T, WEAKCONSTRAINT>)
+        PrintWeakConstraint(out, clause);
+    else
+        out << clause;
 }
 
 template <typename T>
-void traceClause(const T& clause) {
+void GROUNDING::TraceClause(const T& clause) {
     if (!InstantiationTrace) return;
     std::cerr << "               ";
-    printClause(std::cerr, clause);
+    PrintClause(std::cerr, clause);
     std::cerr << "\n";
     Timers[TIMER_CLAUSE].start();
 }
-
-}  // namespace
 
 GROUNDING::GROUNDING(const DEPGRAPH<ATOM>& g, bool print, unsigned variables)
     : graph(g), printFlag(print), predicateCount(unsigned(PredicatesTable.size())),
@@ -91,6 +90,7 @@ GROUNDING::GROUNDING(const DEPGRAPH<ATOM>& g, bool print, unsigned variables)
     newCounts.assign(predicateCount, 0);
     indices.resize(predicateCount);
     elementIndices.resize(predicateCount);
+    listed.assign(predicateCount, 0);
     atoms.reserve(predicateCount);
     for (unsigned p = 0; p < predicateCount; ++p) {
         const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(p);
@@ -123,24 +123,38 @@ GROUNDING::~GROUNDING() = default;
 // ---- Iteration bookkeeping ----------------------------------------------------------
 
 void GROUNDING::EmptyDeltaAndNew() {
-    for (PREDICATE_ATOMS& store : atoms) {
+    for (uint32_t p : deltaPredicates) {
+        PREDICATE_ATOMS& store = atoms[p];
         for (int part : {PART_DELTA_TRUE, PART_DELTA_UNDEFINED}) {
             for (uint32_t id : store.parts[part].ids) store.setDelta(id, NOT_IN);
             store.parts[part].clear();
         }
+        listed[p] &= ~1u;
+    }
+    deltaPredicates.clear();
+    for (uint32_t p : newPredicates) {
+        PREDICATE_ATOMS& store = atoms[p];
         for (uint32_t id : store.newTrue) store.setNew(id, NOT_IN);
         for (uint32_t id : store.newUndefined) store.setNew(id, NOT_IN);
         store.newTrue.clear();
         store.newUndefined.clear();
+        listed[p] &= ~2u;
     }
+    newPredicates.clear();
 }
 
 void GROUNDING::SwapDeltaAndNew() {
-    for (PREDICATE_ATOMS& store : atoms) {
+    for (uint32_t p : deltaPredicates) {
+        PREDICATE_ATOMS& store = atoms[p];
         for (int part : {PART_DELTA_TRUE, PART_DELTA_UNDEFINED}) {
             for (uint32_t id : store.parts[part].ids) store.setDelta(id, NOT_IN);
             store.parts[part].clear();
         }
+        listed[p] &= ~1u;
+    }
+    deltaPredicates.clear();
+    for (uint32_t p : newPredicates) {
+        PREDICATE_ATOMS& store = atoms[p];
         for (uint32_t id : store.newTrue) {
             store.setNew(id, NOT_IN);
             store.setDelta(id, IS_TRUE);
@@ -156,12 +170,15 @@ void GROUNDING::SwapDeltaAndNew() {
         store.newUndefined.clear();
         store.ensureSorted(PART_DELTA_TRUE);
         store.ensureSorted(PART_DELTA_UNDEFINED);
+        listed[p] = 1;
+        deltaPredicates.push_back(p);
     }
+    newPredicates.clear();
     deltaCounts.swap(newCounts);
 }
 
 void GROUNDING::UpdateInterpretation() {
-    for (unsigned p = 0; p < predicateCount; ++p) {
+    for (uint32_t p : deltaPredicates) {
         PREDICATE_ATOMS& store = atoms[p];
         INDEX_TYPE* index = indices[p].get();
         const unsigned arity = store.getArity();
@@ -197,8 +214,7 @@ void GROUNDING::UpdateInterpretation() {
 
 void GROUNDING::EndIteration() {
     for (uint64_t p : indexed) indices[p]->clearDelta();
-    for (unsigned p = 0; p < predicateCount; ++p)
-        if (!solved[p]) statistics->markStale(p);
+    statistics->markUnsolvedStale(solved);
 }
 
 // ---- Checks, reports and the trace ----------------------------------------------------
@@ -228,7 +244,7 @@ bool GROUNDING::failedInstantiation(const T& clause, bool& error) {
     if (error) {
         std::cout.flush();
         std::cerr << "Error occurs in \n";
-        printClause(std::cerr, clause);
+        PrintClause(std::cerr, clause);
         std::cerr << std::endl;
     }
     if (status != 0) {
@@ -310,7 +326,7 @@ bool GROUNDING::Instantiate(bool& error) {
                 const unsigned hp = unsigned(h.getPredIndex());
                 if (graph.hasNode(hp) && graph.componentOfNode(hp) < c) return true;  // done with that component
             }
-            traceClause(rule);
+            TraceClause(rule);
             InstantiateRule(rule, exitRule, derived, iteration, c);
             if (InstantiationTrace) {
                 Timers[TIMER_CLAUSE].stop();
@@ -355,7 +371,7 @@ bool GROUNDING::Instantiate(bool& error) {
     Timers[TIMER_CONSTRAINTS].start();
     for (CONSTRAINT& constraint : Constraints) {
         if (IsRedundantConstraint(constraint)) continue;
-        traceClause(constraint);
+        TraceClause(constraint);
         InstantiateConstraint(constraint, 1);
         if (InstantiationTrace) {
             Timers[TIMER_CLAUSE].stop();
@@ -371,7 +387,7 @@ bool GROUNDING::Instantiate(bool& error) {
 
     // Weak constraints.
     for (WEAKCONSTRAINT& weakConstraint : WConstraints) {
-        traceClause(weakConstraint);
+        TraceClause(weakConstraint);
         InstantiateWeakConstraint(weakConstraint, 1);
         if (InstantiationTrace) {
             Timers[TIMER_CLAUSE].stop();
@@ -401,6 +417,9 @@ void GROUNDING::Cleanup() {
         knownCounts.clear();
         deltaCounts.clear();
         newCounts.clear();
+        deltaPredicates.clear();
+        newPredicates.clear();
+        listed.clear();
         gatomOwner.clear();
         cells.clear();
         cellLive.clear();

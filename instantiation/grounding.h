@@ -23,7 +23,9 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/depgraph.h"
@@ -56,7 +58,6 @@ struct cell {
     PACKED_TERM key = 0;                      // the looked-up value
     const uint32_t* cursor = nullptr;         // scan: current id
     const uint32_t* end = nullptr;            // scan: end of the list
-    const INDEX_ENTRY* pool = nullptr;        // chain: entry pool of the part
     uint32_t entry = NO_ENTRY;                // chain: current entry
     BuiltinEnumeration counter;               // non-functional built-ins
     uint32_t trailMark = 0;                   // trail height when the cell was made
@@ -100,6 +101,10 @@ private:
     template <typename T>
     bool failedInstantiation(const T& clause, bool& error);
     void PrintInstantiationTime();
+    template <typename T>
+    static void PrintClause(std::ostream& out, const T& clause);
+    template <typename T>
+    static void TraceClause(const T& clause);
     void EmptyDeltaAndNew();
     void SwapDeltaAndNew();
     void EndIteration();
@@ -124,6 +129,18 @@ private:
     // The ground-atom number of atom `id` of a predicate, made when new.
     GATOM NumberAtom(uint64_t predicate, uint32_t id);
     BODY_CONTEXT MakeContext(bool withDeltaCounts);
+    // A weak constraint as the messages show it: ":~ body. [weight:level]",
+    // the weight as its variable or its whole part.
+    static void PrintWeakConstraint(std::ostream& out, const WEAKCONSTRAINT& weakConstraint);
+    // The store of a predicate; one the grounder was not built with is an
+    // internal error.
+    PREDICATE_ATOMS& StoreOf(uint64_t predicate);
+    // The predicate has atoms among the new atoms of this iteration.
+    void NoteNewAtom(uint64_t predicate) {
+        if (listed[predicate] & 2) return;
+        listed[predicate] |= 2;
+        newPredicates.push_back(uint32_t(predicate));
+    }
 
     // ---- Argument indices, in indices.cpp ----
     void CreateIndex(const ATOM& atom, unsigned position, bool withDelta);
@@ -133,6 +150,8 @@ private:
     bool IsRedundantConstraint(const CONSTRAINT& constraint) const;
     bool FindSingleDefiningRule(const PROGRAM& program, const LITERAL& literal, const RULE*& found) const;
     bool IsTrueInI(GATOM atom) const;
+    // FindSingleDefiningRule's answers by subprogram and predicate.
+    mutable std::unordered_map<uint64_t, const RULE*> definingRules;
 
     // ---- Body instantiation, in body_instantiation.cpp ----
     template <typename T>
@@ -166,7 +185,9 @@ private:
     bool MatchNextCandidate(const ATOM& atom, cell& c);
     bool MatchComplexTerm(const TERM& pattern, const TERM& ground);
     bool MatchTerm(const TERM& pattern, const TERM& ground);
-    bool IsKnownAtom(const ATOM& atom, const cell& c);
+    // The atom of a cell whose arguments were all bound: among the atoms
+    // that the cell's role reads (or among the facts)?
+    bool IsKnownAtom(const cell& c);
     bool IsTrueAtom(const ATOM& atom);
     void ResetBindings(cell& c);
     void Bind(uint64_t variable, const TERM& value) {
@@ -197,6 +218,11 @@ private:
     std::vector<PREDICATE_ATOMS> atoms;      // per predicate (empty for built-ins and aggregates)
     std::vector<std::unique_ptr<INDEX_TYPE>> indices;  // per predicate, null until made
     std::vector<uint64_t> indexed;           // predicates that have an index
+    // Predicates with atoms in Delta, and with new atoms in the running
+    // iteration: the bookkeeping between iterations visits only these.
+    std::vector<uint32_t> deltaPredicates;
+    std::vector<uint32_t> newPredicates;
+    std::vector<uint8_t> listed;             // per predicate: bit 1 in deltaPredicates, bit 2 in newPredicates
     std::unique_ptr<PREDICATE_STATISTICS> statistics;
     bool haveDelta = false;                  // the join may read Delta (components only)
     std::vector<uint64_t> gatomOwner;        // per ground-atom number: predicate << 32 | id, or ~0

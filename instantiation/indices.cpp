@@ -83,10 +83,10 @@ void INDEX_TYPE::clearDelta() {
     }
 }
 
-}  // namespace quarn
-
-namespace quarn {
-
+// Makes sure that the index of the atom's predicate exists and that the
+// position is indexed on the parts that the join will read: the facts of an
+// extensional predicate; both parts of I, and with the Delta flag both parts
+// of Delta, for any other. Each part is entered in the order of atoms.
 void GROUNDING::CreateIndex(const ATOM& atom, unsigned position, bool withDelta) {
     const uint64_t p = atom.getPredIndex();
     if (p >= atoms.size() || position >= atoms[p].getArity()) return;

@@ -189,7 +189,7 @@ bool GROUNDING::MatchNextCandidate(const ATOM& atom, cell& c) {
         // Tested once per visit: a second request finds it spent.
         if (c.exhausted) return false;
         c.exhausted = true;
-        return IsKnownAtom(atom, c);
+        return IsKnownAtom(c);
     }
     while (!c.exhausted) {
         const uint32_t id = CurrentCandidate(c);
@@ -266,12 +266,11 @@ bool GROUNDING::MatchComplexTerm(const TERM& pattern, const TERM& ground) {
     return true;
 }
 
-bool GROUNDING::IsKnownAtom(const ATOM& atom, const cell& c) {
+bool GROUNDING::IsKnownAtom(const cell& c) {
     if (!c.atoms) return false;
     const uint32_t id = c.atoms->find(expectedArgs.data() + c.argBase);
     if (id == NO_ATOM) return false;
     if (c.kind == PREDICATE_NAMES::EDB) return true;
-    (void)atom;
     switch (c.role) {
     case 0: return c.atoms->inI(id) != NOT_IN;
     case 1: return haveDelta && c.atoms->inDelta(id) != NOT_IN;

@@ -52,6 +52,8 @@ void GROUNDING::RemoveSatisfiedRules() {
                 else
                     ++i;
             }
+            // An emptied body is no body, as for instances stored without one.
+            if (body->empty()) rule.setBody(nullptr);
         }
         ++k;
     }
@@ -59,8 +61,16 @@ void GROUNDING::RemoveSatisfiedRules() {
 }
 
 bool GROUNDING::FindSingleDefiningRule(const PROGRAM& program, const LITERAL& literal, const RULE*& found) const {
-    found = nullptr;
+    // Answers are kept per subprogram and predicate: many constraints ask
+    // about the same few predicates.
     const uint64_t predicate = literal.getAtom().getPredIndex();
+    const size_t component = size_t(&program - graph.subprograms.data());
+    const uint64_t key = (uint64_t(component) << 32) ^ predicate;
+    if (auto it = definingRules.find(key); it != definingRules.end()) {
+        found = it->second;
+        return found != nullptr;
+    }
+    found = nullptr;
     for (const RULE* rule : program.rules) {
         bool defines = false;
         if (rule->getHead())
@@ -68,10 +78,11 @@ bool GROUNDING::FindSingleDefiningRule(const PROGRAM& program, const LITERAL& li
         if (!defines) continue;
         if (found) {
             found = nullptr;
-            return false;
+            break;
         }
         found = rule;
     }
+    definingRules.emplace(key, found);
     return found != nullptr;
 }
 

@@ -68,7 +68,20 @@ void PREDICATE_STATISTICS::markStale(uint64_t predicate) {
 }
 
 void PREDICATE_STATISTICS::reset() {
-    for (unsigned p = 0; p < predicateCount; ++p) markStale(p);
+    for (uint32_t p : computedList) markStale(p);
+    computedList.clear();
+}
+
+void PREDICATE_STATISTICS::markUnsolvedStale(const std::vector<uint8_t>& solved) {
+    size_t kept = 0;
+    for (uint32_t p : computedList) {
+        if (!computed[p]) continue;  // made stale meanwhile
+        if (!solved[p])
+            markStale(p);
+        else
+            computedList[kept++] = p;
+    }
+    computedList.resize(kept);
 }
 
 void PREDICATE_STATISTICS::buildValueSets(uint64_t predicate) {
@@ -103,6 +116,7 @@ void PREDICATE_STATISTICS::dropValueSets() {
 void PREDICATE_STATISTICS::Compute(const ATOM& atom, bool withDelta) {
     const uint64_t p = atom.getPredIndex();
     computed[p] = 1;
+    computedList.push_back(uint32_t(p));
     std::vector<double>& row = rows[p];
     const std::vector<TERM>& params = atom.getParams();
     if (row.size() < params.size()) row.resize(params.size(), 0.0);

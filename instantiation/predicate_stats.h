@@ -64,6 +64,9 @@ public:
     void markStale(uint64_t predicate);
     // Every row stale.
     void reset();
+    // The computed rows of the predicates whose solved flag is clear stale
+    // (rows are only ever computed for predicates of the bodies met).
+    void markUnsolvedStale(const std::vector<uint8_t>& solved);
 
     // Atom `id` of the predicate entered I (called while Delta is merged).
     void noteMerged(uint64_t predicate, uint32_t id);
@@ -77,6 +80,7 @@ private:
     unsigned predicateCount;
     const std::vector<PREDICATE_ATOMS>& atoms;
     std::vector<uint8_t> computed;              // [0, predicateCount)
+    std::vector<uint32_t> computedList;         // the predicates whose computed flag is set
     std::vector<std::vector<double>> rows;      // [0, predicateCount) x arity
     std::vector<uint8_t> valueSetsBuilt;        // [0, predicateCount)
     std::vector<std::vector<VALUE_SET>> valuesOfI;  // per predicate and position: values in I or the facts

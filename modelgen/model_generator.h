@@ -235,6 +235,7 @@ public:
 
     // ---- Set-up and run (model_generator.cpp) --------------------------------------
     void ResetNonHcfRules();
+
     // ---- Weak-constraint optimisation (weak_constraints.cpp) ----------------------
     // Answer sets: bound, best model, counting, the callback.
     void FoundModel(GINTERPRET& I);

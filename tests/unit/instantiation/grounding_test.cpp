@@ -1,6 +1,7 @@
 // The grounder on whole programs: derived facts, ground rules, constraints,
 // weak constraints, the interpretation, options and messages.
 #include <algorithm>
+#include <regex>
 
 #include "core/builtins.h"
 #include "core/program.h"
@@ -124,8 +125,9 @@ TEST_F(GroundingTest, PostProcessingDropsSatisfiedRules) {
     EXPECT_EQ(trueAtoms(), words("p(1) m3(1) m1(1) m2(1)"));  // predicates in order of first use
     // "p(1) :- not n(1)" goes (its head is true) and the last rule takes its
     // place; "q(1) :- not m3(1)" goes (a negated atom is true); the first
-    // rule for g and h loses its true body literal.
-    EXPECT_EQ(groundRules(), (std::vector<std::string>{"g(1) v h(1).", "g(1) v h(1) :- ."}));
+    // rule for g and h loses its true body literal, and with it its body.
+    EXPECT_EQ(groundRules(), (std::vector<std::string>{"g(1) v h(1).", "g(1) v h(1)."}));
+    EXPECT_TRUE(GroundIDB[1].isFact());
     // q(1) was undefined, but its rules are gone.
     EXPECT_EQ(undefinedAtoms(), words("g(1) h(1)"));
 }
@@ -250,6 +252,8 @@ TEST_F(GroundingTest, FunctionTermsAndLists) {
         {"d(1). d(2). f(g(X)) :- d(X). h(X) :- f(g(X)), X > 1.", "f(g(1)) f(g(2)) h(2)"},
         {"p(f(1,a)). p(f(2,b)). p(g(3)). q(X,Y) :- p(f(X,Y)).", "q(1,a) q(2,b)"},
         {"p(f(g(1),h(2))). p(f(g(3),k(4))). q(X,Y) :- p(f(g(X),h(Y))).", "q(1,2)"},
+        // The first candidate binds X, then fails: X must be free again.
+        {"p(f(1),h(2)). p(f(3),g(4)). q(X,Y) :- p(f(X),g(Y)).", "q(3,4)"},
         {"l([a,b,c]). l([d]). l([]). hd(H,T) :- l([H|T]).", "hd(a,[b,c]) hd(d,[])"},
         {"#maxint=10. l([1,2]). d(2). d(3). n(N) :- l(L), #length(L,N). m(X) :- l(L), d(X), #member(X,L).",
          "n(2) m(2)"},
@@ -404,6 +408,8 @@ TEST_F(GroundingTest, InstantiationTrace) {
     EXPECT_NE(g.err.find("               Ordered Body:\n               e(_0,_1), e(_1,_0)\n"), std::string::npos)
         << g.err;
     EXPECT_NE(g.err.find("   inst. time \n" + ruler), std::string::npos);
+    // Seconds right-aligned in five places, microseconds in six digits.
+    EXPECT_TRUE(std::regex_search(g.err, std::regex("\n    0\\.[0-9]{6}   inst\\. time \n"))) << g.err;
     EXPECT_EQ(g.err.substr(g.err.size() - ruler.size()), ruler);
 }
 
@@ -544,6 +550,22 @@ TEST_F(GroundingTest, NoComponents) {
     g = ground("d(1). :- d(X).");
     EXPECT_FALSE(g.result);
     EXPECT_FALSE(g.error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GroundingTest, AggregatesInRecursiveRulesStoreEachInstanceOnce) {
+    // The aggregate ranges over an earlier component; only p and t are
+    // recursive, so every iteration joins what is new once.
+    const Grounded g = ground(
+        "r(1). q(1). e(1,2). e(2,3). e(3,4). t(X) v u(X) :- q(X). "
+        "w(Y) v z(Y) :- t(X), #count{Z : r(Z)} > 0, e(X,Y). t(Y) :- w(Y).");
+    ASSERT_TRUE(g.result) << g.err;
+    const std::vector<std::string> rules = groundRules();
+    EXPECT_EQ(std::set<std::string>(rules.begin(), rules.end()).size(), rules.size()) << ::testing::PrintToString(rules);
+    EXPECT_EQ(rules.size(), 7u);
 }
 
 }  // namespace

@@ -68,22 +68,38 @@ TEST_F(CheckTest, HeadCyclesHaveExactlyTheirAnswerSets) {
     }
 }
 
-// A strategic-companies instance (the golden case modelcheck/strategic
+// A strategic-companies instance (the golden case modelcheck/strategic-
 // companies, written propositionally): s_i stands for strategic(c_i); every
 // product is made by two companies, and a company controlled by two
-// strategic ones is strategic.
+// strategic ones is strategic. {s1, s3, s4, s5} and {s2, s3, s4, s5} are
+// models but not minimal: every method rejects them as candidates.
 TEST_F(CheckTest, StrategicCompaniesInstance) {
     GROUND_PROGRAM p(
-        // produced_by: p1 by c1, c2; p2 by c2, c3; p3 by c3, c4; p4 by c1, c4; p5 by c5, c2.
-        "s1 v s2. s2 v s3. s3 v s4. s1 v s4. s5 v s2. "
-        // controlled_by: c1 by c2 and c3; c3 by c1 and c5; c2 by c4 and c5.
-        "s1 :- s2, s3. s3 :- s1, s5. s2 :- s4, s5.");
-    const std::vector<std::string> expected = {"{s1, s2, s3}", "{s1, s3, s5}", "{s2, s4}"};
+        // produced_by: p1 by c1, c2; p2 by c5, c3; p3 by c1, c3; p4 by c2, c5.
+        "s1 v s2. s5 v s3. s1 v s3. s2 v s5. "
+        // controlled_by: c5 by c2 and c4; c4 by c5 and c3; c3 by c4 and c5.
+        "s5 :- s2, s4. s4 :- s5, s3. s3 :- s4, s5.");
+    const std::vector<std::string> expected = {"{s1, s5}", "{s2, s3}"};
     ASSERT_EQ(sortedTexts(bruteForceAnswerSets(p.rules, p.constraints)), expected);
+    DEPGRAPH<GATOM> graph(p.rules, {}, 0);
     for (unsigned method : METHODS) {
         ModelCheckMethod = method;
         for (int flags : {MC | GUS, MC})
             EXPECT_EQ(sortedTexts(runSearch(p, flags).answerSets), expected) << "-OMm=" << method;
+        for (const char* names : {"s1 s3 s4 s5", "s2 s3 s4 s5", "s1 s5", "s2 s3"}) {
+            GMODEL M;
+            std::istringstream in(names);
+            for (std::string name; in >> name;) M.push_back(atomNamed(name).getIndex());
+            std::sort(M.begin(), M.end());
+            ASSERT_TRUE(isModel(p.rules, p.constraints, M)) << names;
+            GINTERPRET I = totalInterpretation(M);
+            std::vector<char> chosen(I.size(), 0);
+            for (uint32_t a : M) chosen[a] = 1;
+            char* chosenBytes = chosen.data();
+            EXPECT_EQ(CheckModel(&I, p.rules, false, &graph, &chosenBytes, nullptr, nullptr),
+                      isAnswerSet(p.rules, p.constraints, M))
+                << names << " -OMm=" << method;
+        }
     }
 }
 
@@ -288,8 +304,9 @@ TEST_F(CheckTest, BuildCheckRuleDropsAndTranslates) {
     }
 }
 
-// What the method-specific paths report besides the verdict.
-TEST_F(CheckTest, FailuresWithoutSolverLeaveTheOutputsAlone) {
+// What a failure reports besides the verdict: nothing after the reduction
+// alone, one atom when no check rule could be built.
+TEST_F(CheckTest, WhatFailuresReport) {
     // A head-cycle-free program under method 0: a alone is not supported.
     GROUND_PROGRAM hcf("a :- b. b :- c. c v d.");
     DEPGRAPH<GATOM> graph(hcf.rules, {}, 0);
@@ -333,7 +350,9 @@ TEST_F(CheckTest, QuickPartialCheckCases) {
         // while finding the set still unfounded.
         std::vector<const GRULE*> used;
         const bool vectorForm = QuickPartialCheck(U.data(), I, p.rules, &used);
-        if (vectorForm) EXPECT_TRUE(QuickPartialCheck(U.data(), I, used));
+        if (vectorForm) {
+            EXPECT_TRUE(QuickPartialCheck(U.data(), I, used));
+        }
         return vectorForm;
     };
     const GINTERPRET I = totalInterpretation({atomNamed("q1").getIndex(), atomNamed("q3").getIndex()});

@@ -92,11 +92,22 @@ GROUND_PROGRAM randomProgramWithHeadCycles(std::mt19937& rng, unsigned n, bool h
             for (unsigned b = 0; b < bodySize; ++b) text << (b == 0 ? " :- " : ", ") << literal();
             text << ". ";
         }
-        // Loops through the heads of disjunctive rules.
+        // Half the time one more disjunctive rule over three atoms.
+        if (n >= 3 && pick(2) == 0) {
+            std::set<unsigned> head;
+            while (head.size() < 3) head.insert(pick(n));
+            disjunctiveHeads.emplace_back(head.begin(), head.end());
+            bool first = true;
+            for (unsigned h : head) text << (first ? "" : " v ") << atom(h), first = false;
+            if (pick(10) < 3) text << " :- " << literal();
+            text << ". ";
+        }
+        // Loops through two head atoms of disjunctive rules: a :- b. b :- a.,
+        // possibly over a third atom or with a further body literal.
         const unsigned loops = disjunctiveHeads.empty() ? 0 : 1 + pick(3);
         for (unsigned k = 0; k < loops; ++k) {
             const std::vector<unsigned>& head = disjunctiveHeads[pick(unsigned(disjunctiveHeads.size()))];
-            const std::string a = atom(head[0]), b = atom(head[1 + pick(unsigned(head.size() - 1))]);
+            const std::string a = atom(head[0]), b = atom(head[1]);
             std::string extra;
             if (pick(10) < 3) extra = ", ", extra += literal();
             if (pick(10) < 3) {
@@ -107,9 +118,9 @@ GROUND_PROGRAM randomProgramWithHeadCycles(std::mt19937& rng, unsigned n, bool h
             }
             // Another way to make a third head atom true: with it, the loop
             // loses the support of the disjunctive rule.
-            if (head.size() > 2 && pick(10) < 6) {
-                const std::string z = atom(head.back()), w = atom(pick(n));
-                if (z != w && z != b) text << z << " :- not " << w << ". " << w << " :- not " << z << ". ";
+            if (head.size() > 2 && pick(10) < 7) {
+                const std::string z = atom(head[2]), w = atom(pick(n));
+                if (w != z) text << z << " :- not " << w << ". " << w << " :- not " << z << ". ";
             }
         }
         const unsigned constraintCount = pick(2);

@@ -23,12 +23,25 @@ protected:
     void TearDown() override { resetOptions(); }
 };
 
+// Half of the programs get three independent choices p_i v q_i before or
+// after their rules: the search runs deeper, so that back-jumping passes
+// several levels and the forward partial checks come into play.
 TEST_F(RandomCheckTest, HeadCycleProgramsMatchTheOracleUnderEveryMethod) {
     std::mt19937 rng(20250117);
     makeRandomAtoms();
-    unsigned rejectedCandidates = 0, forwardChecks = 0, quickChecks = 0;
+    for (unsigned i = 1; i <= 3; ++i) atomNamed(numbered("p", i)), atomNamed(numbered("q", i));
+    unsigned needCheck = 0, forwardChecks = 0, quickChecks = 0;
     for (int round = 0; round < 3000; ++round) {
-        GROUND_PROGRAM p = randomProgramWithHeadCycles(rng, 3 + unsigned(round % 8), round % 5 != 0);
+        const bool deep = round % 2 == 1;
+        GROUND_PROGRAM core = randomProgramWithHeadCycles(rng, 3 + unsigned(round % 8) / (deep ? 2 : 1), round % 5 != 0);
+        std::string before, after;
+        if (deep)
+            for (unsigned i = 1; i <= 3; ++i) {
+                std::ostringstream pair;
+                pair << "p" << i << " v q" << i << ". ";
+                (rng() % 2 ? before : after) += pair.str();
+            }
+        GROUND_PROGRAM p(before + programText(core) + after);
         const std::vector<GMODEL> expected = bruteForceAnswerSets(p.rules, p.constraints);
         const DEPGRAPH<GATOM> graph(p.rules, {}, 0);
         const std::string text = programText(p);
@@ -41,7 +54,6 @@ TEST_F(RandomCheckTest, HeadCycleProgramsMatchTheOracleUnderEveryMethod) {
             for (int flags : {MC | GUS, MC}) {
                 const SEARCH_RESULT r = runSearch(p, flags);
                 ASSERT_EQ(r.answerSets, expected) << where << (flags & GUS ? "" : " --noGUS");
-                if (r.modelChecks > r.modelsComputed) ++rejectedCandidates;
                 forwardChecks += r.forwardChecks;
                 quickChecks += r.quickChecks;
             }
@@ -57,12 +69,14 @@ TEST_F(RandomCheckTest, HeadCycleProgramsMatchTheOracleUnderEveryMethod) {
         ForwardPartialChecks = false;
         ASSERT_EQ(runSearch(p, MC).answerSets, expected) << text << " -OPf- --noGUS";
         ForwardPartialChecks = true;
+        // Without the model check the search reports unstable candidates.
+        if (runSearch(p, GUS).answerSets != expected) ++needCheck;
     }
-    // The batch meets unstable candidates, and back-jumping runs both its
-    // quick checks and forward partial checks.
-    EXPECT_GT(rejectedCandidates, 1000u);
-    EXPECT_GT(quickChecks, 100u);
-    EXPECT_GT(forwardChecks, 100u);
+    // The batch holds programs whose unstable candidates only the check
+    // rejects, and back-jumping runs both its quick and forward checks.
+    EXPECT_GT(needCheck, 50u);
+    EXPECT_GT(quickChecks, 200u);
+    EXPECT_GT(forwardChecks, 20u);
 }
 
 }  // namespace

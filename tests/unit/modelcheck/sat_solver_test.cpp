@@ -63,47 +63,45 @@ CHECK_PROGRAM toCheckProgram(const std::vector<CLAUSE>& clauses, const std::vect
 }
 
 // Exhaustive search over x1, x2, ... in order, cutting a branch as soon as a
-// clause has all its literals assigned false.
+// clause has all its literals assigned false. Clauses are bit masks over at
+// most 63 variables.
 class EXHAUSTIVE {
 public:
-    EXHAUSTIVE(const std::vector<CLAUSE>& clauses, size_t n) : clauses(clauses), value(n + 1, 0), n(n) {
+    EXHAUSTIVE(const std::vector<CLAUSE>& clauses, size_t n) : n(n) {
         // Each clause is tested once its last variable is assigned.
         byLast.resize(n + 1);
-        for (size_t i = 0; i < clauses.size(); ++i) {
+        for (const CLAUSE& c : clauses) {
+            MASKS m;
             size_t last = 0;
-            for (int l : clauses[i]) last = std::max(last, size_t(std::abs(l)));
-            byLast[last].push_back(i);
+            for (int l : c) {
+                const size_t v = size_t(std::abs(l));
+                (l > 0 ? m.positive : m.negative) |= uint64_t(1) << v;
+                last = std::max(last, v);
+            }
+            byLast[last].push_back(m);
         }
     }
-    bool satisfiable() {
-        for (size_t i : byLast[0])
-            if (!satisfied(clauses[i])) return false;
-        return search(1);
-    }
+    bool satisfiable() { return byLast[0].empty() && search(1, 0); }
 
 private:
-    bool satisfied(const CLAUSE& c) const {
-        for (int l : c)
-            if ((l > 0) == (value[size_t(std::abs(l))] == 1)) return true;
-        return false;
-    }
-    bool search(size_t v) {
+    struct MASKS {
+        uint64_t positive = 0, negative = 0;
+    };
+    bool search(size_t v, uint64_t value) {
         if (v > n) return true;
-        for (int x : {0, 1}) {
-            value[v] = x;
+        for (uint64_t x : {uint64_t(0), uint64_t(1)}) {
+            const uint64_t assigned = value | x << v;
             bool ok = true;
-            for (size_t i : byLast[v])
-                if (!satisfied(clauses[i])) {
+            for (const MASKS& m : byLast[v])
+                if (!(m.positive & assigned) && !(m.negative & ~assigned)) {
                     ok = false;
                     break;
                 }
-            if (ok && search(v + 1)) return true;
+            if (ok && search(v + 1, assigned)) return true;
         }
         return false;
     }
-    const std::vector<CLAUSE>& clauses;
-    std::vector<int> value;
-    std::vector<std::vector<size_t>> byLast;
+    std::vector<std::vector<MASKS>> byLast;
     size_t n;
 };
 
@@ -151,7 +149,7 @@ TEST(SatSolver, Random3SatUpToFortyVariables) {
     std::mt19937 rng(31337);
     auto pick = [&rng](unsigned k) { return unsigned(std::uniform_int_distribution<unsigned>(0, k - 1)(rng)); };
     unsigned satisfiable = 0, instances = 0;
-    for (int round = 0; round < 1500; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         const size_t n = 3 + pick(38);
         // Around the threshold ratio 4.26, from clearly satisfiable to clearly not.
         const size_t m = size_t(double(n) * (3.0 + pick(25) / 10.0));

@@ -36,6 +36,14 @@ const char* const QuarnBinary = QU_QUARN_BINARY;
 const char* const QuarnBinary = nullptr;
 #endif
 
+// Each round starts the binary twice; under the sanitizers that is slow, so
+// fewer rounds are run there.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int Rounds = 30;
+#else
+constexpr int Rounds = 160;
+#endif
+
 enum KIND { COUNT, SUM, TIMES, MIN, MAX };
 const char* const KindNames[] = {"#count", "#sum", "#times", "#min", "#max"};
 
@@ -233,19 +241,18 @@ RUN runQuarn(const std::string& program, const std::string& options) {
 }
 
 std::string costLine(const std::vector<long>& cost, unsigned levels) {
-    std::string text = "<";
-    for (unsigned i = 0; i < levels; ++i) {
-        if (i) text += ",";
-        text += "[" + std::to_string(cost[i]) + ":" + std::to_string(i + 1) + "]";
-    }
-    return text + ">";
+    std::ostringstream text;
+    text << '<';
+    for (unsigned i = 0; i < levels; ++i) text << (i ? "," : "") << '[' << cost[i] << ':' << i + 1 << ']';
+    text << '>';
+    return text.str();
 }
 
 TEST(AggregateSearch, RandomProgramsMatchTheOracle) {
     if (!QuarnBinary) GTEST_SKIP() << "the quarn binary is not built";
     std::mt19937 rng(1234567);
     unsigned withAnswerSets = 0, optimised = 0;
-    for (int round = 0; round < 160; ++round) {
+    for (int round = 0; round < Rounds; ++round) {
         const CASE c = randomCase(rng);
         for (const char* options : {"", "--noGUS -OH-"}) {
             const RUN run = runQuarn(c.text, options);
@@ -279,8 +286,8 @@ TEST(AggregateSearch, RandomProgramsMatchTheOracle) {
         if (!c.answerSets.empty()) ++withAnswerSets;
         if (c.weak && !c.answerSets.empty()) ++optimised;
     }
-    EXPECT_GT(withAnswerSets, 80u);
-    EXPECT_GT(optimised, 20u);
+    EXPECT_GT(withAnswerSets, unsigned(Rounds) / 2);
+    EXPECT_GT(optimised, unsigned(Rounds) / 8);
 }
 
 }  // namespace

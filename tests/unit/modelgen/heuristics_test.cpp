@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <sstream>
@@ -422,6 +423,28 @@ TEST_F(HeuristicsTest, InconsistentLookaheadForcesTheOtherLiteral) {
     EXPECT_EQ(line(r, " Inconsistent lookaheads  : "), "1");
     EXPECT_EQ(line(r, " Pruning lookaheads       : "), "0");
     EXPECT_EQ(line(r, "Maximum recursion level   : "), "0");
+}
+
+// The same program through the whole system: "-stats++" reports the
+// inconsistent lookahead.
+TEST_F(HeuristicsTest, StatisticsOfTheSystemCountInconsistentLookaheads) {
+#ifndef QU_QUARN_BINARY
+    GTEST_SKIP() << "no quarn binary in this build";
+#else
+    const std::string command = std::string("printf 'a v b. c :- a. d :- a. :- c, d.' | ") + QU_QUARN_BINARY +
+                                " -silent -stats++ -- 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+    ASSERT_EQ(pclose(pipe), 0) << output;
+    EXPECT_NE(output.find("{b}\n"), std::string::npos) << output;
+    const std::string label = "\n Inconsistent lookaheads  : ";
+    const size_t at = output.find(label);
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_GE(std::stoul(output.substr(at + label.size())), 1ul);
+#endif
 }
 
 // Both literals of ua are inconsistent: the forced literal leads to a

@@ -167,7 +167,11 @@ TEST_F(OptimisationTest, TheBoundIsStrictUntilTheOptimumIsFixed) {
 // ---- Random programs against the oracle --------------------------------------------
 
 void makeAtoms() {
-    for (unsigned i = 0; i < 12; ++i) atomNamed("x" + std::to_string(i));
+    for (unsigned i = 0; i < 12; ++i) {
+        std::string name = "x";
+        name += std::to_string(i);
+        atomNamed(name);
+    }
 }
 
 // A random head-cycle-free program over x0.. with one to four weak

@@ -181,9 +181,11 @@ TEST_F(SearchTest, RandomHeadCycleFreeProgramsMatchTheOracle) {
         ASSERT_EQ(sortedAnswerSets(p, how), expected) << text << " (--noGUS --pospts)";
         NegativePossiblyTrue = true;
     }
-    // The random programs exercise loops, and --noGUS meets unstable candidates.
+    // The random programs exercise loops; under --noGUS the model check
+    // rejects every unstable candidate before the candidate-check callback
+    // sees it, so the oracle never has to.
     EXPECT_GT(withLoops, 300u);
-    EXPECT_GT(rejected, 0u);
+    EXPECT_EQ(rejected, 0u);
 }
 
 // Every answer set found once, in the order of the search: none twice, and

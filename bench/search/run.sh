@@ -1,0 +1,51 @@
+#!/bin/bash
+# Search benchmark: generates instances of several families and sizes, runs
+# the system on each for its first answer set under the lookahead heuristic
+# ("-OH") and the plain choice ("-OH-"), and prints a table of wall time,
+# peak memory, the answer sets printed and the search counters of "-stats++"
+# (a dash where the statistics are not printed).
+#
+#   bench/search/run.sh [quick|full]
+#
+# QUARN names the binary (default: build/quarn of this tree); TIMEOUT the
+# seconds one run may take (default 60; a run cut off shows "timeout").
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+mode="${1:-quick}"
+quarn="${QUARN:-$here/../../build/quarn}"
+limit="${TIMEOUT:-60}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+[ -x "$quarn" ] || { echo "no binary at $quarn (build it, or set QUARN)" >&2; exit 1; }
+
+if [ "$mode" = full ]; then
+  sizes_sat="150 200 250 300"; sizes_sat3="400 800 1600"; sizes_col="100 200 400"; sizes_ham="15 30 60"
+else
+  sizes_sat="100 150 200"; sizes_sat3="200 400 800"; sizes_col="50 100 200"; sizes_ham="10 20 30"
+fi
+
+# The value of one statistics line, or "-".
+stat() { local v; v="$(grep -m1 "^$1" "$work/err" | sed 's/.*: *//')" || true; echo "${v:--}"; }
+
+printf "%-9s %6s %-5s %9s %9s %7s %10s %10s %10s\n" \
+  family size opts "wall[s]" "peak[MB]" "models" "choices" "lookaheads" "inconsist."
+for family in sat sat3 colour hamilton; do
+  case $family in
+    sat) sizes=$sizes_sat ;; sat3) sizes=$sizes_sat3 ;; colour) sizes=$sizes_col ;; hamilton) sizes=$sizes_ham ;;
+  esac
+  for n in $sizes; do
+    file="$work/$family-$n.lp"
+    python3 "$here/gen.py" "$family" "$n" > "$file"
+    for opts in -OH -OH-; do
+      status=0
+      /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" \
+        "$quarn" -silent -n=1 -stats++ "$opts" "$file" >"$work/out" 2>"$work/err" || status=$?
+      read -r wall kb < <(tail -1 "$work/time")
+      models="$(grep -c '^{' "$work/out" || true)"
+      [ "$status" = 124 ] && models="timeout"
+      printf "%-9s %6s %-5s %9s %9.1f %7s %10s %10s %10s\n" "$family" "$n" "$opts" "$wall" \
+        "$(echo "$kb / 1024" | bc -l)" "$models" "$(stat 'Choice Points  ')" \
+        "$(stat 'Lookaheads performed')" "$(stat ' Inconsistent lookaheads')"
+    done
+  done
+done
