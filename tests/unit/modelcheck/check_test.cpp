@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <random>
-#include <regex>
 #include <sstream>
 
 #include "analysis/depgraph.h"
@@ -284,6 +283,7 @@ TEST_F(CheckTest, BuildCheckRuleDropsAndTranslates) {
         {"a v b :- c.", ":- a, b.", "a v b."},
         {"a v d :- b, not d.", "b :- a.", "a :- b."},
     };
+    for (const char* name : {"a", "b", "c", "d"}) atomNamed(name);
     for (const CASE& c : cases) {
         GROUND_PROGRAM p(c.rule);
         GINTERPRET I = totalInterpretation(
@@ -371,12 +371,27 @@ TEST_F(CheckTest, QuickPartialCheckCases) {
 TEST_F(CheckTest, StatisticsLines) {
     testing::internal::CaptureStderr();
     printModelCheckStatistics();
-    const std::string text = testing::internal::GetCapturedStderr();
-    const std::regex lines(
-        "Worst single MC time      : [0-9.e+-]+s\n"
-        "Worst single inner MC time: [0-9.e+-]+s\n"
-        "Max. atoms for inner MC   : [0-9]+\n");
-    EXPECT_TRUE(std::regex_match(text, lines)) << text;
+    std::istringstream lines(testing::internal::GetCapturedStderr());
+    // Each label, then a number (the times in seconds, with an "s").
+    const std::pair<const char*, const char*> expected[] = {
+        {"Worst single MC time      : ", "s"},
+        {"Worst single inner MC time: ", "s"},
+        {"Max. atoms for inner MC   : ", ""},
+    };
+    for (const auto& [label, unit] : expected) {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        ASSERT_EQ(line.rfind(label, 0), 0u) << line;
+        std::istringstream value(line.substr(std::string(label).size()));
+        double number = -1;
+        std::string rest;
+        EXPECT_TRUE(value >> number) << line;
+        EXPECT_GE(number, 0) << line;
+        std::getline(value, rest);
+        EXPECT_EQ(rest, unit) << line;
+    }
+    std::string extra;
+    EXPECT_FALSE(std::getline(lines, extra));
 }
 
 }  // namespace
