@@ -11,6 +11,7 @@
 // changing the order in which the elements are met.
 #include <iostream>
 
+#include <cstdint>
 #include "core/complex_term.h"
 #include "core/internal_error.h"
 #include "core/names_table.h"
@@ -253,7 +254,11 @@ bool GROUNDING::EvaluateAggregate(const BODY_LITERAL& literal) {
     if (!a.upperInclusive) --hi;
     const int64_t L = f.lowerBound, U = f.upperBound;
     if (lo > hi || lo > U || L > hi) return !literal.negative;  // certainly false
-    if (L >= lo && U <= hi) return literal.negative;            // certainly true
+    // "#min" and "#max" have no value until an element is true: only then
+    // can the atom be certainly true.
+    const bool hasValue = (f.getType() != AGGREGATEFUNCTION::MIN || f.getMinTrue() != INT32_MAX) &&
+                          (f.getType() != AGGREGATEFUNCTION::MAX || f.getMaxTrue() != INT32_MIN);
+    if (hasValue && L >= lo && U <= hi) return literal.negative;  // certainly true
     return false;
 }
 

@@ -207,10 +207,14 @@ void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDel
             if (!lg.isInt() || !ug.isInt()) continue;
             const int64_t lo = lg.getInt(), hi = ug.getInt();
             const int64_t lowest = a.getFunction().lowerBound, highest = a.getFunction().upperBound;
+            const AGGREGATEFUNCTION& fn = a.getFunction();
+            // "#min" and "#max" have no value until an element is true.
+            const bool hasValue = (fn.getType() != AGGREGATEFUNCTION::MIN || fn.getMinTrue() != INT32_MAX) &&
+                                  (fn.getType() != AGGREGATEFUNCTION::MAX || fn.getMaxTrue() != INT32_MIN);
             if (!negative) {
                 const bool lowOk = lo < lowest || (lo == lowest && a.lowerInclusive);
                 const bool highOk = highest < hi || (highest == hi && a.upperInclusive);
-                if (lowOk && highOk) continue;  // certainly true
+                if (hasValue && lowOk && highOk) continue;  // certainly true
             } else {
                 const int64_t l = a.lowerInclusive ? lo : lo + 1;
                 const int64_t h = a.upperInclusive ? hi : hi - 1;
