@@ -366,7 +366,13 @@ void runPipeline(RunSettings& run) {
     COST baseCost;
     // Weak constraints violated in every answer set beyond the bound: no
     // answer set can be reported.
-    if (!computeBaseCost(ViolatedWConstraints, costBound, MaxWeakLevel, baseCost)) exitProgram(EXIT_USER_ERROR);
+    if (!computeBaseCost(ViolatedWConstraints, costBound, MaxWeakLevel, baseCost)) {
+        // Say why the run ends: the weak constraints violated in every answer
+        // set already cost more than the bound allows.
+        std::cout.flush();
+        std::cerr << "Error: the weak constraints violated in every answer set exceed the cost bound." << std::endl;
+        exitProgram(EXIT_USER_ERROR);
+    }
 
     GroundAtomsFrozen = true;
     GroundAtomCount = GroundAtomsTable.size();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/internal_error.h"
+
 namespace quarn {
 
 namespace {
@@ -171,35 +173,29 @@ int SAT_SOLVER::satBuildClauses(const std::vector<GRULE>& rules, const std::vect
         return i < atomVariable.size() ? atomVariable[i] - 1 : -1;
     };
     bool literalsOk = true;
+    auto addLiteral = [&](GATOM a, bool positive) {
+        const int v = variable(a);
+        if (v < 0)
+            literalsOk = false;
+        else
+            clauseBuffer.push_back(positive ? positiveLiteral(v) : negativeLiteral(v));
+    };
     for (const GRULE& r : rules) {
         clauseBuffer.clear();
         if (const GDISJUNCTION* head = r.getHead())
-            for (GATOM h : *head) {
-                const int v = variable(h);
-                if (v < 0) literalsOk = false;
-                else clauseBuffer.push_back(positiveLiteral(v));
-            }
+            for (GATOM h : *head) addLiteral(h, true);
         if (const GCONJUNCTION* body = r.getBody())
-            for (const GLITERAL& l : *body) {
-                const int v = variable(l.getAtom());
-                if (v < 0) literalsOk = false;
-                else clauseBuffer.push_back(negativeLiteral(v));
-            }
+            for (const GLITERAL& l : *body) addLiteral(l.getAtom(), false);
         addClause(clauseBuffer);
     }
     for (const GCONSTRAINT& c : constraints) {
         clauseBuffer.clear();
-        for (const GLITERAL& l : c.getBody()) {
-            const int v = variable(l.getAtom());
-            if (v < 0) literalsOk = false;
-            else clauseBuffer.push_back(negativeLiteral(v));
-        }
+        for (const GLITERAL& l : c.getBody()) addLiteral(l.getAtom(), false);
         addClause(clauseBuffer);
     }
-    // An atom outside the mask would have no variable: such a program is
-    // not a check program, and is reported unsatisfiable like a clause set
-    // that cannot be read.
-    if (!literalsOk || emptyClause) return -1;
+    // Every atom of a check program is a candidate, so it has a variable.
+    if (!literalsOk) internalError("model check");
+    if (emptyClause) return -1;
     const size_t clauses = clauseStart.size() - 1;
 
     // 3. Counts per literal, the unit clauses, every clause active.

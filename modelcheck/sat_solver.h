@@ -32,7 +32,8 @@ namespace quarn {
 
 // Whether the clauses of `rules` and `constraints` are satisfiable. The
 // variables are the atoms whose byte in `mask` is 1 (`atomCount` bytes);
-// every atom of the check program must be one of them. When satisfiable and
+// every atom of the check program must be one of them (another atom is the
+// internal error "model check"). When satisfiable and
 // `model` is not null, all `atomCount` bytes of `model` are written: 1 for an
 // atom whose variable is true, 0 for every other atom (a variable the search
 // left unassigned counts as false; every clause is satisfied either way).

@@ -22,6 +22,12 @@ using namespace quarn;
 namespace {
 
 constexpr int GUS = MODEL_GENERATOR::MODE_GUS;
+// Rounds of the random tests; fewer under the sanitizers, which are slow.
+#ifdef __SANITIZE_ADDRESS__
+constexpr unsigned Rounds = 600;
+#else
+constexpr unsigned Rounds = 3000;
+#endif
 const std::vector<unsigned> DEFAULT_CRITERIA = {0, 2, 4, 15, 37, 7, 8, 9, 10, 11};
 
 class HeuristicsTest : public ::testing::Test {
@@ -524,7 +530,7 @@ TEST_F(HeuristicsTest, RandomProgramsHaveTheSameAnswerSetsUnderEveryOption) {
     };
     std::mt19937 rng(5150);
     unsigned firstDiffers = 0, forced = 0, notHcf = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < Rounds; ++round) {
         GROUND_PROGRAM p = randomProgram(rng, 3 + unsigned(round % 10));
         const std::vector<GMODEL> expected = bruteForceAnswerSets(p.rules, p.constraints);
         const std::string text = programText(p);
@@ -550,9 +556,10 @@ TEST_F(HeuristicsTest, RandomProgramsHaveTheSameAnswerSetsUnderEveryOption) {
     }
     // The heuristic takes its own paths, lookaheads force literals, and
     // some programs are not head-cycle-free.
-    EXPECT_GT(firstDiffers, 100u);
-    EXPECT_GT(forced, 300u);
-    EXPECT_GT(notHcf, 300u);
+    EXPECT_GT(firstDiffers, Rounds / 30);
+    EXPECT_GT(forced, Rounds / 10);
+    EXPECT_GT(notHcf, Rounds / 10);
+    std::cerr << "COUNTS " << firstDiffers << " " << forced << " " << notHcf << "\n";
 }
 
 // The cost of a model: the weights of the weak constraints it violates.
@@ -582,7 +589,7 @@ TEST_F(HeuristicsTest, RandomWeakConstraintsHaveTheSameOptimumUnderEveryOption) 
     };
     std::mt19937 rng(8128);
     unsigned optimised = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < Rounds; ++round) {
         GROUND_PROGRAM p = randomProgram(rng, 3 + unsigned(round % 8), 1 + unsigned(round % 4));
         std::vector<GMODEL> expected;
         const std::vector<GMODEL> answerSets = bruteForceAnswerSets(p.rules, p.constraints);
@@ -598,7 +605,8 @@ TEST_F(HeuristicsTest, RandomWeakConstraintsHaveTheSameOptimumUnderEveryOption) 
             ASSERT_EQ(found, expected) << text << " (" << s.name << ")";
         }
     }
-    EXPECT_GT(optimised, 150u);
+    EXPECT_GT(optimised, Rounds / 20);
+    std::cerr << "COUNTS " << optimised << "\n";
 }
 
 }  // namespace
