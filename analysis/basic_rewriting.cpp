@@ -133,7 +133,9 @@ bool basicRewriting(std::vector<RULE>& rules, std::vector<CONSTRAINT>& constrain
 
     for (const WEAKCONSTRAINT& wc : wconstraints) {
         const CONJUNCTION& body = wc.getBody();
-        for (auto it = body.pos_begin(); it != body.pos_end(); ++it) noteKind(*it, builtins, aggregates);
+        // Negative literals count too: a negated built-in or aggregate in a
+        // weak constraint still has to be evaluated.
+        for (const LITERAL& l : body) noteKind(l, builtins, aggregates);
     }
     return true;
 }

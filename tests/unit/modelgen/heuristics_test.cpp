@@ -530,7 +530,7 @@ TEST_F(HeuristicsTest, RandomProgramsHaveTheSameAnswerSetsUnderEveryOption) {
     };
     std::mt19937 rng(5150);
     unsigned firstDiffers = 0, forced = 0, notHcf = 0;
-    for (int round = 0; round < Rounds; ++round) {
+    for (unsigned round = 0; round < Rounds; ++round) {
         GROUND_PROGRAM p = randomProgram(rng, 3 + unsigned(round % 10));
         const std::vector<GMODEL> expected = bruteForceAnswerSets(p.rules, p.constraints);
         const std::string text = programText(p);
@@ -559,7 +559,6 @@ TEST_F(HeuristicsTest, RandomProgramsHaveTheSameAnswerSetsUnderEveryOption) {
     EXPECT_GT(firstDiffers, Rounds / 30);
     EXPECT_GT(forced, Rounds / 10);
     EXPECT_GT(notHcf, Rounds / 10);
-    std::cerr << "COUNTS " << firstDiffers << " " << forced << " " << notHcf << "\n";
 }
 
 // The cost of a model: the weights of the weak constraints it violates.
@@ -589,7 +588,7 @@ TEST_F(HeuristicsTest, RandomWeakConstraintsHaveTheSameOptimumUnderEveryOption) 
     };
     std::mt19937 rng(8128);
     unsigned optimised = 0;
-    for (int round = 0; round < Rounds; ++round) {
+    for (unsigned round = 0; round < Rounds; ++round) {
         GROUND_PROGRAM p = randomProgram(rng, 3 + unsigned(round % 8), 1 + unsigned(round % 4));
         std::vector<GMODEL> expected;
         const std::vector<GMODEL> answerSets = bruteForceAnswerSets(p.rules, p.constraints);
@@ -606,7 +605,6 @@ TEST_F(HeuristicsTest, RandomWeakConstraintsHaveTheSameOptimumUnderEveryOption) 
         }
     }
     EXPECT_GT(optimised, Rounds / 20);
-    std::cerr << "COUNTS " << optimised << "\n";
 }
 
 }  // namespace
