@@ -333,6 +333,8 @@ public:
     // assumed in both polarities and ranked by what its propagation caused;
     // a PT with an inconsistent polarity forces the other one at once. The
     // cache is refilled when the PTs it holds are used up or decided.
+    // first() takes the storage of the generator's current search level;
+    // the other operations work on it and are called after first().
     class HeuristicPT {
     public:
         HeuristicPT(MODEL_GENERATOR& generator, GINTERPRET& I);

@@ -69,6 +69,10 @@ TEST_F(RandomCheckTest, HeadCycleProgramsMatchTheOracleUnderEveryMethod) {
         ForwardPartialChecks = false;
         ASSERT_EQ(runSearch(p, MC).answerSets, expected) << text << " -OPf- --noGUS";
         ForwardPartialChecks = true;
+        LookaheadHeuristic = !LookaheadHeuristic;
+        for (int flags : {MC | GUS, MC})
+            ASSERT_EQ(runSearch(p, flags).answerSets, expected) << text << " -OH" << (LookaheadHeuristic ? "" : "-");
+        LookaheadHeuristic = !LookaheadHeuristic;
         // Without the model check the search reports unstable candidates.
         if (runSearch(p, GUS).answerSets != expected) ++needCheck;
     }

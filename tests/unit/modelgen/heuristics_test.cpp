@@ -202,9 +202,12 @@ TEST(HeuristicCriteriaDeathTest, InvalidCriterionEndsTheRun) {
     const GreaterEqualHeuristic h(&none, &none);
     const HeuristicCounters a;
     const HeuristicItem x = itemOf(a, a);
-    for (unsigned criterion : {17u, 22u, 32u, 38u, 1017u, 2000u})
-        EXPECT_EXIT(h.compareByIndex(criterion, a, a), ::testing::ExitedWithCode(1),
-                "^" + std::to_string(criterion) + ": Invalid heuristic comparison index\\.");
+    for (unsigned criterion : {17u, 22u, 32u, 38u, 1017u, 2000u}) {
+        std::string message = "^";
+        message += std::to_string(criterion);
+        message += ": Invalid heuristic comparison index\\.";
+        EXPECT_EXIT(h.compareByIndex(criterion, a, a), ::testing::ExitedWithCode(1), message);
+    }
     EXPECT_EXIT(h.compareByIndex(36, 0, x, x), ::testing::ExitedWithCode(1),
                 "^36: Invalid heuristic comparison index\\.");
 }
