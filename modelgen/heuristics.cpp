@@ -52,8 +52,10 @@ bool MODEL_GENERATOR::isPositivePT(GATOM const& atom, GINTERPRET const& I) const
 
 // ---- Candidates ----------------------------------------------------------------------
 
+// A cache of no items could hold no choice, and closing the interpretation
+// instead would lose answer sets: "--ptcache=0" keeps one item.
 MODEL_GENERATOR::HeuristicPT::HeuristicPT(MODEL_GENERATOR& generator, GINTERPRET& I)
-    : generator(generator), I(I), capacity(PossiblyTrueCacheSize), negativePTs(NegativePossiblyTrue) {}
+    : generator(generator), I(I), capacity(std::max(1u, PossiblyTrueCacheSize)), negativePTs(NegativePossiblyTrue) {}
 
 bool MODEL_GENERATOR::HeuristicPT::positiveCandidate(uint32_t a) const {
     if (generator.handledPositive[a] || I[a] != TruthValue::UNDEFINED) return false;
