@@ -277,7 +277,7 @@ TEST_F(CacheTest, OrderAndCapacity) {
         {3, 1021, {"kw", "kz", "kb"}},
         {1, 21, {"ka"}},
         {1, 1021, {"kw"}},  // kz only equals kb: dropped
-        {0, 21, {}},
+        {0, 21, {"ka"}},  // a cache of no items keeps one, so no choice is lost
     };
     for (const CASE& c : cases) {
         PossiblyTrueCacheSize = c.capacity;
