@@ -18,23 +18,13 @@
 #include "input/term_actions.h"
 #include "input/weak_constraints.h"
 #include "instantiation/grounding.h"
+#include "program_reset.h"
 
 namespace quarn::test_support {
 
 void resetAll() {
-    IDB.clear();
-    EDB.clear();
-    Constraints.clear();
-    WConstraints.clear();
-    Query.reset();
-    Objects.clear();
-    BuiltinRegistry.destroyBuiltins();
-    StronglyNegatedPredicates.clear();
-    NamedConstants.clear();
-    ODBCImports.clear();
-    ODBCExports.clear();
-    StatementVariables.clear();
-    StatementVariableCount = 0;
+    // The ground program first: it refers to the tables that resetProgram
+    // replaces.
     GroundIDB.clear();
     GroundConstraints.clear();
     GroundWConstraints.clear();
@@ -43,23 +33,7 @@ void resetAll() {
     Interpretation.undefined.clear();
     MaxWeakLevel = 0;
     GroundAggregateCount = 0;
-
-    PredicatesTable = PREDICATE_NAMES();
-    ConstantsTable = NAMESTABLE<NAMES_ITEM>();
-    FunctorsTable = NAMESTABLE<NAMES_ITEM>();
-
-    ParseErrors = 0;
-    InternalParse = true;
-    CurrentFileName.clear();
-    LineNumber = 1;
-    MaxInt = -1;
-    MaxIntegerRead = -1;
-    WeightFormat = 0;
-    CurrentObject = 0;
-    StrictRulesUsed = false;
-    RulesGround = true;
-    ConstraintsGround = true;
-    WConstraintsGround = true;
+    resetProgram();
 }
 
 Grounded groundWith(const std::string& text, const std::function<void(std::vector<RULE>&)>& mutate, bool printFlag);
