@@ -9,6 +9,7 @@
 #include "analysis/basic_rewriting.h"
 #include "analysis/depgraph.h"
 #include "analysis/finite_domain.h"
+#include "analysis/subsumption.h"
 #include "core/aggregate.h"
 #include "core/cost.h"
 #include "core/internal_error.h"
@@ -345,7 +346,7 @@ void runPipeline(RunSettings& run) {
     }
     if (SubsumptionChecking) {
         Timers[TIMER_SUBSUMPTION].start();
-        subsumptionCheck();
+        subsumptionCheck(IDB, 0);
         Timers[TIMER_SUBSUMPTION].stop();
     }
     std::optional<std::vector<RULE>> savedRules = tryMagicSets(uses, queryConstraints);

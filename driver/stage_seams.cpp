@@ -27,8 +27,6 @@ void odbcExportAll() {}
 void projectionRewriting() {}
 void projectionRewritingConstraints() {}
 
-void subsumptionCheck() {}
-
 void rewriteWithMagicSets() {}
 
 

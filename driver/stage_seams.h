@@ -27,10 +27,6 @@ void odbcExportAll();
 void projectionRewriting();
 void projectionRewritingConstraints();
 
-// Subsumption checking ("-OS"): an optimisation that keeps the answer sets;
-// does nothing for now.
-void subsumptionCheck();
-
 // The Magic Sets rewriting proper, once applyMagicSets has found the
 // program fit for it: an optimisation for queries that keeps the answers;
 // leaves the program as it is for now (also under "--print-magic").
