@@ -1,4 +1,4 @@
-// Where the driver hands work to the front-ends. The diagnosis, planning and
+// Where the driver hands work to the front-ends. The planning and
 // SQL front-ends are not part of this build yet: their readers refuse the
 // file, and their steps after reading refuse the run, each with a clear
 // message and status 1, rather than skip input or work silently.

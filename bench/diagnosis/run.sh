@@ -8,12 +8,12 @@
 #   bench/diagnosis/run.sh [quick|full]
 #
 # QUARN names the binary (default: build/quarn of this tree); TIMEOUT the
-# seconds one run may take (default 120; a run cut off shows "timeout").
+# seconds one run may take (default 60; a run cut off shows "timeout").
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 mode="${1:-quick}"
 quarn="${QUARN:-$here/../../build/quarn}"
-limit="${TIMEOUT:-120}"
+limit="${TIMEOUT:-60}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 [ -x "$quarn" ] || { echo "no binary at $quarn (build it, or set QUARN)" >&2; exit 1; }

@@ -1,5 +1,6 @@
 #include "frontends/diagnosis/minimality.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "core/predicates.h"
@@ -80,6 +81,7 @@ void addMinimalityCheck(std::vector<RULE>& rules, size_t theoryRules, const std:
     // 1. One copy of every rule of the theory, for every hypothesis number.
     for (size_t i = 0; i < theoryRules; ++i) {
         const RULE& original = rules[i];
+        if (!original.getHead()) continue;
         DISJUNCTION head;
         for (const ATOM& a : *original.getHead()) head.push_back(copyAtom(a, j));
         CONJUNCTION body;
