@@ -29,6 +29,8 @@
 #include "driver/stage_seams.h"
 #include "driver/statistics.h"
 #include "driver/strong_negation.h"
+#include "frontends/diagnosis/output.h"
+#include "frontends/diagnosis/rewriting.h"
 #include "input/directives.h"
 #include "input/objects.h"
 #include "input/parse_state.h"
@@ -76,7 +78,9 @@ Callbacks chooseCallbacks() {
         break;
     case FRONTEND_DIAGNOSIS_ABDUCTIVE:
     case FRONTEND_DIAGNOSIS_REITER:
-        rewriteDiagnosisProblem();
+        if (!rewriteDiagnosisProblem(IDB, Constraints, WConstraints, diagHypotheses, diagObservations))
+            exitProgram(EXIT_USER_ERROR);
+        callbacks.answerSet = printDiagnosis;
         break;
     case FRONTEND_SQL:
         break;
