@@ -28,6 +28,7 @@
 #include "driver/stage_seams.h"
 #include "driver/statistics.h"
 #include "driver/strong_negation.h"
+#include "frontends/sql/result.h"
 #include "input/directives.h"
 #include "input/objects.h"
 #include "input/parse_state.h"
