@@ -24,8 +24,9 @@ void printSQLResult(const VATOMSET& trueAtoms) {
             if (t.isInt() || text.size() <= 7) std::cout << '\t';
             std::cout << '\t';
         }
-        std::cout << std::endl;
+        std::cout << '\n';
     }
+    std::cout.flush();
 }
 
 }  // namespace quarn
