@@ -22,10 +22,8 @@ namespace {
 
 }  // namespace
 
-void readSQLFile(const std::string& path) { notBuilt(path, "SQL"); }
 void readPlanningFile(const std::string& path) { notBuilt(path, "planning"); }
 
 void translatePlanningProblem() { notAvailable("the planning front-end"); }
-void printSQLResult(const VATOMSET&) { notAvailable("the SQL front-end"); }
 
 }  // namespace quarn

@@ -31,6 +31,7 @@
 #include "driver/strong_negation.h"
 #include "frontends/diagnosis/output.h"
 #include "frontends/diagnosis/rewriting.h"
+#include "frontends/sql/result.h"
 #include "input/directives.h"
 #include "input/objects.h"
 #include "input/parse_state.h"
