@@ -34,6 +34,7 @@
 #include "frontends/sql/result.h"
 #include "input/directives.h"
 #include "input/objects.h"
+#include "odbc/import.h"
 #include "input/parse_state.h"
 #include "input/rule_store.h"
 #include "instantiation/grounding.h"
@@ -329,8 +330,7 @@ void runPipeline(RunSettings& run) {
     if (!prepareQuery(&queryConstraints)) exitProgram(EXIT_USER_ERROR);
     if (ObjectsUsed) rewriteInheritance();
     Timers[TIMER_PARSING].stop();
-    if (!ODBCImports.empty()) odbcImportAll();
-    if (!ODBCExports.empty()) refuseDatabaseExports();
+    if (!ODBCImports.empty() && !odbcImportAll()) exitProgram(EXIT_USER_ERROR);
 
     // Rewriting.
     ProgramUses uses;

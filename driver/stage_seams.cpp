@@ -18,12 +18,6 @@ namespace {
 
 void rewriteInheritance() { notAvailable("object inheritance"); }
 
-void odbcImportAll() { notAvailable("the #import directive"); }
-
-void refuseDatabaseExports() { notAvailable("the #export directive"); }
-
-void odbcExportAll() {}
-
 void projectionRewriting() {}
 void projectionRewritingConstraints() {}
 
