@@ -24,10 +24,8 @@ namespace {
 
 void readDiagnosisFile(const std::string& path, bool) { notBuilt(path, "diagnosis"); }
 void readSQLFile(const std::string& path) { notBuilt(path, "SQL"); }
-void readPlanningFile(const std::string& path) { notBuilt(path, "planning"); }
 
 void rewriteDiagnosisProblem() { notAvailable("the diagnosis front-end"); }
-void translatePlanningProblem() { notAvailable("the planning front-end"); }
 void printSQLResult(const VATOMSET&) { notAvailable("the SQL front-end"); }
 
 }  // namespace quarn

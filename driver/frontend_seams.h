@@ -14,15 +14,10 @@ class VATOMSET;
 void readDiagnosisFile(const std::string& path, bool observations);
 // ".sql" files under "-FS".
 void readSQLFile(const std::string& path);
-// ".plan" files under a planning mode.
-void readPlanningFile(const std::string& path);
 
 // The diagnosis modes, right after reading: turns the hypotheses and
 // observations into rules, constraints and weak constraints.
 void rewriteDiagnosisProblem();
-// The planning modes, right after reading (the hook run after parsing):
-// turns the planning problem into rule text and parses it.
-void translatePlanningProblem();
 // SQL mode when no rule is left after instantiation: prints the tuples of
 // the first query from the atoms true after instantiation.
 void printSQLResult(const VATOMSET& trueAtoms);

@@ -28,6 +28,10 @@
 #include "driver/stage_seams.h"
 #include "driver/statistics.h"
 #include "driver/strong_negation.h"
+#include "frontends/planning/mux_stratification.h"
+#include "frontends/planning/plan_output.h"
+#include "frontends/planning/secure_check.h"
+#include "frontends/planning/translate_problem.h"
 #include "input/directives.h"
 #include "input/objects.h"
 #include "input/parse_state.h"
@@ -81,6 +85,8 @@ Callbacks chooseCallbacks() {
         break;
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
+        callbacks.answerSet = planFoundCallback;
+        callbacks.candidateCheck = secureCheckFilter;
         // The hook run after parsing.
         translatePlanningProblem();
         break;
@@ -396,8 +402,9 @@ void runPipeline(RunSettings& run) {
         exitProgram(error ? EXIT_USER_ERROR : EXIT_OK);
     }
 
-    // After instantiation. (The planning front-end's hook for the security
-    // checks would run here; planning is refused before this point.)
+    // After instantiation: the planning front-end's hook for the security
+    // checks.
+    if (FRONTEND == FRONTEND_PLANNING_C || FRONTEND == FRONTEND_PLANNING_K) prepareSecureCheck();
     const bool hcf = programIsHCF();
     if (GroundIDB.empty() && !run.WellFounded) reportSingleAnswerSet(callbacks, baseCost);
     runModelGenerator(run, callbacks, costBound, baseCost, hcf, uses.aggregates);
