@@ -19,7 +19,6 @@
 #include "core/timer.h"
 #include "driver/cost_bound.h"
 #include "driver/exit.h"
-#include "driver/frontend_seams.h"
 #include "driver/listings.h"
 #include "driver/magic_sets.h"
 #include "driver/output.h"
@@ -31,14 +30,18 @@
 #include "driver/strong_negation.h"
 #include "frontends/diagnosis/output.h"
 #include "frontends/diagnosis/rewriting.h"
+#include "frontends/planning/mux_stratification.h"
+#include "frontends/planning/plan_output.h"
+#include "frontends/planning/secure_check.h"
+#include "frontends/planning/translate_problem.h"
 #include "frontends/sql/result.h"
 #include "input/directives.h"
 #include "input/objects.h"
-#include "odbc/import.h"
 #include "input/parse_state.h"
 #include "input/rule_store.h"
 #include "instantiation/grounding.h"
 #include "modelgen/model_generator.h"
+#include "odbc/import.h"
 
 namespace quarn {
 
@@ -88,6 +91,8 @@ Callbacks chooseCallbacks() {
         break;
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
+        callbacks.answerSet = planFoundCallback;
+        callbacks.candidateCheck = secureCheckFilter;
         // The hook run after parsing.
         translatePlanningProblem();
         break;
@@ -402,8 +407,9 @@ void runPipeline(RunSettings& run) {
         exitProgram(error ? EXIT_USER_ERROR : EXIT_OK);
     }
 
-    // After instantiation. (The planning front-end's hook for the security
-    // checks would run here; planning is refused before this point.)
+    // After instantiation: the planning front-end's hook for the security
+    // checks.
+    if (FRONTEND == FRONTEND_PLANNING_C || FRONTEND == FRONTEND_PLANNING_K) prepareSecureCheck();
     const bool hcf = programIsHCF();
     if (GroundIDB.empty() && !run.WellFounded) reportSingleAnswerSet(callbacks, baseCost);
     runModelGenerator(run, callbacks, costBound, baseCost, hcf, uses.aggregates);

@@ -10,9 +10,9 @@
 
 #include "core/internal_error.h"
 #include "driver/exit.h"
-#include "driver/frontend_seams.h"
 #include "frontends/diagnosis/reader.h"
 #include "frontends/sql/sql_reader.h"
+#include "frontends/planning/plan_reader.h"
 #include "input/objects.h"
 #include "input/parse_state.h"
 #include "input/reader.h"
