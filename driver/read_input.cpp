@@ -10,7 +10,9 @@
 
 #include "core/internal_error.h"
 #include "driver/exit.h"
-#include "driver/frontend_seams.h"
+#include "frontends/diagnosis/reader.h"
+#include "frontends/sql/sql_reader.h"
+#include "frontends/planning/plan_reader.h"
 #include "input/objects.h"
 #include "input/parse_state.h"
 #include "input/reader.h"
@@ -61,7 +63,10 @@ void readFile(const std::string& path) {
             std::cerr << "SQL frontend not selected." << std::endl;
             quitProcess(EXIT_USER_ERROR);
         }
-        readSQLFile(path);
+        if (!readSQLFile(path)) {
+            LineNumber = 0;
+            yyerror("can't open input");
+        }
     } else if (hasSuffix(path, ".plan")) {
         if (FRONTEND != FRONTEND_PLANNING_C && FRONTEND != FRONTEND_PLANNING_K) {
             std::cout.flush();
