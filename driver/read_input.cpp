@@ -64,8 +64,9 @@ void readFile(const std::string& path) {
             quitProcess(EXIT_USER_ERROR);
         }
         if (!readSQLFile(path)) {
-            LineNumber = 0;
-            yyerror("can't open input");
+            // Vanished between the probe and the parse.
+            const std::string reason = std::strerror(errno);
+            cannotOpen(reason);
         }
     } else if (hasSuffix(path, ".plan")) {
         if (FRONTEND != FRONTEND_PLANNING_C && FRONTEND != FRONTEND_PLANNING_K) {
