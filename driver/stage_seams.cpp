@@ -24,9 +24,6 @@ void refuseDatabaseExports() { notAvailable("the #export directive"); }
 
 void odbcExportAll() {}
 
-void projectionRewriting() {}
-void projectionRewritingConstraints() {}
-
 void rewriteWithMagicSets() {}
 
 

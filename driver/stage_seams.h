@@ -22,11 +22,6 @@ void odbcImportAll();
 void refuseDatabaseExports();
 void odbcExportAll();
 
-// Projection rewriting of rules and constraints ("-ORp"): an optimisation
-// that keeps the answer sets; does nothing for now.
-void projectionRewriting();
-void projectionRewritingConstraints();
-
 // The Magic Sets rewriting proper, once applyMagicSets has found the
 // program fit for it: an optimisation for queries that keeps the answers;
 // leaves the program as it is for now (also under "--print-magic").
