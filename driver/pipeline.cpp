@@ -9,6 +9,7 @@
 #include "analysis/basic_rewriting.h"
 #include "analysis/depgraph.h"
 #include "analysis/finite_domain.h"
+#include "analysis/projection.h"
 #include "analysis/subsumption.h"
 #include "core/aggregate.h"
 #include "core/cost.h"
@@ -349,8 +350,8 @@ void runPipeline(RunSettings& run) {
 
     if (ProjectionRewriting) {
         Timers[TIMER_REWRITING_PROJECTION].start();
-        if (!RulesGround) projectionRewriting();
-        if (!ConstraintsGround) projectionRewritingConstraints();
+        if (!RulesGround) projectionRewriting(IDB);
+        if (!ConstraintsGround) projectionRewritingConstraints(Constraints, IDB);
         renameHiddenPredicates();
         Timers[TIMER_REWRITING_PROJECTION].stop();
     }

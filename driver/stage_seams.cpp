@@ -18,8 +18,6 @@ namespace {
 
 void rewriteInheritance() { notAvailable("object inheritance"); }
 
-void projectionRewriting() {}
-void projectionRewritingConstraints() {}
 
 void rewriteWithMagicSets() {}
 

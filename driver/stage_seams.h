@@ -13,10 +13,6 @@ namespace quarn {
 // default object are declared. Refuses.
 void rewriteInheritance();
 
-// Projection rewriting of rules and constraints ("-ORp"): an optimisation
-// that keeps the answer sets; does nothing for now.
-void projectionRewriting();
-void projectionRewritingConstraints();
 
 // The Magic Sets rewriting proper, once applyMagicSets has found the
 // program fit for it: an optimisation for queries that keeps the answers;
