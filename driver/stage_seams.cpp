@@ -21,7 +21,4 @@ void rewriteInheritance() { notAvailable("object inheritance"); }
 void projectionRewriting() {}
 void projectionRewritingConstraints() {}
 
-void rewriteWithMagicSets() {}
-
-
 }  // namespace quarn

@@ -18,9 +18,4 @@ void rewriteInheritance();
 void projectionRewriting();
 void projectionRewritingConstraints();
 
-// The Magic Sets rewriting proper, once applyMagicSets has found the
-// program fit for it: an optimisation for queries that keeps the answers;
-// leaves the program as it is for now (also under "--print-magic").
-void rewriteWithMagicSets();
-
 }  // namespace quarn
