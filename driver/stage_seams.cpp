@@ -19,7 +19,4 @@ namespace {
 void rewriteInheritance() { notAvailable("object inheritance"); }
 
 
-void rewriteWithMagicSets() {}
-
-
 }  // namespace quarn

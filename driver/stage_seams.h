@@ -14,9 +14,4 @@ namespace quarn {
 void rewriteInheritance();
 
 
-// The Magic Sets rewriting proper, once applyMagicSets has found the
-// program fit for it: an optimisation for queries that keeps the answers;
-// leaves the program as it is for now (also under "--print-magic").
-void rewriteWithMagicSets();
-
 }  // namespace quarn
