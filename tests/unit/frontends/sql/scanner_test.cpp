@@ -61,7 +61,10 @@ Scan scan(const std::string& text) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     startSqlScanning(stream);
-    for (int t; (t = sqlNextToken()) != 0;) s.tokens += (s.tokens.empty() ? "" : " ") + shown(t);
+    for (int t; (t = sqlNextToken()) != 0;) {
+        if (!s.tokens.empty()) s.tokens += ' ';
+        s.tokens += shown(t);
+    }
     stopSqlScanning();
     s.err = ::testing::internal::GetCapturedStderr();
     s.out = ::testing::internal::GetCapturedStdout();
