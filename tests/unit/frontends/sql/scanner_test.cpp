@@ -79,7 +79,8 @@ TEST_F(ScannerTest, TokensByLongestMatchAndRuleOrder) {
         const char* text;
         const char* tokens;
     } cases[] = {
-        {"SELECT select Select sElect selected from_ FROM", "SELECT SELECT id:Select id:sElect id:selected id:from_ FROM"},
+        {"SELECT select Select sElect selected from_ FROM",
+         "SELECT SELECT id:Select id:sElect id:selected id:from_ FROM"},
         {"EXCEPT except Except", "EXCEPT EXCEPT id:Except"},
         {"DATALOG SCHEMA; datalog-schema; DATALOGSCHEMA; datalog schema", "SCHEMA ; SCHEMA ; SCHEMA ; SCHEMA"},
         {"DATALOG  SCHEMA", "id:DATALOG id:SCHEMA"},

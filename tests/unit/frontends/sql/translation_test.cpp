@@ -175,7 +175,8 @@ TEST_F(TranslationTest, SyntaxErrorsEndTheParseAndAreCounted) {
 // A view may take away what does not depend on it, itself included.
 TEST_F(TranslationTest, RecursiveViewsMayTakeAwayWhatDoesNotDependOnThem) {
     const SqlParsed p = parseSql(std::string(Schema) +
-                                 "WITH RECURSIVE v(g) AS (SELECT a FROM r UNION SELECT g FROM v EXCEPT SELECT d FROM s)\n"
+                                 "WITH RECURSIVE v(g) AS\n"
+                                 "  (SELECT a FROM r UNION SELECT g FROM v EXCEPT SELECT d FROM s)\n"
                                  "SELECT g FROM v;");
     EXPECT_EQ(p.result, 0) << p.err;
     EXPECT_EQ(sqlRulesText(),
@@ -313,8 +314,8 @@ TEST_F(TranslationTest, ShapesOutsideTheGrammarAreRefused) {
     EXPECT_EXIT(translateShape(reference()), ::testing::ExitedWithCode(7),
                 "^" + literally("In statement ending at line 3:\nError: Scalar value encountered where boolean "
                                 "was expected.\n"));
-    EXPECT_EXIT(translateShape(operation(SSC_Operator::EQUAL, std::make_unique<SSC_Tree>(std::make_unique<UnknownNode>()),
-                                         reference())),
+    EXPECT_EXIT(translateShape(operation(SSC_Operator::EQUAL,
+                                         std::make_unique<SSC_Tree>(std::make_unique<UnknownNode>()), reference())),
                 ::testing::ExitedWithCode(5),
                 "^" + literally("In statement ending at line 3:\nInternal Error: Undefined SSC_Tree Nodetype"));
     EXPECT_EXIT(translateShape(operation(SSC_Operator::AND, operation(SSC_Operator::EQUAL, reference(), reference()),
