@@ -82,6 +82,12 @@ struct SSC_Tree {
     SSC_Tree(std::unique_ptr<SSC_Node> node, std::unique_ptr<SSC_Tree> left, std::unique_ptr<SSC_Tree> right)
         : node(std::move(node)), left(std::move(left)), right(std::move(right)) {}
 
+    SSC_Tree(SSC_Tree&&) = default;
+    SSC_Tree& operator=(SSC_Tree&&) = default;
+    // Frees the subtrees without recursion: a condition of many comparisons
+    // is a tree as deep as it is long.
+    ~SSC_Tree();
+
     bool empty() const { return !node; }
 
     std::unique_ptr<SSC_Node> node;

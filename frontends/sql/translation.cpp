@@ -1,5 +1,6 @@
 #include "frontends/sql/translation.h"
 
+#include <cstdint>
 #include <deque>
 #include <iostream>
 #include <iterator>
@@ -287,28 +288,56 @@ Binding* processScalar(const SSC_Tree& tree) {
     internalInconsistency("Internal Error: Undefined SSC_Tree Nodetype");
 }
 
-void processCondition(const SSC_Tree& tree) {
-    if (tree.empty()) internalInconsistency("Internal Error: Undefined SSC_Tree Nodetype");
-    if (tree.node->nodeType != SSC_Node::OPERATOR) {
-        statementLine();
-        std::cerr << "Error: Scalar value encountered"
-                  << " where boolean was expected." << std::endl;
-        fail(7);
+// The conditions joined by AND are taken from left to right; the tree of a
+// long conjunction is walked with a stack of its own, not by recursion.
+void processCondition(const SSC_Tree& condition) {
+    std::vector<const SSC_Tree*> pending{&condition};
+    while (!pending.empty()) {
+        const SSC_Tree& tree = *pending.back();
+        pending.pop_back();
+        if (tree.empty()) internalInconsistency("Internal Error: Undefined SSC_Tree Nodetype");
+        if (tree.node->nodeType != SSC_Node::OPERATOR) {
+            statementLine();
+            std::cerr << "Error: Scalar value encountered"
+                      << " where boolean was expected." << std::endl;
+            fail(7);
+        }
+        const auto& op = static_cast<const SSC_Operator&>(*tree.node);
+        if (!tree.left || !tree.right) internalInconsistency("Internal Error: Undefined SSC_Tree Nodetype");
+        if (op.code == SSC_Operator::AND) {
+            pending.push_back(tree.right.get());
+            pending.push_back(tree.left.get());
+        } else if (op.code == SSC_Operator::EQUAL) {
+            Binding* left = processScalar(*tree.left);
+            unifyBindings(left, processScalar(*tree.right));
+        } else if (op.isComparison()) {
+            const Binding* left = processScalar(*tree.left);
+            tables().comparisons.push_back({op.code, left, processScalar(*tree.right)});
+        } else {
+            unsupportedOperators();
+        }
     }
-    const auto& op = static_cast<const SSC_Operator&>(*tree.node);
-    if (!tree.left || !tree.right) internalInconsistency("Internal Error: Undefined SSC_Tree Nodetype");
-    if (op.code == SSC_Operator::AND) {
-        processCondition(*tree.left);
-        processCondition(*tree.right);
-    } else if (op.code == SSC_Operator::EQUAL) {
-        Binding* left = processScalar(*tree.left);
-        unifyBindings(left, processScalar(*tree.right));
-    } else if (op.isComparison()) {
-        const Binding* left = processScalar(*tree.left);
-        tables().comparisons.push_back({op.code, left, processScalar(*tree.right)});
-    } else {
-        unsupportedOperators();
+}
+
+// True when the rules of IDB make `from` depend on `to`, directly or through
+// other predicates.
+bool dependsOn(uint64_t from, uint64_t to) {
+    std::vector<bool> reached(PredicatesTable.size(), false);
+    reached[from] = true;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const RULE& rule : IDB) {
+            if (!rule.getBody()) continue;
+            bool headReached = false;
+            for (const ATOM& h : *rule.getHead()) headReached = headReached || reached[h.getPredIndex()];
+            if (!headReached) continue;
+            for (const LITERAL& l : *rule.getBody()) {
+                const uint64_t p = l.getAtom().getPredIndex();
+                if (p < reached.size() && !reached[p]) reached[p] = grew = true;
+            }
+        }
     }
+    return reached[to];
 }
 
 // ---- The rule ----
@@ -464,6 +493,10 @@ void endSetOperand(size_t leftFirst, size_t leftEnd, bool negated) {
     t.headNames.pop_back();
     const auto [head, known] = PredicatesTable.find(t.headNames.back());
     if (!known) internalError("SQL set operation without a left operand");
+    // A view that takes away what depends on itself has no answer that
+    // instantiation could compute: its rules would negate themselves.
+    const auto [operand, defined] = PredicatesTable.find(auxiliary);
+    if (negated && defined && dependsOn(operand, head)) refuseConstruct("EXCEPT over the view being defined");
     for (size_t i = leftFirst; i < leftEnd; ++i) {
         RULE& rule = IDB[i];
         const ATOM& ruleHead = rule.getHead()->front();

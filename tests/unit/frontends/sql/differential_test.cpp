@@ -177,7 +177,9 @@ std::set<Row> evaluate(const RandomSelect& q, const std::vector<Row>& r, const s
     std::vector<const Row*> current(3, nullptr);
     const std::function<void(size_t)> join = [&](size_t k) {
         if (k == q.from.size()) {
-            auto value = [&](const Operand& o) { return o.correlation < 0 ? o.position : (*current[o.correlation])[o.position]; };
+            auto value = [&](const Operand& o) {
+                return o.correlation < 0 ? o.position : (*current[o.correlation])[o.position];
+            };
             for (const Comparison& c : q.where)
                 if (!compareValues(c.code, value(c.left), value(c.right))) return;
             Row tuple;
@@ -197,7 +199,8 @@ std::set<Row> evaluate(const RandomSelect& q, const std::vector<Row>& r, const s
 
 std::string factsText(const char* name, const std::vector<Row>& rows) {
     std::string text;
-    for (const Row& row : rows) text += std::string(name) + "(k" + std::to_string(row[0]) + ", k" + std::to_string(row[1]) + "). ";
+    for (const Row& row : rows)
+        text += std::string(name) + "(k" + std::to_string(row[0]) + ", k" + std::to_string(row[1]) + "). ";
     return text;
 }
 

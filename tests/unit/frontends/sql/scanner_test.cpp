@@ -61,7 +61,10 @@ Scan scan(const std::string& text) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     startSqlScanning(stream);
-    for (int t; (t = sqlNextToken()) != 0;) s.tokens += (s.tokens.empty() ? "" : " ") + shown(t);
+    for (int t; (t = sqlNextToken()) != 0;) {
+        if (!s.tokens.empty()) s.tokens += ' ';
+        s.tokens += shown(t);
+    }
     stopSqlScanning();
     s.err = ::testing::internal::GetCapturedStderr();
     s.out = ::testing::internal::GetCapturedStdout();
@@ -76,7 +79,8 @@ TEST_F(ScannerTest, TokensByLongestMatchAndRuleOrder) {
         const char* text;
         const char* tokens;
     } cases[] = {
-        {"SELECT select Select sElect selected from_ FROM", "SELECT SELECT id:Select id:sElect id:selected id:from_ FROM"},
+        {"SELECT select Select sElect selected from_ FROM",
+         "SELECT SELECT id:Select id:sElect id:selected id:from_ FROM"},
         {"EXCEPT except Except", "EXCEPT EXCEPT id:Except"},
         {"DATALOG SCHEMA; datalog-schema; DATALOGSCHEMA; datalog schema", "SCHEMA ; SCHEMA ; SCHEMA ; SCHEMA"},
         {"DATALOG  SCHEMA", "id:DATALOG id:SCHEMA"},

@@ -172,6 +172,32 @@ TEST_F(TranslationTest, SyntaxErrorsEndTheParseAndAreCounted) {
     EXPECT_EQ(empty.err, "q.sql: line 1: syntax error.\n");
 }
 
+// A view may take away what does not depend on it, itself included.
+TEST_F(TranslationTest, RecursiveViewsMayTakeAwayWhatDoesNotDependOnThem) {
+    const SqlParsed p = parseSql(std::string(Schema) +
+                                 "WITH RECURSIVE v(g) AS\n"
+                                 "  (SELECT a FROM r UNION SELECT g FROM v EXCEPT SELECT d FROM s)\n"
+                                 "SELECT g FROM v;");
+    EXPECT_EQ(p.result, 0) << p.err;
+    EXPECT_EQ(sqlRulesText(),
+              "v(_0) :- r(_0,_1,_2), not aux0(_0). v(_0) :- v(_0), not aux0(_0). aux0(_0) :- s(_0,_1). "
+              "sql2dl__intern0(_0) :- v(_0).");
+}
+
+// Conditions are as deep as they are long; neither their translation nor
+// freeing them after a syntax error may run out of stack.
+TEST_F(TranslationTest, LongConditionsNeedNoDeepRecursion) {
+    std::string condition = "f = f";
+    for (int i = 0; i < 100000; ++i) condition += " AND f = f";
+    SqlParsed p = parseSql("DATALOG SCHEMA t(f); SELECT f FROM t WHERE " + condition + ";");
+    EXPECT_EQ(p.result, 0);
+    EXPECT_EQ(sqlRulesText(), "sql2dl__intern0(_0) :- t(_0).");
+    SetUp();
+    p = parseSql("DATALOG SCHEMA t(f); SELECT f FROM t WHERE " + condition + " AND;");
+    EXPECT_EQ(p.result, 1);
+    EXPECT_TRUE(IDB.empty());
+}
+
 // ---- Errors: each ends the process at once with its status ----
 
 struct ErrorCase {
@@ -217,6 +243,8 @@ TEST_F(TranslationTest, ErrorsEndTheRunWithTheirStatus) {
          "At line 2:\nError: SUCH THAT not supported yet.\n"},
         {"SELECT f FROM (SELECT f FROM t) x;", 4, "At line 2:\nError: Subqueries in FROM not supported yet.\n"},
         {"SELECT f FROM TABLE (SELECT f FROM t);", 4, "At line 2:\nError: Subqueries in FROM not supported yet.\n"},
+        {"WITH RECURSIVE v(g) AS (SELECT a FROM r EXCEPT SELECT x.g FROM v x, r WHERE x.g = b) SELECT g FROM v;", 4,
+         "At line 2:\nError: EXCEPT over the view being defined not supported yet.\n"},
         {"SELECT f FROM t UNION TABLE t;", 4, "At line 2:\nError: TABLE not supported yet.\n"},
         {"VALUES a;", 4, "At line 2:\nError: VALUES not supported yet.\n"},
         {"SELECT a FROM r, r;", 8,
@@ -286,8 +314,8 @@ TEST_F(TranslationTest, ShapesOutsideTheGrammarAreRefused) {
     EXPECT_EXIT(translateShape(reference()), ::testing::ExitedWithCode(7),
                 "^" + literally("In statement ending at line 3:\nError: Scalar value encountered where boolean "
                                 "was expected.\n"));
-    EXPECT_EXIT(translateShape(operation(SSC_Operator::EQUAL, std::make_unique<SSC_Tree>(std::make_unique<UnknownNode>()),
-                                         reference())),
+    EXPECT_EXIT(translateShape(operation(SSC_Operator::EQUAL,
+                                         std::make_unique<SSC_Tree>(std::make_unique<UnknownNode>()), reference())),
                 ::testing::ExitedWithCode(5),
                 "^" + literally("In statement ending at line 3:\nInternal Error: Undefined SSC_Tree Nodetype"));
     EXPECT_EXIT(translateShape(operation(SSC_Operator::AND, operation(SSC_Operator::EQUAL, reference(), reference()),
