@@ -56,6 +56,10 @@ std::string tablePrefix() {
 
 }  // namespace
 
+const char* databaseName(DATABASE database) { return database == DATABASE::SQLITE ? "SQLite" : "PostgreSQL"; }
+
+void PrintTo(DATABASE database, std::ostream* out) { *out << databaseName(database); }
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

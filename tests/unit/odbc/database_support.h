@@ -9,12 +9,17 @@
 // "<user>" and "<password>" stand for the data source's credentials.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace quarn::test {
 
 enum class DATABASE { SQLITE, POSTGRES };
+// The name of the database in test names: "SQLite" or "PostgreSQL".
+const char* databaseName(DATABASE database);
+// For GoogleTest's listing of parameterised tests.
+void PrintTo(DATABASE database, std::ostream* out);
 
 struct RUN {
     std::string out;

@@ -339,9 +339,7 @@ TEST_P(Database, TermsOtherThanConstantsAndIntegersAreRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, Database, ::testing::Values(DATABASE::SQLITE, DATABASE::POSTGRES),
-                         [](const ::testing::TestParamInfo<DATABASE>& info) {
-                             return info.param == DATABASE::SQLITE ? "SQLite" : "PostgreSQL";
-                         });
+                         [](const ::testing::TestParamInfo<DATABASE>& info) { return databaseName(info.param); });
 
 // PostgreSQL checks user and password; SQLite ignores them.
 class Postgres : public ::testing::Test {
