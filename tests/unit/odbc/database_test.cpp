@@ -119,6 +119,7 @@ TEST_P(Database, ColumnsAreConvertedByTypeListOrColumnType) {
         {"INTEGER", "7", ", type: integer", "", "ODBC error in type statement.\nError during ODBC Import.\n"},
         {"INTEGER", "7", ", type: U_INT, U_INT", "", "Error during ODBC Import.\n"},
         {"DATE", "'2024-01-02'", ", type: U_INT", "", "Error in conversion type.\nError during ODBC Import.\n"},
+        {"TIME", "'10:30:00'", "", "", "Type not supported (92)\nError during ODBC Import.\n"},
     };
     // One table per case; the cases that import run together in one
     // program, each into a predicate of its own, the others one by one.
