@@ -30,11 +30,11 @@
 #include "driver/strong_negation.h"
 #include "input/directives.h"
 #include "input/objects.h"
-#include "odbc/import.h"
 #include "input/parse_state.h"
 #include "input/rule_store.h"
 #include "instantiation/grounding.h"
 #include "modelgen/model_generator.h"
+#include "odbc/import.h"
 
 namespace quarn {
 
