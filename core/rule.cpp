@@ -74,9 +74,9 @@ void printConstraint(std::ostream& out, const TCONSTRAINT<L>& c) {
 
 }  // namespace
 
-void printWeight(std::ostream& out, uint32_t thousandths) {
+void printWeight(std::ostream& out, uint64_t thousandths) {
     out << thousandths / 1000;
-    if (const uint32_t rest = thousandths % 1000) {
+    if (const uint64_t rest = thousandths % 1000) {
         const char fill = out.fill('0');
         out << '.' << std::setw(3) << rest;
         out.fill(fill);

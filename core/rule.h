@@ -305,6 +305,6 @@ std::ostream& operator<<(std::ostream& out, const LITERAL& l);
 std::ostream& operator<<(std::ostream& out, const GLITERAL& l);
 // A weight held times 1000, printed as the integer part and, when the
 // remainder is not 0, "." and the remainder in three digits.
-void printWeight(std::ostream& out, uint32_t thousandths);
+void printWeight(std::ostream& out, uint64_t thousandths);
 
 }  // namespace quarn

@@ -221,10 +221,28 @@ bool someConstraintViolatedWithoutRules() {
     return false;
 }
 
+// The weak constraints violated in every answer set cost more than the
+// bound allows: no answer set can be reported.
+[[noreturn]] void refuseCostAboveBound() {
+    // Say why the run ends.
+    std::cout.flush();
+    std::cerr << "Error: the weak constraints violated in every answer set exceed the cost bound." << std::endl;
+    exitProgram(EXIT_USER_ERROR);
+}
+
 // The direct path: no ground rule is left, so the atoms true after
-// instantiation are the single answer set.
-[[noreturn]] void reportSingleAnswerSet(const Callbacks& callbacks, const COST& baseCost) {
+// instantiation are the single answer set. Its cost: the base cost and
+// every ground weak constraint without a positive literal (its
+// default-negated atoms have no rule, so they are false and it holds).
+[[noreturn]] void reportSingleAnswerSet(const Callbacks& callbacks, const COST& costBound, const COST& baseCost) {
     if (someConstraintViolatedWithoutRules()) exitProgram(EXIT_OK);
+    COST cost = baseCost;
+    bool violated = !ViolatedWConstraints.empty();
+    for (const GWEAKCONSTRAINT& wc : GroundWConstraints) {
+        if (wc.getBody().getFirstNegative() != 0) continue;
+        violated = true;
+        if (!addViolatedWeight(wc, costBound, cost)) refuseCostAboveBound();
+    }
     Timers[TIMER_TOTAL].stop();
     if (FRONTEND == FRONTEND_SQL) {
         printSQLResult(Interpretation.positive);
@@ -235,7 +253,7 @@ bool someConstraintViolatedWithoutRules() {
         if (weak) std::cout << "Best model: ";
         printModel(std::cout, Interpretation.positive, nullptr);
         std::cout << '\n';
-        if (weak) printCostLine(std::cout, ViolatedWConstraints.empty() ? COST() : baseCost);
+        if (weak) printCostLine(std::cout, violated ? cost : COST());
     }
     if (StatisticsLevel) printStatistics(nullptr);
     exitProgram(EXIT_OK);
@@ -378,13 +396,7 @@ void runPipeline(RunSettings& run) {
     COST baseCost;
     // Weak constraints violated in every answer set beyond the bound: no
     // answer set can be reported.
-    if (!computeBaseCost(ViolatedWConstraints, costBound, MaxWeakLevel, baseCost)) {
-        // Say why the run ends: the weak constraints violated in every answer
-        // set already cost more than the bound allows.
-        std::cout.flush();
-        std::cerr << "Error: the weak constraints violated in every answer set exceed the cost bound." << std::endl;
-        exitProgram(EXIT_USER_ERROR);
-    }
+    if (!computeBaseCost(ViolatedWConstraints, costBound, MaxWeakLevel, baseCost)) refuseCostAboveBound();
 
     GroundAtomsFrozen = true;
     GroundAtomCount = GroundAtomsTable.size();
@@ -412,7 +424,7 @@ void runPipeline(RunSettings& run) {
     // checks.
     if (FRONTEND == FRONTEND_PLANNING_C || FRONTEND == FRONTEND_PLANNING_K) prepareSecureCheck();
     const bool hcf = programIsHCF();
-    if (GroundIDB.empty() && !run.WellFounded) reportSingleAnswerSet(callbacks, baseCost);
+    if (GroundIDB.empty() && !run.WellFounded) reportSingleAnswerSet(callbacks, costBound, baseCost);
     runModelGenerator(run, callbacks, costBound, baseCost, hcf, uses.aggregates);
 }
 

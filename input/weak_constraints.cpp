@@ -1,7 +1,9 @@
 #include "input/weak_constraints.h"
 
 #include <climits>
+#include <string>
 
+#include "core/cost.h"
 #include "core/program.h"
 #include "input/parse_state.h"
 #include "input/rule_store.h"
@@ -71,6 +73,10 @@ bool checkWeightLevelValues(TERM weight, TERM level) {
     }
     if (level.isInt() && level.getInt() < 1) {
         countedError("Level must be a positive integer.");
+        return false;
+    }
+    if (level.isInt() && level.getInt() > COST::MAX_LEVEL) {
+        countedError("Level is too large (at most " + std::to_string(COST::MAX_LEVEL) + ")");
         return false;
     }
     return true;

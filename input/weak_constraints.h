@@ -3,7 +3,7 @@
 //
 // Weights are fixed-point numbers with three decimals, held as integer terms
 // of the weight times 1000 (so at most 2147483.647), or variables; levels are
-// integer terms or variables. All weak constraints of a run use one bracket
+// integer terms from 1 to COST::MAX_LEVEL, or variables. All weak constraints of a run use one bracket
 // form, fixed by the first one read (WeightFormat), across input files and
 // into rule text parsed for a front-end.
 #pragma once

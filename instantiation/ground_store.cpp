@@ -7,9 +7,11 @@
 // in body order, then the head atoms in head order (the element atoms of an
 // aggregate got theirs when the join matched it).
 #include <iostream>
+#include <string>
 
 #include "core/aggregate.h"
 #include "core/complex_term.h"
+#include "core/cost.h"
 #include "core/internal_error.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -377,6 +379,10 @@ void GROUNDING::AddGroundWeakConstraint(WEAKCONSTRAINT& weakConstraint, bool&, b
     if (level.isVar()) {
         const TERM value = substitution[level.getIndex()];
         if (!value.isInt() || value.getInt() < 1) fail("Level must be a positive integer in ");
+        if (value.getInt() > COST::MAX_LEVEL) {
+            const std::string message = "Level is too large (at most " + std::to_string(COST::MAX_LEVEL) + ") in ";
+            fail(message.c_str());
+        }
         level = value;
     }
     if (weight.isInt() && weight.getInt() != 0) {

@@ -81,7 +81,7 @@ public:
     const COST& getCost() const { return cost; }
     unsigned getLevels() const { return cost.getLevels(); }
     // Adds a weight at `level` (from 1), recorded on the cost trail while on.
-    void addCost(unsigned level, uint32_t weight) {
+    void addCost(unsigned level, uint64_t weight) {
         if (trailOn) costTrail.emplace_back(int(level - 1), cost[level - 1]);
         cost[level - 1] += weight;
     }
@@ -93,7 +93,7 @@ public:
     // Appends a choice mark to both trails, whether or not the trail is on.
     void pushChoiceMark() {
         trail.emplace_back(MARK, TruthValue::UNDEFINED);
-        costTrail.emplace_back(MARK, 0u);
+        costTrail.emplace_back(MARK, uint64_t(0));
     }
     // Takes both trails back to their last choice mark, restoring every
     // recorded value and the must-be-true count, and removes the marks.
@@ -129,7 +129,7 @@ private:
     unsigned mustBeTrueCount = 0;                        // atoms that are MUST_BE_TRUE
     bool trailOn = false;
     std::vector<std::pair<int, TruthValue>> trail;       // (atom, previous value); (MARK, 0) a choice mark
-    std::vector<std::pair<int, uint32_t>> costTrail;     // (level - 1, previous total); (MARK, 0) a mark
+    std::vector<std::pair<int, uint64_t>> costTrail;     // (level - 1, previous total); (MARK, 0) a mark
     COST cost;                                           // [0, levels)
 };
 

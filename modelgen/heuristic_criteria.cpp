@@ -98,11 +98,13 @@ struct COUNTER_VIEW {
         return has(x) && has(y);
     }
     unsigned levels(bool after) const { return (after ? *x->costAfter : *x->costSaved).getLevels(); }
-    uint32_t cost(bool after, unsigned i) const {
+    // A cost entry as it is; a combination of two is a score, 32-bit and
+    // wrapping like the counters.
+    uint64_t cost(bool after, unsigned i) const {
         const COST& a = after ? *x->costAfter : *x->costSaved;
         if (kind == ONE) return a[i];
         const COST& b = after ? *y->costAfter : *y->costSaved;
-        return i < b.getLevels() ? combine(a[i], b[i]) : combine(a[i], 0);
+        return combine(uint32_t(a[i]), i < b.getLevels() ? uint32_t(b[i]) : 0);
     }
 };
 
@@ -112,8 +114,8 @@ int compareCosts(const COUNTER_VIEW& a, const COUNTER_VIEW& b, bool after) {
     if (!a.hasCosts(after) || !b.hasCosts(after)) return 2;
     const unsigned la = a.levels(after), lb = b.levels(after);
     for (unsigned i = la > lb ? la : lb; i-- > 0;) {
-        const uint32_t x = i < la ? a.cost(after, i) : 0;
-        const uint32_t y = i < lb ? b.cost(after, i) : 0;
+        const uint64_t x = i < la ? a.cost(after, i) : 0;
+        const uint64_t y = i < lb ? b.cost(after, i) : 0;
         if (x != y) return x < y ? -1 : 1;
     }
     return 0;
@@ -211,7 +213,7 @@ HeuristicCounters HeuristicCounters::operator*(int n) const {
     for (unsigned f = 0; f < FIELD_COUNT; ++f) product.*FIELDS[f] *= m;
     for (std::optional<COST>* cost : {&product.costAfter, &product.costSaved})
         if (*cost)
-            for (unsigned i = 0; i < (*cost)->getLevels(); ++i) (**cost)[i] *= m;
+            for (unsigned i = 0; i < (*cost)->getLevels(); ++i) (**cost)[i] = uint32_t(uint32_t((**cost)[i]) * m);
     return product;
 }
 

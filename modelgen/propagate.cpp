@@ -561,8 +561,8 @@ bool MODEL_GENERATOR::constraintShrunk(GCONSTRAINT& c, GINTERPRET& I) {
 bool MODEL_GENERATOR::boundTestWith(const GINTERPRET& I, unsigned atLevel, uint32_t weight) const {
     const COST& cost = I.getCost();
     for (unsigned i = levels; i-- > 0;) {
-        const uint32_t x = cost[i] + (i + 1 == atLevel ? weight : 0);
-        const uint32_t b = i < currentBound.getLevels() ? currentBound[i] : COST::NO_BOUND;
+        const uint64_t x = cost[i] + (i + 1 == atLevel ? weight : 0);
+        const uint64_t b = i < currentBound.getLevels() ? currentBound[i] : COST::NO_BOUND;
         if (x != b) return x > b;
     }
     return !optimumFound;

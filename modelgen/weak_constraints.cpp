@@ -17,13 +17,11 @@ namespace quarn {
 namespace {
 
 // The bound test for `cost` with `weight` added at `atLevel` (from 1; 0 adds
-// nothing). The sum saturates instead of wrapping, so a huge weight cannot
-// slip below the bound.
+// nothing). Totals stay far below 2^64 (see COST), so the sum cannot wrap.
 bool boundExceeded(const COST& cost, unsigned atLevel, uint32_t weight, const COST& bound, bool final) {
     for (unsigned i = cost.getLevels(); i-- > 0;) {
-        uint32_t x = cost[i];
-        if (i + 1 == atLevel) x = x > COST::NO_BOUND - weight ? COST::NO_BOUND : x + weight;
-        const uint32_t b = i < bound.getLevels() ? bound[i] : COST::NO_BOUND;
+        const uint64_t x = cost[i] + (i + 1 == atLevel ? weight : 0);
+        const uint64_t b = i < bound.getLevels() ? bound[i] : COST::NO_BOUND;
         if (x != b) return x > b;
     }
     return !final;

@@ -124,7 +124,7 @@ TEST_F(OutputTest, PrintModelAppliesTheOutputFilters) {
 
 TEST_F(OutputTest, CostLineShowsTotalsInThousandthsPerLevel) {
     struct Case {
-        std::vector<uint32_t> totals;
+        std::vector<uint64_t> totals;
         const char* expected;
     };
     const Case cases[] = {
@@ -136,6 +136,9 @@ TEST_F(OutputTest, CostLineShowsTotalsInThousandthsPerLevel) {
         {{0, 0}, "Cost ([Weight:Level]): <[0:1],[0:2]>\n"},
         {{1050, 2000}, "Cost ([Weight:Level]): <[1.050:1],[2:2]>\n"},
         {{4294967295u}, "Cost ([Weight:Level]): <[4294967.295:1]>\n"},
+        // Totals beyond 32 bits: ten weights of 2147483, and of 2147483.647.
+        {{21474830000u, 4294967296u}, "Cost ([Weight:Level]): <[21474830:1],[4294967.296:2]>\n"},
+        {{21474836470u}, "Cost ([Weight:Level]): <[21474836.470:1]>\n"},
     };
     for (const Case& c : cases) {
         COST cost(unsigned(c.totals.size()));

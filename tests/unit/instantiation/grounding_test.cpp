@@ -215,6 +215,10 @@ TEST_F(GroundingTest, BadWeightsAndLevelsEndTheRun) {
                 "^Weight must be a non-negative integer in ");
     EXPECT_EXIT(groundUncaptured("#maxint=5. c(3). :~ c(W), L = W - 3. [2:L]"), ::testing::ExitedWithCode(1),
                 "^Level must be a positive integer in :~ c\\(_0\\), -\\(_0,3,_1\\)\\. \\[2:_1\\]\n");
+    // A level bound by a variable is capped like a written one, before any
+    // cost is sized by it.
+    EXPECT_EXIT(groundUncaptured("c(999999999). a v b. :~ c(L), a. [1:L]"), ::testing::ExitedWithCode(1),
+                "^Level is too large \\(at most 10000\\) in :~ c\\(_0\\), a\\. \\[1:_0\\]\n");
 }
 
 // ---- Built-ins ---------------------------------------------------------------------------
