@@ -13,6 +13,13 @@
 #include "input/parse_state.h"
 #include "parse_helpers.h"
 
+namespace {
+bool InDeathTestChild = false;
+}  // namespace
+
+// Consulted by the leak sanitizer when the process ends.
+extern "C" int __lsan_is_turned_off() { return InDeathTestChild ? 1 : 0; }
+
 namespace quarn::test_support {
 
 namespace {
@@ -53,7 +60,10 @@ SqlParsed parseSql(const std::string& text, const std::string& name) {
     return p;
 }
 
+void enterDeathTestChild() { InDeathTestChild = true; }
+
 void parseSqlUncaptured(const std::string& text) {
+    enterDeathTestChild();
     prepareFile("q.sql");
     std::istringstream stream(text);
     parseSQLStream(stream);
