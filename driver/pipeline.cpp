@@ -9,6 +9,8 @@
 #include "analysis/basic_rewriting.h"
 #include "analysis/depgraph.h"
 #include "analysis/finite_domain.h"
+#include "analysis/projection.h"
+#include "analysis/subsumption.h"
 #include "core/aggregate.h"
 #include "core/cost.h"
 #include "core/internal_error.h"
@@ -18,7 +20,6 @@
 #include "core/timer.h"
 #include "driver/cost_bound.h"
 #include "driver/exit.h"
-#include "driver/frontend_seams.h"
 #include "driver/listings.h"
 #include "driver/magic_sets.h"
 #include "driver/output.h"
@@ -28,6 +29,12 @@
 #include "driver/stage_seams.h"
 #include "driver/statistics.h"
 #include "driver/strong_negation.h"
+#include "frontends/diagnosis/output.h"
+#include "frontends/diagnosis/rewriting.h"
+#include "frontends/planning/mux_stratification.h"
+#include "frontends/planning/plan_output.h"
+#include "frontends/planning/secure_check.h"
+#include "frontends/planning/translate_problem.h"
 #include "frontends/sql/result.h"
 #include "input/directives.h"
 #include "input/objects.h"
@@ -35,6 +42,7 @@
 #include "input/rule_store.h"
 #include "instantiation/grounding.h"
 #include "modelgen/model_generator.h"
+#include "odbc/import.h"
 
 namespace quarn {
 
@@ -76,12 +84,16 @@ Callbacks chooseCallbacks() {
         break;
     case FRONTEND_DIAGNOSIS_ABDUCTIVE:
     case FRONTEND_DIAGNOSIS_REITER:
-        rewriteDiagnosisProblem();
+        if (!rewriteDiagnosisProblem(IDB, Constraints, WConstraints, diagHypotheses, diagObservations))
+            exitProgram(EXIT_USER_ERROR);
+        callbacks.answerSet = printDiagnosis;
         break;
     case FRONTEND_SQL:
         break;
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
+        callbacks.answerSet = planFoundCallback;
+        callbacks.candidateCheck = secureCheckFilter;
         // The hook run after parsing.
         translatePlanningProblem();
         break;
@@ -324,8 +336,7 @@ void runPipeline(RunSettings& run) {
     if (!prepareQuery(&queryConstraints)) exitProgram(EXIT_USER_ERROR);
     if (ObjectsUsed) rewriteInheritance();
     Timers[TIMER_PARSING].stop();
-    if (!ODBCImports.empty()) odbcImportAll();
-    if (!ODBCExports.empty()) refuseDatabaseExports();
+    if (!ODBCImports.empty() && !odbcImportAll()) exitProgram(EXIT_USER_ERROR);
 
     // Rewriting.
     ProgramUses uses;
@@ -339,14 +350,14 @@ void runPipeline(RunSettings& run) {
 
     if (ProjectionRewriting) {
         Timers[TIMER_REWRITING_PROJECTION].start();
-        if (!RulesGround) projectionRewriting();
-        if (!ConstraintsGround) projectionRewritingConstraints();
+        if (!RulesGround) projectionRewriting(IDB);
+        if (!ConstraintsGround) projectionRewritingConstraints(Constraints, IDB);
         renameHiddenPredicates();
         Timers[TIMER_REWRITING_PROJECTION].stop();
     }
     if (SubsumptionChecking) {
         Timers[TIMER_SUBSUMPTION].start();
-        subsumptionCheck();
+        subsumptionCheck(IDB, 0);
         Timers[TIMER_SUBSUMPTION].stop();
     }
     std::optional<std::vector<RULE>> savedRules = tryMagicSets(uses, queryConstraints);
@@ -397,8 +408,9 @@ void runPipeline(RunSettings& run) {
         exitProgram(error ? EXIT_USER_ERROR : EXIT_OK);
     }
 
-    // After instantiation. (The planning front-end's hook for the security
-    // checks would run here; planning is refused before this point.)
+    // After instantiation: the planning front-end's hook for the security
+    // checks.
+    if (FRONTEND == FRONTEND_PLANNING_C || FRONTEND == FRONTEND_PLANNING_K) prepareSecureCheck();
     const bool hcf = programIsHCF();
     if (GroundIDB.empty() && !run.WellFounded) reportSingleAnswerSet(callbacks, baseCost);
     runModelGenerator(run, callbacks, costBound, baseCost, hcf, uses.aggregates);

@@ -18,18 +18,5 @@ namespace {
 
 void rewriteInheritance() { notAvailable("object inheritance"); }
 
-void odbcImportAll() { notAvailable("the #import directive"); }
-
-void refuseDatabaseExports() { notAvailable("the #export directive"); }
-
-void odbcExportAll() {}
-
-void projectionRewriting() {}
-void projectionRewritingConstraints() {}
-
-void subsumptionCheck() {}
-
-void rewriteWithMagicSets() {}
-
 
 }  // namespace quarn

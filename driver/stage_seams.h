@@ -13,27 +13,5 @@ namespace quarn {
 // default object are declared. Refuses.
 void rewriteInheritance();
 
-// The "#import" directives: called only when there are some. Refuses.
-void odbcImportAll();
-
-// The "#export" directives run at the first printed answer set; since they
-// cannot run in this build, a program with any is refused before rewriting
-// (refuseDatabaseExports), and odbcExportAll has nothing left to do.
-void refuseDatabaseExports();
-void odbcExportAll();
-
-// Projection rewriting of rules and constraints ("-ORp"): an optimisation
-// that keeps the answer sets; does nothing for now.
-void projectionRewriting();
-void projectionRewritingConstraints();
-
-// Subsumption checking ("-OS"): an optimisation that keeps the answer sets;
-// does nothing for now.
-void subsumptionCheck();
-
-// The Magic Sets rewriting proper, once applyMagicSets has found the
-// program fit for it: an optimisation for queries that keeps the answers;
-// leaves the program as it is for now (also under "--print-magic").
-void rewriteWithMagicSets();
 
 }  // namespace quarn

@@ -1,0 +1,360 @@
+#include "analysis/projection.h"
+
+#include <memory>
+#include <string>
+
+#include "core/aggregate.h"
+#include "core/complex_term.h"
+#include "core/predicates.h"
+
+namespace quarn {
+
+namespace {
+
+// Appends "position=" and the value of an integer ("int[v]") or of a
+// symbolic constant (its name as stored); nothing for any other term.
+void projectionTermPattern(std::string& name, unsigned position, TERM t) {
+    name += std::to_string(position);
+    name += '=';
+    if (t.isInt())
+        name += "int[" + std::to_string(t.getInt()) + "]";
+    else if (t.isConst())
+        name += t.getName();
+}
+
+// Appends the position, and "=q" when the variable occurred before at q.
+void projectionArgumentName(std::string& name, unsigned position, unsigned previous) {
+    name += std::to_string(position);
+    if (previous != 0) name += "=" + std::to_string(previous);
+}
+
+// One numbered body literal of the element being rewritten.
+struct NUMBERED {
+    size_t bodyIndex = 0;            // position in the former body
+    bool aggregate = false;          // an aggregate (ordinary numbering, empty row)
+    bool rewritten = false;          // replaced (ordinary) or absorbed (built-in)
+    std::vector<unsigned> row;       // per variable: 1-based last position, 0 absent
+};
+
+// The rewriting of one rule or constraint: its head (none for a
+// constraint) and body are copies, so that appending auxiliary rules to the
+// rule vector cannot move them.
+class ProjectionRewriter {
+public:
+    ProjectionRewriter(const DISJUNCTION* head, const CONJUNCTION& body, std::vector<RULE>& rules)
+        : head(head), body(body), rules(rules) {}
+
+    // Fills `result` and answers true when the body was rewritten.
+    bool run(CONJUNCTION& result) {
+        if (!eligible() || !scan()) return false;
+        project();
+        pushDown();
+        if (auxiliary.empty()) return false;
+        for (const ATOM& a : auxiliary) result.add(LITERAL(a, false));
+        std::vector<bool> dropped(body.size(), false);
+        for (const NUMBERED& n : ordinary)
+            if (n.rewritten) dropped[n.bodyIndex] = true;
+        for (const NUMBERED& n : builtins)
+            if (n.rewritten) dropped[n.bodyIndex] = true;
+        for (size_t i = 0; i < body.size(); ++i)
+            if (!dropped[i]) result.add(body[i]);
+        return true;
+    }
+
+private:
+    // At least two positive body literals whose predicate is not a built-in.
+    bool eligible() const {
+        unsigned count = 0;
+        for (auto it = body.pos_begin(); it != body.pos_end(); ++it)
+            if (!it->getAtom().isBuiltin()) ++count;
+        return count >= 2;
+    }
+
+    unsigned variableCount() const {
+        unsigned highest = 0;
+        bool any = false;
+        auto note = [&](const TERM& t) {
+            if (t.getMaxVar(highest)) any = true;
+        };
+        auto noteAtom = [&](const ATOM& a, auto& self) -> void {
+            if (!a.isAggregate()) {
+                for (const TERM& t : a.getParams()) note(t);
+                return;
+            }
+            const AGGREGATEATOM& agg = a.getAggregate();
+            note(agg.lowerGuard);
+            note(agg.upperGuard);
+            for (const TERM& t : agg.getFunction().getVariables()) note(t);
+            for (const LITERAL& l : agg.getFunction().getConjunction()) self(l.getAtom(), self);
+        };
+        if (head)
+            for (const ATOM& a : *head) noteAtom(a, noteAtom);
+        for (const LITERAL& l : body) noteAtom(l.getAtom(), noteAtom);
+        return any ? highest + 1 : 0;
+    }
+
+    void setShared(TERM t) {
+        if (t.isVar() && status[t.getIndex()] < 2) status[t.getIndex()] = 2;
+    }
+
+    // Every variable of the term, at any depth, is shared.
+    void shareAll(TERM t) {
+        if (t.isVar()) {
+            setShared(t);
+        } else if (t.isComplex()) {
+            ComplexTermsTable.get(t.getIndex()).foreachVar([&](const TERM& v) { setShared(v); });
+        }
+    }
+
+    // Fills the tables; false when a compound term stops the rewriting.
+    bool scan() {
+        const unsigned n = variableCount();
+        status.assign(n, 0);
+        lastLiteral.assign(n, 0);
+        if (head)
+            for (const ATOM& a : *head)
+                for (const TERM& t : a.getParams()) {
+                    if (t.isComplex()) return false;
+                    setShared(t);
+                }
+        for (size_t i = 0; i < body.size(); ++i) {
+            const LITERAL& l = body[i];
+            const ATOM& a = l.getAtom();
+            if (a.isAggregate()) {
+                if (!l.isNegative()) {
+                    NUMBERED lit;
+                    lit.bodyIndex = i;
+                    lit.aggregate = true;
+                    lit.row.assign(n, 0);
+                    ordinary.push_back(std::move(lit));
+                }
+                const AGGREGATEATOM& agg = a.getAggregate();
+                setShared(agg.lowerGuard);
+                setShared(agg.upperGuard);
+                const CONJUNCTION& inner = agg.getFunction().getConjunction();
+                for (size_t k = 0; k < inner.size(); ++k)
+                    for (const TERM& t : inner[k].getAtom().getParams()) {
+                        if (k == 0 && t.isComplex()) return false;
+                        // Every literal of the conjunction counts, so that a
+                        // variable shared with any of them is never projected.
+                        shareAll(t);
+                    }
+                for (const TERM& t : agg.getFunction().getVariables()) shareAll(t);
+                continue;
+            }
+            for (const TERM& t : a.getParams())
+                if (t.isComplex()) return false;
+            if (a.isBuiltin()) {
+                NUMBERED lit;
+                lit.bodyIndex = i;
+                lit.row.assign(n, 0);
+                const std::vector<TERM>& args = a.getParams();
+                for (size_t p = 0; p < args.size(); ++p)
+                    if (args[p].isVar()) {
+                        lit.row[args[p].getIndex()] = unsigned(p + 1);
+                        setShared(args[p]);
+                    }
+                builtins.push_back(std::move(lit));
+            } else if (!l.isNegative()) {
+                NUMBERED lit;
+                lit.bodyIndex = i;
+                lit.row.assign(n, 0);
+                const std::vector<TERM>& args = a.getParams();
+                for (size_t p = 0; p < args.size(); ++p) {
+                    if (!args[p].isVar()) continue;
+                    const uint64_t v = args[p].getIndex();
+                    if (lit.row[v] == 0) {
+                        ++status[v];
+                        lastLiteral[v] = unsigned(ordinary.size());
+                    }
+                    lit.row[v] = unsigned(p + 1);
+                }
+                ordinary.push_back(std::move(lit));
+            } else {
+                for (const TERM& t : a.getParams()) setShared(t);
+            }
+        }
+        return true;
+    }
+
+    bool projectable(TERM t) const { return t.isVar() && status[t.getIndex()] == 1; }
+
+    // Whether every variable of built-in B occurs in the ordinary literal L.
+    bool absorbs(const NUMBERED& L, const NUMBERED& B) const {
+        for (const TERM& t : body[B.bodyIndex].getAtom().getParams())
+            if (t.isVar() && L.row[t.getIndex()] == 0) return false;
+        return true;
+    }
+
+    // Appends the built-in's part of an auxiliary name: "_" when negated,
+    // its name, and per argument the variable's last position in L or the
+    // pattern of the value.
+    void builtinPattern(std::string& name, const NUMBERED& L, const NUMBERED& B) const {
+        const LITERAL& b = body[B.bodyIndex];
+        if (b.isNegative()) name += '_';
+        name += b.getAtom().getName();
+        const std::vector<TERM>& args = b.getAtom().getParams();
+        for (size_t q = 0; q < args.size(); ++q) {
+            if (args[q].isVar()) {
+                name += ',' + std::to_string(L.row[args[q].getIndex()]);
+            } else {
+                name += ",[";
+                projectionTermPattern(name, unsigned(q + 1), args[q]);
+                name += ']';
+            }
+        }
+    }
+
+    // Makes the auxiliary atom, and its defining rule when the name is new:
+    // the positive absorbed built-ins, L, then the negative ones.
+    void makeAuxiliary(const std::string& name, std::vector<TERM> args, const NUMBERED& L,
+                       const std::vector<size_t>& absorbed) {
+        const bool known = PredicatesTable.find(name).second;
+        ATOM aux(name, std::move(args), PREDICATE_NAMES::IDB);
+        if (!known) {
+            CONJUNCTION auxBody;
+            for (size_t b : absorbed)
+                if (!body[b].isNegative()) auxBody.add(body[b]);
+            auxBody.add(body[L.bodyIndex]);
+            for (size_t b : absorbed)
+                if (body[b].isNegative()) auxBody.add(body[b]);
+            rules.emplace_back(DISJUNCTION{aux}, std::move(auxBody));
+        }
+        auxiliary.push_back(std::move(aux));
+    }
+
+    // Replaces each literal holding a projectable variable, once, when its
+    // smallest projectable variable is reached.
+    void project() {
+        std::vector<unsigned> previous(status.size(), 0);
+        for (size_t v = 0; v < status.size(); ++v) {
+            if (status[v] != 1) continue;
+            NUMBERED& L = ordinary[lastLiteral[v]];
+            if (L.rewritten) continue;
+            L.rewritten = true;
+            const ATOM& atom = body[L.bodyIndex].getAtom();
+            std::string name = "\"_";
+            name += atom.getName();
+            std::vector<TERM> args;
+            std::fill(previous.begin(), previous.end(), 0);
+            const std::vector<TERM>& params = atom.getParams();
+            for (size_t i = 0; i < params.size(); ++i) {
+                const TERM t = params[i];
+                const unsigned p = unsigned(i + 1);
+                if (!t.isVar()) {
+                    name += ",[";
+                    projectionTermPattern(name, p, t);
+                    name += ']';
+                    continue;
+                }
+                unsigned& prev = previous[t.getIndex()];
+                if (projectable(t)) {
+                    name += ',';
+                    projectionArgumentName(name, p, prev);
+                } else {
+                    args.push_back(t);
+                    if (prev != 0) name += ",[" + std::to_string(p) + "=" + std::to_string(prev) + "]";
+                }
+                prev = p;
+            }
+            std::vector<size_t> absorbed;
+            for (NUMBERED& B : builtins) {
+                if (!absorbs(L, B)) continue;
+                builtinPattern(name, L, B);
+                absorbed.push_back(B.bodyIndex);
+                B.rewritten = true;
+            }
+            name += '"';
+            makeAuxiliary(name, std::move(args), L, absorbed);
+        }
+    }
+
+    // L's own pattern for the push-down: values and repeated variables.
+    std::string ownPattern(const ATOM& atom) const {
+        std::string pattern;
+        std::vector<std::pair<uint64_t, unsigned>> seen;  // variable, last position
+        const std::vector<TERM>& params = atom.getParams();
+        for (size_t i = 0; i < params.size(); ++i) {
+            const TERM t = params[i];
+            const unsigned p = unsigned(i + 1);
+            if (!t.isVar()) {
+                pattern += ",[";
+                projectionTermPattern(pattern, p, t);
+                pattern += ']';
+                continue;
+            }
+            unsigned prev = 0;
+            for (auto& [v, q] : seen)
+                if (v == t.getIndex()) {
+                    prev = q;
+                    q = p;
+                }
+            if (prev != 0)
+                pattern += ",[" + std::to_string(p) + "=" + std::to_string(prev) + "]";
+            else
+                seen.emplace_back(t.getIndex(), p);
+        }
+        return pattern;
+    }
+
+    // Moves the built-ins whose variables all occur in one remaining
+    // ordinary literal into an auxiliary rule over that literal.
+    void pushDown() {
+        for (NUMBERED& L : ordinary) {
+            if (L.rewritten || L.aggregate) continue;
+            const ATOM& atom = body[L.bodyIndex].getAtom();
+            if (atom.getParams().empty()) continue;
+            std::string name = "\"_";
+            name += atom.getName();
+            const std::string own = ownPattern(atom);
+            std::vector<size_t> absorbed;
+            for (NUMBERED& B : builtins) {
+                if (!absorbs(L, B)) continue;
+                name += own;
+                builtinPattern(name, L, B);
+                absorbed.push_back(B.bodyIndex);
+                B.rewritten = true;
+            }
+            if (absorbed.empty()) continue;
+            L.rewritten = true;
+            name += '"';
+            makeAuxiliary(name, atom.getParams(), L, absorbed);
+        }
+    }
+
+    const DISJUNCTION* head;
+    const CONJUNCTION& body;
+    std::vector<RULE>& rules;
+
+    std::vector<unsigned> status;       // per variable: ordinary literals holding it, >= 2 when shared
+    std::vector<unsigned> lastLiteral;  // per variable: number of the last ordinary literal holding it
+    std::vector<NUMBERED> ordinary;     // ordinary positive literals and positive aggregates, in body order
+    std::vector<NUMBERED> builtins;     // built-in literals, in body order
+    std::vector<ATOM> auxiliary;        // the auxiliary atoms, in the order made
+};
+
+}  // namespace
+
+void projectionRewriting(std::vector<RULE>& rules) {
+    const size_t count = rules.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!rules[i].getBody() || rules[i].getBody()->empty()) continue;
+        // Copies: appending auxiliary rules may move the vector.
+        const DISJUNCTION head = rules[i].getHead() ? *rules[i].getHead() : DISJUNCTION{};
+        const CONJUNCTION body = *rules[i].getBody();
+        CONJUNCTION result;
+        if (ProjectionRewriter(&head, body, rules).run(result))
+            rules[i].setBody(std::make_unique<CONJUNCTION>(std::move(result)));
+    }
+}
+
+void projectionRewritingConstraints(std::vector<CONSTRAINT>& constraints, std::vector<RULE>& rules) {
+    for (CONSTRAINT& c : constraints) {
+        if (c.getBody().empty()) continue;
+        const CONJUNCTION body = c.getBody();
+        CONJUNCTION result;
+        if (ProjectionRewriter(nullptr, body, rules).run(result)) c.getBody() = std::move(result);
+    }
+}
+
+}  // namespace quarn
