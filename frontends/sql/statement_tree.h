@@ -17,16 +17,19 @@ namespace quarn {
 
 class SSC_Node {
 public:
-    enum NodeType { RELSPEC = 0, OPERATOR = 1, CONSTANT = 2 };
+    // Node types.
+    static constexpr int RELSPEC = 0;
+    static constexpr int OPERATOR = 1;
+    static constexpr int CONSTANT = 2;
 
-    explicit SSC_Node(NodeType type) : nodeType(type) {}
+    explicit SSC_Node(int type) : nodeType(type) {}
     virtual ~SSC_Node() = default;
 
     // Handles the node as an item of the select list of the SELECT being
     // translated (translation.cpp).
     virtual void process() const = 0;
 
-    const NodeType nodeType;
+    const int nodeType;
 };
 
 // An attribute reference: correlation (empty when not qualified) and

@@ -1,7 +1,6 @@
 #include "sql_test_support.h"
 
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "core/atomset.h"
@@ -12,6 +11,13 @@
 #include "grounding_support.h"
 #include "input/parse_state.h"
 #include "parse_helpers.h"
+
+namespace {
+bool InDeathTestChild = false;
+}  // namespace
+
+// Consulted by the leak sanitizer when the process ends.
+extern "C" int __lsan_is_turned_off() { return InDeathTestChild ? 1 : 0; }
 
 namespace quarn::test_support {
 
@@ -53,7 +59,10 @@ SqlParsed parseSql(const std::string& text, const std::string& name) {
     return p;
 }
 
+void enterDeathTestChild() { InDeathTestChild = true; }
+
 void parseSqlUncaptured(const std::string& text) {
+    enterDeathTestChild();
     prepareFile("q.sql");
     std::istringstream stream(text);
     parseSQLStream(stream);
@@ -61,18 +70,20 @@ void parseSqlUncaptured(const std::string& text) {
 
 std::string sqlRulesText() {
     const std::string text = idbText();
-    static const std::regex auxiliary("sql2dl__aux[0-9]+");
+    const std::string prefix = "sql2dl__aux";
     std::map<std::string, std::string> renamed;
     std::string result;
-    auto from = text.cbegin();
-    for (std::sregex_iterator it(text.begin(), text.end(), auxiliary), end; it != end; ++it) {
-        result.append(from, text.cbegin() + it->position());
-        auto [entry, added] = renamed.emplace(it->str(), "");
+    size_t from = 0;
+    for (size_t at; (at = text.find(prefix, from)) != std::string::npos;) {
+        size_t end = at + prefix.size();
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        result.append(text, from, at - from);
+        auto [entry, added] = renamed.emplace(text.substr(at, end - at), "");
         if (added) entry->second = "aux" + std::to_string(renamed.size() - 1);
         result += entry->second;
-        from = text.cbegin() + it->position() + it->length();
+        from = end;
     }
-    result.append(from, text.cend());
+    result.append(text, from, std::string::npos);
     return result;
 }
 

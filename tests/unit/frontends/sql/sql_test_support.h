@@ -20,8 +20,11 @@ struct SqlParsed {
 
 // Parses SQL text as the file `name` (messages "<name>: line <n>: ...").
 SqlParsed parseSql(const std::string& text, const std::string& name = "q.sql");
-// The same without capturing anything (inside death tests).
+// The same without capturing anything, inside death tests.
 void parseSqlUncaptured(const std::string& text);
+// Marks the process as a death-test child: its end skips the sanitizers'
+// leak check, which would only repeat the parent's at a high cost.
+void enterDeathTestChild();
 
 // IDB as text (rules in order, one blank between), with every auxiliary
 // predicate "sql2dl__aux<n>" renamed "aux<k>", k counting from 0 in order of

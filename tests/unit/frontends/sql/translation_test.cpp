@@ -285,11 +285,12 @@ TEST_F(TranslationTest, AmbiguityBetweenRelationsListsTheCandidates) {
 // operand, a node of no known type.
 class UnknownNode : public SSC_Node {
 public:
-    UnknownNode() : SSC_Node(static_cast<NodeType>(7)) {}
+    UnknownNode() : SSC_Node(7) {}
     void process() const override {}
 };
 
 void translateShape(std::unique_ptr<SSC_Tree> condition) {
+    enterDeathTestChild();
     CurrentFileName = "q.sql";
     LineNumber = 3;
     beginSqlParse();
