@@ -139,8 +139,18 @@ std::string DATABASE_WORKSPACE::sql(const std::string& statements) const {
 
 RUN DATABASE_WORKSPACE::run(const std::string& program, const std::vector<std::string>& options) const {
     writeFile(dir + "/prog.dl", expand(program));
-    std::string command = "cd " + dir + " && ODBCSYSINI=" + dir + " ODBCINI=" + dir + "/odbc.ini " +
-                          QU_QUARN_PROGRAM + " -silent";
+    // Under the sanitizers, leaks inside the database drivers are not
+    // quarn's (driver_leaks.supp); full stacks let the suppressions find the
+    // SQLite driver's frames (they cost time, so only there).
+    auto withOptions = [](const char* variable, const std::string& more) {
+        const char* given = std::getenv(variable);
+        return std::string(variable) + "='" + (given && *given ? std::string(given) + ":" : "") + more + "' ";
+    };
+    std::string command = "cd " + dir + " && " +
+                          (database == DATABASE::SQLITE ? withOptions("ASAN_OPTIONS", "fast_unwind_on_malloc=0") : "") +
+                          withOptions("LSAN_OPTIONS", std::string("suppressions=") + QU_LEAK_SUPPRESSIONS +
+                                                          ":print_suppressions=0") +
+                          "ODBCSYSINI=" + dir + " ODBCINI=" + dir + "/odbc.ini " + QU_QUARN_PROGRAM + " -silent";
     for (const std::string& o : options) command += " '" + o + "'";
     command += " prog.dl < /dev/null > run.out 2> run.err";
     RUN r;
