@@ -16,8 +16,6 @@ namespace {
 
 }  // namespace
 
-void rewriteInheritance() { notAvailable("object inheritance"); }
-
 void odbcImportAll() { notAvailable("the #import directive"); }
 
 void refuseDatabaseExports() { notAvailable("the #export directive"); }

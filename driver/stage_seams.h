@@ -9,10 +9,6 @@
 
 namespace quarn {
 
-// Object inheritance: the pipeline calls it only when objects besides the
-// default object are declared. Refuses.
-void rewriteInheritance();
-
 // The "#import" directives: called only when there are some. Refuses.
 void odbcImportAll();
 
