@@ -22,7 +22,7 @@ EXAMPLE   ?= examples/colouring.dl
 # and its tests need.
 DEB_PACKAGES := cmake g++ make bison flex libgtest-dev \
                 clang libclang-rt-14-dev \
-                unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3
+                unixodbc unixodbc-dev odbcinst libsqliteodbc sqlite3 postgresql odbc-postgresql
 
 # The sanitizer pass runs the unit tests and every golden case not marked slow.
 SANITIZE_CTEST_ARGS ?= -L 'unit|regress' -LE slow

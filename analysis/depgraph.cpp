@@ -201,15 +201,28 @@ void DEPGRAPH<A>::buildGraph(const RULES& rules, ENTRIES& entries) {
     for (size_t i = 0; i < rules.size(); ++i) {
         const auto* headPtr = rules[i].getHead();
         const std::vector<A>& head = headPtr ? *headPtr : noHead;
-        for (size_t j = 0; j < head.size(); ++j) {
-            for (size_t k = j + 1; k < head.size(); ++k) {
+        // Head atoms are linked in a chain of kind-1 edges (a pair for two
+        // atoms): a pair per two head atoms would make a head of n atoms cost
+        // n^2 memory. Whether two head atoms share a component is read from
+        // headGroups instead (computeSpecialEdges).
+        if (head.size() >= 2) {
+            for (const A& h : head) headGroups.push_back(T::node(h));
+            headGroupEnds.push_back(headGroups.size());
+            for (size_t j = 0; j + 1 < head.size(); ++j) {
                 const unsigned nj = T::node(head[j]);
-                const unsigned nk = T::node(head[k]);
+                const unsigned nk = T::node(head[j + 1]);
                 edges.push_back({nj, nk, DISJUNCTIVE_EDGE});
                 edges.push_back({nk, nj, DISJUNCTIVE_EDGE});
-                if (negAndDisjEdges) {
-                    entries.emplace_back(nk, nj);
-                    entries.emplace_back(nj, nk);
+            }
+        }
+        // The pairs in the lists shape the search order and the "--depgraph"
+        // matrix, which lists every pair anyway; only that listing asks for
+        // them.
+        if (negAndDisjEdges) {
+            for (size_t j = 0; j < head.size(); ++j) {
+                for (size_t k = j + 1; k < head.size(); ++k) {
+                    entries.emplace_back(T::node(head[k]), T::node(head[j]));
+                    entries.emplace_back(T::node(head[j]), T::node(head[k]));
                 }
             }
         }
@@ -432,9 +445,21 @@ void DEPGRAPH<A>::computeSpecialEdges() const {
     notStratified.assign(K, 0);
     disjunctive.assign(K, 0);
     for (const EDGE& e : edges) {
+        if (e.kind != NEGATIVE_EDGE) continue;
         const unsigned c = componentOf[e.from];
-        if (c != componentOf[e.to]) continue;
-        (e.kind == NEGATIVE_EDGE ? notStratified : disjunctive)[c] = 1;
+        if (c == componentOf[e.to]) notStratified[c] = 1;
+    }
+    // Disjunctive: two head atoms of one rule in the component. A component
+    // seen twice within one head is marked (stamp = head number + 1).
+    std::vector<size_t> seenInHead(K, 0);
+    size_t from = 0;
+    for (size_t g = 0; g < headGroupEnds.size(); ++g) {
+        for (size_t i = from; i < headGroupEnds[g]; ++i) {
+            const unsigned c = componentOf[headGroups[i]];
+            if (seenInHead[c] == g + 1) disjunctive[c] = 1;
+            seenInHead[c] = g + 1;
+        }
+        from = headGroupEnds[g];
     }
     specialEdgesComputed = true;
 }

@@ -102,8 +102,10 @@ public:
     using CONSTRAINTS = std::vector<CONSTRAINT_TYPE>;
 
     // A negative dependency (kind 0: from a negated body atom to a head atom
-    // of the same rule) or a head-head pair of one rule (kind 1, recorded in
-    // both directions). Kept whether or not it entered the adjacency lists.
+    // of the same rule) or a link between neighbouring head atoms of one rule
+    // (kind 1, recorded in both directions; the head atoms form a chain, so a
+    // head costs memory linear in its length). Kept whether or not it
+    // entered the adjacency lists.
     struct EDGE {
         unsigned from;
         unsigned to;
@@ -193,6 +195,11 @@ private:
     void computeAllComponentConstraints(const CONSTRAINTS& constraints);
     bool scanComponents(bool (DEPGRAPH::*test)(unsigned) const, bool found) const;
 
+    // The head nodes of every rule with at least two head atoms, back to
+    // back in rule order; head g ends at headGroupEnds[g]. Read by
+    // computeSpecialEdges for the disjunctive flags.
+    std::vector<unsigned> headGroups;
+    std::vector<size_t> headGroupEnds;
     // Filled together by computeSpecialEdges; one byte per component.
     mutable std::vector<unsigned char> notStratified;
     mutable std::vector<unsigned char> disjunctive;

@@ -105,16 +105,49 @@ struct RULE_VARS {
     NESTED_VARS body;
 };
 
+// What the nesting phase counts as one level around a variable.
+enum class NestingMeasure {
+    // every function or list term (no nesting limit given)
+    AllTerms,
+    // only the tail position of a head-tail list: with a nesting limit the
+    // grounder bounds the depth of terms but not the length of lists, and a
+    // list grows by one element each time a rule puts a head before a tail
+    ListTails,
+};
+
+// The ListTails counterpart of NESTED_VARS::addNestedVars: every variable
+// inside `term` is recorded with `level` plus the number of head-tail tails
+// on its path; returns the largest such level reached.
+unsigned addListTailVars(const COMPLEX_TERM& term, NESTED_VARS& vars, unsigned level, unsigned long p_index,
+                         unsigned long arg_index) {
+    unsigned deepest = level;
+    const std::vector<TERM>& args = term.getArgs();
+    for (size_t k = 0; k < args.size(); ++k) {
+        const unsigned inner = level + (term.isHeadTail() && k + 1 == args.size() ? 1 : 0);
+        deepest = std::max(deepest, inner);
+        if (args[k].isVar())
+            vars.emplace(unsigned(args[k].getIndex()), ARG_AND_NEST_LEVEL{p_index, arg_index, inner});
+        else if (args[k].isComplex())
+            deepest = std::max(deepest,
+                               addListTailVars(ComplexTermsTable.get(args[k].getIndex()), vars, inner, p_index,
+                                               arg_index));
+    }
+    return deepest;
+}
+
 // Records the compound arguments of `a` in `vars`; returns the deepest
 // nesting of them (0 without any).
-unsigned recordAtom(const ATOM& a, NESTED_VARS& vars) {
+unsigned recordAtom(const ATOM& a, NESTED_VARS& vars, NestingMeasure measure) {
     unsigned deepest = 0;
     if (!isPlainPredicate(a)) return 0;
     const std::vector<TERM>& args = a.getParams();
-    for (size_t j = 0; j < args.size(); ++j)
-        if (args[j].isComplex())
-            deepest = std::max(deepest,
-                               vars.addNestedVars(ComplexTermsTable.get(args[j].getIndex()), 0, a.getPredIndex(), j));
+    for (size_t j = 0; j < args.size(); ++j) {
+        if (!args[j].isComplex()) continue;
+        const COMPLEX_TERM& term = ComplexTermsTable.get(args[j].getIndex());
+        deepest = std::max(deepest, measure == NestingMeasure::AllTerms
+                                        ? vars.addNestedVars(term, 0, a.getPredIndex(), j)
+                                        : addListTailVars(term, vars, 0, a.getPredIndex(), j));
+    }
     return deepest;
 }
 
@@ -161,8 +194,11 @@ int64_t headArgumentDepth(const RULE_VARS& r, const ATOM& h, size_t a, const DEP
 
 }  // namespace
 
-bool checkNestingGrowth(const DEPGRAPH<ATOM>& graph, unsigned& component, int& rule, unsigned maxNesting) {
-    if (maxNesting != 0) return true;
+bool checkNestingGrowth(const DEPGRAPH<ATOM>& graph, unsigned& component, int& rule, unsigned maxNesting,
+                        unsigned maxList) {
+    // With both limits the grounder stops every growing term itself.
+    if (maxNesting != 0 && maxList != 0) return true;
+    const NestingMeasure measure = maxNesting != 0 ? NestingMeasure::ListTails : NestingMeasure::AllTerms;
     for (unsigned c = 0; c < graph.componentCount(); ++c) {
         if (!graph.isComponentCyclic(c)) continue;
         component = c;
@@ -172,8 +208,9 @@ bool checkNestingGrowth(const DEPGRAPH<ATOM>& graph, unsigned& component, int& r
         unsigned maxLevel = 0;
         for (size_t i = sub.firstRecursive; i < sub.rules.size(); ++i) {
             RULE_VARS& r = rules.emplace_back(RULE_VARS{sub.rules[i], {}, {}});
-            for (const ATOM& h : *r.rule->getHead()) maxLevel = std::max(maxLevel, recordAtom(h, r.head));
-            for (const LITERAL& l : *r.rule->getBody()) maxLevel = std::max(maxLevel, recordAtom(l.getAtom(), r.body));
+            for (const ATOM& h : *r.rule->getHead()) maxLevel = std::max(maxLevel, recordAtom(h, r.head, measure));
+            for (const LITERAL& l : *r.rule->getBody())
+                maxLevel = std::max(maxLevel, recordAtom(l.getAtom(), r.body, measure));
         }
         uint64_t aritySum = 0;
         for (unsigned node : graph.components[c]) aritySum += PredicatesTable.getArity(node);
@@ -233,7 +270,7 @@ bool occursInNonRecursiveLiteral(TERM term, const RULE& rule, const DEPGRAPH<ATO
 bool checkFiniteDomain(const DEPGRAPH<ATOM>& graph, std::ostream& out, const FiniteDomainLimits& limits) {
     unsigned component = 0;
     int place = 0;
-    if (!checkNestingGrowth(graph, component, place, limits.maxNesting)) {
+    if (!checkNestingGrowth(graph, component, place, limits.maxNesting, limits.maxList)) {
         const PROGRAM& sub = graph.subprograms[component];
         report(out, *sub.rules[sub.firstRecursive + size_t(place)], SKIP_HINT);
         return false;

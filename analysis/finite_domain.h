@@ -9,7 +9,10 @@
 //     deeper. Over each cyclic component, a table of the nesting depth each
 //     head argument may reach is grown by sweeps over the recursive rules
 //     until nothing changes; a depth beyond (deepest function term x sum of
-//     the component's arities) means unbounded growth.
+//     the component's arities) means unbounded growth. Under "-maxnesting="
+//     the grounder cuts deep terms, so only the growth of lists through the
+//     tails of head-tail lists is measured; with "-maxlist=" as well the
+//     grounder cuts long lists too and the phase is skipped.
 //   - built-in phase: recursion through a growing built-in ("+", "*",
 //     "#succ", "#append", "#insnth", "#insLast") without a bound ("#maxint",
 //     "-maxlist="), unless its inputs come from a literal evaluated before
@@ -49,8 +52,8 @@ void printNestedVars(std::ostream& out, const std::multimap<unsigned, ARG_AND_NE
 // Bounds from the command line that exempt parts of the check. The integer
 // bound ("#maxint", "-N=") is read from MaxInt (core/settings.h).
 struct FiniteDomainLimits {
-    unsigned maxNesting = 0;  // "-maxnesting=": not 0 skips the nesting phase
-    unsigned maxList = 0;     // "-maxlist=": not 0 exempts the list built-ins
+    unsigned maxNesting = 0;  // "-maxnesting=": not 0 leaves only list growth to the nesting phase
+    unsigned maxList = 0;     // "-maxlist=": not 0 exempts the list built-ins (with "-maxnesting=", the nesting phase)
 };
 
 // True when the program passes. Otherwise the report (the offending rule
@@ -59,8 +62,12 @@ bool checkFiniteDomain(const DEPGRAPH<ATOM>& graph, std::ostream& report, const 
 
 // The nesting phase alone: false when nesting can grow without bound;
 // `component` and `rule` (place among the component's recursive rules) then
-// name the rule where it was found.
-bool checkNestingGrowth(const DEPGRAPH<ATOM>& graph, unsigned& component, int& rule, unsigned maxNesting);
+// name the rule where it was found. A nesting limit bounds the depth of
+// terms but not the length of lists, so with `maxNesting` alone only lists
+// that grow through the tail of a head-tail list count; with both limits
+// the phase is skipped.
+bool checkNestingGrowth(const DEPGRAPH<ATOM>& graph, unsigned& component, int& rule, unsigned maxNesting,
+                        unsigned maxList = 0);
 
 // True when `term` is an argument (itself, not nested) of a positive body
 // literal of `rule` whose component holds none of the rule's head atoms:

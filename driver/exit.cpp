@@ -1,8 +1,12 @@
 #include "exit.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <new>
 
 #include "core/program.h"
 #include "core/settings.h"
@@ -27,7 +31,26 @@ void printPendingVerdict() {
     }
 }
 
+// The new-handler: runs at the failing allocation itself. It allocates
+// nothing, flushes what was printed so far (the message and the status tell
+// that the run did not finish) and ends the process at once: destructors and
+// the pending verdict would only need more memory, and the verdict would
+// read as the result of a completed run.
+[[noreturn]] void outOfMemory() {
+    std::cout.flush();
+    std::fflush(stdout);
+    static const char message[] = "Fatal error: out of memory.\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+    std::_Exit(EXIT_OUT_OF_MEMORY);
+}
+
 }  // namespace
+
+// A new-handler rather than a catch in main: the code base is written without
+// exceptions, so nothing between the failing allocation and main is prepared
+// to be unwound, and the handler also covers allocations made before or
+// after main's body. It works the same whatever throws or catches elsewhere.
+void installOutOfMemoryHandler() { std::set_new_handler(outOfMemory); }
 
 void exitProgram(int status) {
     if (status == EXIT_OK && (FRONTEND == FRONTEND_BRAVE || FRONTEND == FRONTEND_CAUTIOUS) && !QueryVerdictPrinted &&

@@ -1,7 +1,7 @@
 // The common end of a run. The pipeline, basic rewriting, the model
 // generator, the front-ends and the database directives end the run here;
-// only the end of the option scan, "--depgraph", the missing-front-end errors
-// and the internal-error routine end the process without it.
+// only the end of the option scan, "--depgraph", the missing-front-end errors,
+// the internal-error routine and exhausted memory end the process without it.
 #pragma once
 
 namespace quarn {
@@ -11,6 +11,7 @@ enum ExitStatus : int {
     EXIT_OK = 0,
     EXIT_USER_ERROR = 1,
     EXIT_SCANNER_FAILURE = 2,
+    EXIT_OUT_OF_MEMORY = 2,  // like the scanners' fatal memory failure
     EXIT_INTERNAL_ERROR = 99,
     EXIT_USAGE = 255,  // unrecognised option or no input
 };
@@ -19,5 +20,11 @@ enum ExitStatus : int {
 // a line on standard input under "-wait", flushes the output and ends the
 // process with `status`.
 [[noreturn]] void exitProgram(int status);
+
+// From the call on, an allocation that fails anywhere in the process ends it
+// with "Fatal error: out of memory." on standard error and
+// EXIT_OUT_OF_MEMORY, instead of an uncaught exception and a core dump.
+// Called first thing in main.
+void installOutOfMemoryHandler();
 
 }  // namespace quarn

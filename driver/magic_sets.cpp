@@ -2,9 +2,10 @@
 
 #include <iostream>
 
+#include "analysis/magic_sets.h"
 #include "core/program.h"
 #include "core/settings.h"
-#include "driver/stage_seams.h"
+#include "driver/query.h"
 
 namespace quarn {
 
@@ -27,7 +28,11 @@ const char* magicSetsObstacle(bool usesAggregates, unsigned queryConstraints) {
 void applyMagicSets(bool usesAggregates, unsigned queryConstraints) {
     const char* obstacle = magicSetsObstacle(usesAggregates, queryConstraints);
     if (!obstacle) {
-        rewriteWithMagicSets();
+        const MagicSetsOptions options{OptimizedDisjunctiveMagicSets, MagicSetsPlus, MagicSetsExplicit};
+        // "class": the setting of "-ODMS" is also called MagicSets.
+        class MagicSets magicSets(IDB, Constraints, WConstraints, Query.get(), QueryGround, options);
+        magicSets.rewrite(QueryGround);
+        if (PrintMagicProgram) renameGeneratedPredicates(magicSets);
         return;
     }
     if (MagicSetsExplicit) {

@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     using namespace quarn;
+    installOutOfMemoryHandler();
 
     RunSettings run;
     const ScanResult scan = scanCommandLine(argc, argv, run, std::cerr);

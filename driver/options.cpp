@@ -1,7 +1,6 @@
 #include "options.h"
 
 #include <cctype>
-#include <climits>
 #include <cstdint>
 #include <ostream>
 
@@ -206,9 +205,10 @@ void applyCheckMethod(std::string_view value, int& method, std::string_view igno
 const OptionEntry OptionTable[] = {
     {"-n=all", false, [](ScanContext& c, auto, auto) { c.run.AnswerSetLimit = 0; }},
     {"-n=", true,
-     [](ScanContext& c, auto, std::string_view v) {
-         const unsigned n = readUncheckedUnsigned(v);
-         c.run.AnswerSetLimit = n > unsigned(INT_MAX) ? INT_MAX : int(n);
+     [](ScanContext& c, std::string_view a, auto) {
+         unsigned n = unsigned(c.run.AnswerSetLimit);
+         parseUnsignedOption("-n=", a, n, 0, OptionValueMax, c.diag);
+         c.run.AnswerSetLimit = int(n);
      }},
     {"-N=", true,
      [](ScanContext& c, std::string_view a, auto) {
@@ -249,7 +249,9 @@ const OptionEntry OptionTable[] = {
     {"--negpts", false, [](ScanContext&, auto, auto) { NegativePossiblyTrue = true; }},
     {"--pospts", false, [](ScanContext&, auto, auto) { NegativePossiblyTrue = false; }},
     {"--ptcache=", true,
-     [](ScanContext&, auto, std::string_view v) { PossiblyTrueCacheSize = readUncheckedUnsigned(v); }},
+     [](ScanContext& c, std::string_view a, auto) {
+         parseUnsignedOption("--ptcache=", a, PossiblyTrueCacheSize, 0, OptionValueMax, c.diag);
+     }},
     {"--complpt", false, [](ScanContext&, auto, auto) { ComplementaryPossiblyTrue = true; }},
     {"--nocomplpt", false, [](ScanContext&, auto, auto) { ComplementaryPossiblyTrue = false; }},
     {"--combinecomplpt=", true,

@@ -7,7 +7,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "driver/query.h"
-#include "driver/stage_seams.h"
+#include "odbc/export.h"
 
 namespace quarn {
 
@@ -95,7 +95,7 @@ void printModel(std::ostream& out, const VATOMSET& trueAtoms, const GINTERPRET* 
     out << '}';
     if (ExportPending) {
         ExportPending = false;
-        odbcExportAll();
+        odbcExportAll(&trueAtoms, model);
     }
 }
 

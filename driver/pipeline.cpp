@@ -21,7 +21,6 @@
 #include "core/timer.h"
 #include "driver/cost_bound.h"
 #include "driver/exit.h"
-#include "driver/frontend_seams.h"
 #include "driver/listings.h"
 #include "driver/magic_sets.h"
 #include "driver/output.h"
@@ -31,12 +30,20 @@
 #include "driver/stage_seams.h"
 #include "driver/statistics.h"
 #include "driver/strong_negation.h"
+#include "frontends/diagnosis/output.h"
+#include "frontends/diagnosis/rewriting.h"
+#include "frontends/planning/mux_stratification.h"
+#include "frontends/planning/plan_output.h"
+#include "frontends/planning/secure_check.h"
+#include "frontends/planning/translate_problem.h"
+#include "frontends/sql/result.h"
 #include "input/directives.h"
 #include "input/objects.h"
 #include "input/parse_state.h"
 #include "input/rule_store.h"
 #include "instantiation/grounding.h"
 #include "modelgen/model_generator.h"
+#include "odbc/import.h"
 
 namespace quarn {
 
@@ -78,12 +85,16 @@ Callbacks chooseCallbacks() {
         break;
     case FRONTEND_DIAGNOSIS_ABDUCTIVE:
     case FRONTEND_DIAGNOSIS_REITER:
-        rewriteDiagnosisProblem();
+        if (!rewriteDiagnosisProblem(IDB, Constraints, WConstraints, diagHypotheses, diagObservations))
+            exitProgram(EXIT_USER_ERROR);
+        callbacks.answerSet = printDiagnosis;
         break;
     case FRONTEND_SQL:
         break;
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
+        callbacks.answerSet = planFoundCallback;
+        callbacks.candidateCheck = secureCheckFilter;
         // The hook run after parsing.
         translatePlanningProblem();
         break;
@@ -326,8 +337,7 @@ void runPipeline(RunSettings& run) {
     if (!prepareQuery(&queryConstraints)) exitProgram(EXIT_USER_ERROR);
     if (ObjectsUsed) rewriteInheritance(Objects);
     Timers[TIMER_PARSING].stop();
-    if (!ODBCImports.empty()) odbcImportAll();
-    if (!ODBCExports.empty()) refuseDatabaseExports();
+    if (!ODBCImports.empty() && !odbcImportAll()) exitProgram(EXIT_USER_ERROR);
 
     // Rewriting.
     ProgramUses uses;
@@ -399,8 +409,9 @@ void runPipeline(RunSettings& run) {
         exitProgram(error ? EXIT_USER_ERROR : EXIT_OK);
     }
 
-    // After instantiation. (The planning front-end's hook for the security
-    // checks would run here; planning is refused before this point.)
+    // After instantiation: the planning front-end's hook for the security
+    // checks.
+    if (FRONTEND == FRONTEND_PLANNING_C || FRONTEND == FRONTEND_PLANNING_K) prepareSecureCheck();
     const bool hcf = programIsHCF();
     if (GroundIDB.empty() && !run.WellFounded) reportSingleAnswerSet(callbacks, baseCost);
     runModelGenerator(run, callbacks, costBound, baseCost, hcf, uses.aggregates);

@@ -1,11 +1,18 @@
 #include "driver/read_input.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "core/internal_error.h"
 #include "driver/exit.h"
-#include "driver/frontend_seams.h"
+#include "frontends/diagnosis/reader.h"
+#include "frontends/sql/sql_reader.h"
+#include "frontends/planning/plan_reader.h"
 #include "input/objects.h"
 #include "input/parse_state.h"
 #include "input/reader.h"
@@ -14,15 +21,35 @@ namespace quarn {
 
 namespace {
 
+// Why `path` cannot be read as an input file, or empty when it can. A
+// directory opens like a file but fails at the first read, so it is refused
+// here, before any parser sees it.
+std::string unreadableReason(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return std::strerror(errno);
+    std::string reason;
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        reason = std::strerror(errno);
+    else if (S_ISDIR(status.st_mode))
+        reason = std::strerror(EISDIR);
+    ::close(fd);
+    return reason;
+}
+
+// An input that cannot be read is reported with the reason and counted, so
+// the run reads the remaining inputs and then ends with the parse errors.
+void cannotOpen(const std::string& reason) {
+    LineNumber = 0;
+    countedError("can't open input (" + reason + ")");
+}
+
 void readFile(const std::string& path) {
     CurrentFileName = path;
     LineNumber = 0;
-    {
-        std::ifstream probe(path);
-        if (!probe) {
-            yyerror("can't open input");
-            return;
-        }
+    if (const std::string reason = unreadableReason(path); !reason.empty()) {
+        cannotOpen(reason);
+        return;
     }
     if (Verbose) std::cout << "Reading \"" << path << "\"" << std::endl;
     LineNumber = 1;
@@ -36,7 +63,11 @@ void readFile(const std::string& path) {
             std::cerr << "SQL frontend not selected." << std::endl;
             quitProcess(EXIT_USER_ERROR);
         }
-        readSQLFile(path);
+        if (!readSQLFile(path)) {
+            // Vanished between the probe and the parse.
+            const std::string reason = std::strerror(errno);
+            cannotOpen(reason);
+        }
     } else if (hasSuffix(path, ".plan")) {
         if (FRONTEND != FRONTEND_PLANNING_C && FRONTEND != FRONTEND_PLANNING_K) {
             std::cout.flush();
@@ -46,8 +77,8 @@ void readFile(const std::string& path) {
         readPlanningFile(path);
     } else if (!parseRuleFile(path)) {
         // Vanished between the probe and the parse.
-        LineNumber = 0;
-        yyerror("can't open input");
+        const std::string reason = std::strerror(errno);
+        cannotOpen(reason);
     }
     if (Verbose) std::cout << std::endl;
 }

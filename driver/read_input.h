@@ -1,7 +1,8 @@
 // Reading the input of a run: every file named on the command line, in
 // order, routed to the parser its suffix selects, then standard input with
-// "--". Parse errors are reported as they occur; the caller stops the run
-// when ParseErrors is not zero afterwards.
+// "--". Parse errors are reported as they occur; an input that cannot be
+// opened or read is reported with the reason and counted like them. The
+// caller stops the run when ParseErrors is not zero afterwards.
 #pragma once
 
 #include "driver/options.h"

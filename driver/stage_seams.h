@@ -7,20 +7,4 @@
 // which leaves the answer sets as they are, does nothing instead.
 #pragma once
 
-namespace quarn {
-
-// The "#import" directives: called only when there are some. Refuses.
-void odbcImportAll();
-
-// The "#export" directives run at the first printed answer set; since they
-// cannot run in this build, a program with any is refused before rewriting
-// (refuseDatabaseExports), and odbcExportAll has nothing left to do.
-void refuseDatabaseExports();
-void odbcExportAll();
-
-// The Magic Sets rewriting proper, once applyMagicSets has found the
-// program fit for it: an optimisation for queries that keeps the answers;
-// leaves the program as it is for now (also under "--print-magic").
-void rewriteWithMagicSets();
-
-}  // namespace quarn
+namespace quarn {}  // namespace quarn

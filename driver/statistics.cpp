@@ -8,6 +8,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "core/timer.h"
+#include "frontends/planning/records.h"
 #include "input/rule_store.h"
 #include "modelgen/model_generator.h"
 
@@ -181,7 +182,8 @@ void printStatistics(const MODEL_GENERATOR* generator) {
         err << " Depgraph                 : " << Timers[TIMER_DEPGRAPH] << '\n'
             << " Postprocessing           : " << Timers[TIMER_POSTPROCESSING] << '\n'
             << " Constraints              : " << Timers[TIMER_CONSTRAINTS] << '\n';
-        // The planning front-end's security-check line joins here with that front-end.
+        if (FRONTEND == FRONTEND_PLANNING_K && (planningFlags & 1))
+            err << "Plan sec.checks/cache hits: " << secureCheckCount << "/" << planCacheHits << '\n';
     }
     generator->printTimings(err);
     err << "\n(Timers are informational only and must not be used for benchmarks.  See\n"

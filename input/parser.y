@@ -17,7 +17,9 @@
  * Syntax errors: the only place where the error token can be shifted is the
  * initial state (program: error), so a bad statement is dropped as a whole,
  * every token that cannot begin a statement is discarded and counted, and
- * parsing goes on with the next statement. The stack starts with room for
+ * parsing goes on with the next statement. After MaxErrorsPerInput counted
+ * errors in one input the parse gives up the rest of it ("too many errors").
+ * The stack starts with room for
  * 200 entries and grows to at most 10000; beyond that "memory exhausted" is
  * reported and the parse ends (quarn::yyparse counts it).
  */
@@ -58,6 +60,7 @@ static void reportRuleError(const char* message) { quarn::yyerror(message); }
 #include "core/rule.h"
 #include "core/term.h"
 #include "input/aggregates.h"
+#include "input/body_builder.h"
 #include "input/weak_constraints.h"
 
 namespace quarn {
@@ -86,6 +89,10 @@ template <typename T>
 std::unique_ptr<T> own(T* value) { return std::unique_ptr<T>(value); }
 
 TermSlot slot(TERM t) { return TermSlot::of(t); }
+
+std::unique_ptr<CONJUNCTION> finished(std::unique_ptr<BODY_BUILDER> body) {
+    return std::make_unique<CONJUNCTION>(body->finish());
+}
 
 // Statement actions, defined after the grammar.
 std::vector<RULE>* factRule(std::unique_ptr<DISJUNCTION> head);
@@ -131,7 +138,7 @@ using namespace quarn;
     quarn::ATOM* atom;
     quarn::AGGREGATEPRED* aggregate;
     quarn::LITERAL* literal;
-    quarn::CONJUNCTION* body;
+    quarn::BODY_BUILDER* body;
     quarn::DISJUNCTION* head;
     std::vector<quarn::RULE>* rules;
     quarn::WeightLevel* weightLevel;
@@ -237,7 +244,13 @@ using namespace quarn;
 program
     : %empty
     | program statement
-    | error                             { ++ParseErrors; }
+    | error                             {
+                                          ++ParseErrors;
+                                          if (tooManyErrorsInInput()) {
+                                              reportRuleError("too many errors");
+                                              YYABORT;
+                                          }
+                                        }
     ;
 
 statement
@@ -267,18 +280,18 @@ strict_rule
 head_body
     : head                              { $$ = factRule(own($1)); }
     | head ":-"                         { $$ = factRule(own($1)); }
-    | head ":-" body                    { $$ = ruleWithBody(own($1), own($3)); }
+    | head ":-" body                    { $$ = ruleWithBody(own($1), finished(own($3))); }
     | identifier "(" term "." "." term ")"          { $$ = rangeFacts(false, own($1), $3, $6); }
     | "~" identifier "(" term "." "." term ")"      { $$ = rangeFacts(true, own($2), $4, $7); }
     | "-" identifier "(" term "." "." term ")"      { $$ = rangeFacts(true, own($2), $4, $7); }
     ;
 
 constraint
-    : ":-" body "."                     { storeConstraint(own($2)); }
+    : ":-" body "."                     { storeConstraint(finished(own($2))); }
     ;
 
 weak_constraint
-    : ":~" body "." weight_level        { storeWeakConstraint(own($2), own($4)); }
+    : ":~" body "." weight_level        { storeWeakConstraint(finished(own($2)), own($4)); }
     ;
 
 weight_level
@@ -308,7 +321,7 @@ integer
     ;
 
 query
-    : body "?"                          { storeQuery(own($1)); }
+    : body "?"                          { storeQuery(finished(own($1))); }
     ;
 
 const_def
@@ -418,8 +431,8 @@ head_sep
     ;
 
 body
-    : body_literal                      { $$ = new CONJUNCTION; $$->addUnique(*own($1)); }
-    | body body_sep body_literal        { $$ = $1; $$->addUnique(*own($3)); }
+    : body_literal                      { $$ = new BODY_BUILDER; $$->addUnique(std::move(*own($1))); }
+    | body body_sep body_literal        { $$ = $1; $$->addUnique(std::move(*own($3))); }
     ;
 
 body_sep
@@ -558,7 +571,7 @@ aggregate_literal
 
 aggregate
     : aggr_fn "{" term_list ":" body "}"
-                                        { $$ = new AGGREGATEPRED($1, std::move(*own($3)), std::move(*own($5))); }
+                                        { $$ = new AGGREGATEPRED($1, std::move(*own($3)), own($5)->finish()); }
     ;
 
 aggr_fn

@@ -12,8 +12,9 @@ namespace quarn {
 
 int yyparse() {
     const int result = quyyparse();
-    // An exhausted stack leaves the rest of the input unread: count it, so
-    // that the run stops after parsing instead of going on with a part.
+    // An exhausted stack or too many errors leave the rest of the input
+    // unread: count it, so that the run stops after parsing instead of going
+    // on with a part.
     if (result != 0) ++ParseErrors;
     return result;
 }

@@ -15,8 +15,9 @@
 
 namespace quarn {
 
-// Parses the stream to its end. Returns 0, or 2 when the parse stack was
-// exhausted (reported, counted, the rest of the stream left unread).
+// Parses the stream to its end. Returns 0; 2 when the parse stack was
+// exhausted, 1 when the stream gave too many errors (both reported and
+// counted, the rest of the stream left unread).
 int parseRuleStream(std::istream& input);
 
 // Opens the file and parses it; false when it cannot be opened (nothing is

@@ -28,7 +28,15 @@ std::string takeTokenText();
 
 // Parses the current input to its end: 0, or 2 when the parse stack was
 // exhausted ("memory exhausted" is reported and counted in ParseErrors, and
-// the rest of the input is not read).
+// the rest of the input is not read), or 1 when the input gave too many
+// errors ("too many errors" is reported and the rest is not read either).
 int yyparse();
+
+// Counted errors after which the parser gives up the rest of an input, so
+// that input which is no program at all (a binary file, an endless stream)
+// ends with a bounded report.
+constexpr int MaxErrorsPerInput = 100;
+// True when the current input has given MaxErrorsPerInput counted errors.
+bool tooManyErrorsInInput();
 
 }  // namespace quarn

@@ -150,6 +150,20 @@ void GROUNDING::InstantiateWeakConstraint(WEAKCONSTRAINT& weakConstraint, unsign
 
 // ---- Tests on a rule instance ----------------------------------------------------
 
+namespace {
+
+// True when `term` is or holds, at any depth, a plain list of more than
+// `limit` elements: a list that grows inside a function term must stop at
+// the limit too.
+bool holdsLongList(const COMPLEX_TERM& term, unsigned limit) {
+    if (term.isList() && !term.isHeadTail() && term.getArgs().size() > limit) return true;
+    for (const TERM& t : term.getArgs())
+        if (t.isComplex() && holdsLongList(ComplexTermsTable.get(t.getIndex()), limit)) return true;
+    return false;
+}
+
+}  // namespace
+
 bool GROUNDING::ViolatesTermLimits(const DISJUNCTION& head) {
     for (const ATOM& h : head)
         for (const TERM& t : h.getParams()) {
@@ -165,8 +179,7 @@ bool GROUNDING::ViolatesTermLimits(const DISJUNCTION& head) {
             if (!value.isComplex()) continue;
             const COMPLEX_TERM& c = ComplexTermsTable.get(value.getIndex());
             if (MaxNestingLevel != 0 && c.getNestingLevel() > MaxNestingLevel) return true;
-            if (MaxListElements != 0 && c.isList() && !c.isHeadTail() && c.getArgs().size() > MaxListElements)
-                return true;
+            if (MaxListElements != 0 && holdsLongList(c, MaxListElements)) return true;
         }
     return false;
 }
@@ -193,6 +206,10 @@ bool GROUNDING::HeadAlreadyTrue() const {
 // ---- Ground bodies -----------------------------------------------------------------
 
 void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDelta) {
+    // Each literal once: the first occurrence stays, in the body's order.
+    const auto addUnique = [&](GATOM atom, bool negative) {
+        if (bodyLiterals.mark(atom, negative)) target.add(GLITERAL(atom, negative));
+    };
     for (LITERAL& literal : body) {
         ATOM& atom = literal.getAtom();
         const bool negative = literal.isNegative();
@@ -232,7 +249,7 @@ void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDel
             ga.functionIndex = index;
             ga.function.reset();
             if (isNew) ++GroundAggregateCount;
-            target.addUnique(GLITERAL(GATOM(ground), negative));
+            addUnique(GATOM(ground), negative);
             continue;
         }
         const PREDICATE_NAMES::TYPE kind = atom.getKind();
@@ -245,7 +262,7 @@ void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDel
         if (!negative) {
             if (id != NO_ATOM && (store.inI(id) == IS_TRUE || (withDelta && store.inDelta(id) == IS_TRUE))) continue;
             if (id == NO_ATOM) id = store.insert(tuple.data());
-            target.addUnique(GLITERAL(NumberAtom(predicate, id), false));
+            addUnique(NumberAtom(predicate, id), false);
             continue;
         }
         if (solved[predicate]) {
@@ -255,8 +272,9 @@ void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDel
                 continue;
         }
         if (id == NO_ATOM) id = store.insert(tuple.data());
-        target.addUnique(GLITERAL(NumberAtom(predicate, id), true));
+        addUnique(NumberAtom(predicate, id), true);
     }
+    bodyLiterals.reset();
 }
 
 // ---- The callbacks ---------------------------------------------------------------

@@ -34,6 +34,7 @@
 #include "core/rule.h"
 #include "instantiation/atom_store.h"
 #include "instantiation/indices.h"
+#include "instantiation/literal_marks.h"
 #include "instantiation/ordered_body.h"
 #include "instantiation/predicate_stats.h"
 
@@ -233,6 +234,7 @@ private:
     std::vector<uint8_t> unboundArgs;        // per argument slot: unbound when the cell was made
     std::vector<PACKED_TERM> expectedArgs;   // per argument slot: value of a bound argument
     std::vector<PACKED_TERM> tuple;          // scratch ground tuple
+    LITERAL_MARKS bodyLiterals;              // the literals of the ground body being built
     std::vector<std::pair<uint64_t, uint32_t>> headAtoms;  // the head atoms of an instance: predicate, id
 
     // Sorted views of solved predicates for the elements of aggregates

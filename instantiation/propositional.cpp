@@ -8,6 +8,7 @@
 
 #include "core/program.h"
 #include "instantiation/grounding.h"
+#include "instantiation/literal_marks.h"
 
 namespace quarn {
 
@@ -15,16 +16,23 @@ namespace {
 
 // False when the body can never be true; otherwise its undecided literals
 // (positive ones first, each group in body order, each literal once).
-bool InstantiatePropositionalBody(const CONJUNCTION& body, const VATOMSET& edb, GCONJUNCTION& target) {
+bool InstantiatePropositionalBody(const CONJUNCTION& body, const VATOMSET& edb, GCONJUNCTION& target,
+                                  LITERAL_MARKS& marks) {
+    bool possible = true;
     for (const LITERAL& l : body) {
         const ATOM& atom = l.getAtom();
         if (atom.getKind() == PREDICATE_NAMES::EDB) {
-            if (edb.contains(atom) == l.isNegative()) return false;
+            if (edb.contains(atom) == l.isNegative()) {
+                possible = false;
+                break;
+            }
             continue;
         }
-        target.addUnique(GLITERAL(GATOM(atom), l.isNegative()));
+        const GATOM g(atom);
+        if (marks.mark(g, l.isNegative())) target.add(GLITERAL(g, l.isNegative()));
     }
-    return true;
+    marks.reset();
+    return possible;
 }
 
 }  // namespace
@@ -34,21 +42,21 @@ bool InstantiatePropositionalProgram(const std::vector<RULE>& rules, const std::
                                      std::vector<GRULE>& groundRules, std::vector<GCONSTRAINT>& groundConstraints,
                                      std::vector<GWEAKCONSTRAINT>& groundWeakConstraints,
                                      std::vector<GWEAKCONSTRAINT>& violatedWeakConstraints, bool printFlag) {
+    LITERAL_MARKS marks;  // the atoms of the head, then the literals of the body, being built
     for (const RULE& rule : rules) {
         GDISJUNCTION head;
         if (rule.getHead())
             for (const ATOM& h : *rule.getHead()) {
                 const GATOM g(h);
-                bool seen = false;
-                for (GATOM x : head) seen = seen || x == g;
-                if (!seen) head.push_back(g);
+                if (marks.mark(g, false)) head.push_back(g);
             }
+        marks.reset();
         if (!rule.getBody()) {
             groundRules.emplace_back(std::move(head));
             continue;
         }
         GCONJUNCTION body;
-        if (!InstantiatePropositionalBody(*rule.getBody(), edb, body)) continue;
+        if (!InstantiatePropositionalBody(*rule.getBody(), edb, body, marks)) continue;
         if (body.empty())
             groundRules.emplace_back(std::move(head));
         else
@@ -56,7 +64,7 @@ bool InstantiatePropositionalProgram(const std::vector<RULE>& rules, const std::
     }
     for (const CONSTRAINT& constraint : constraints) {
         GCONJUNCTION body;
-        if (!InstantiatePropositionalBody(constraint.getBody(), edb, body)) continue;
+        if (!InstantiatePropositionalBody(constraint.getBody(), edb, body, marks)) continue;
         if (body.empty()) {
             if (printFlag) {
                 std::cout << "% A constraint will always be violated, \n"
@@ -71,7 +79,7 @@ bool InstantiatePropositionalProgram(const std::vector<RULE>& rules, const std::
     }
     for (const WEAKCONSTRAINT& wc : weakConstraints) {
         GCONJUNCTION body;
-        if (InstantiatePropositionalBody(wc.getBody(), edb, body)) {
+        if (InstantiatePropositionalBody(wc.getBody(), edb, body, marks)) {
             std::vector<GWEAKCONSTRAINT>& target = body.empty() ? violatedWeakConstraints : groundWeakConstraints;
             target.emplace_back(std::move(body), wc.getWeight(), wc.getLevel());
         }

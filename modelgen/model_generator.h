@@ -280,8 +280,23 @@ public:
         GATOM atom;
         bool negative = false;
     };
+    struct CHOICE_FRAME;
+    // Explores the subtree below the interpretation at `level`.
     void Generate(GINTERPRET& I);
-    void TakeChoice(bool& choiceMade, bool positive, LITERAL_CHOICE literal, GINTERPRET& I);
+    // The level statistics, the forward partial check and the first PT of a
+    // new level: true with the level's frame pushed when there is a PT;
+    // false when the level ended at once (inconsistent lookahead, failed
+    // check, or a candidate handed to HandleCandidate).
+    bool OpenLevel(GINTERPRET& I, std::vector<CHOICE_FRAME>& frames);
+    // The frame's current PT, assumed in a new level and propagated: true
+    // when consistent (the level below is then to be opened).
+    bool TakeChoice(CHOICE_FRAME& frame, GINTERPRET& I);
+    // Leaves the new level of the last TakeChoice, undoing its changes.
+    void LeaveChoice(const CHOICE_FRAME& frame, GINTERPRET& I);
+    // After a branch: the check on back-jumping, the pruning, the complement
+    // and the next PT. True when there is another PT to take; false when
+    // the level ends (a candidate reached HandleCandidate on the way).
+    bool NextChoice(CHOICE_FRAME& frame, GINTERPRET& I);
     void HandleCandidate(GINTERPRET& I);
     bool ModelCheck(GINTERPRET& I, char** unfounded, char* found);
 
@@ -384,6 +399,22 @@ public:
         unsigned count = 0;             // items held
         bool negativePTs = true;        // "--negpts"
         bool negativeFallback = false;  // "--pospts" choosing negative PTs (see fill)
+    };
+
+    // One open search level: its PT iterator or heuristic cache (only one is
+    // used, by "-OH"), whether it made a consistent choice yet, and the
+    // branch being explored: its literal, whether the literal's own branch
+    // came first, the bound updates before it, and the length of
+    // chosenAtoms before it.
+    struct CHOICE_FRAME {
+        CHOICE_FRAME(MODEL_GENERATOR& generator, GINTERPRET& I) : pt(generator, I), cache(generator, I) {}
+        PT pt;
+        HeuristicPT cache;
+        bool choiceMade = false;
+        bool ownFirst = true;
+        LITERAL_CHOICE literal;
+        unsigned boundUpdatesBefore = 0;
+        size_t chosenMark = 0;
     };
 
     // ---- Propagation (propagate.cpp) ------------------------------------------------

@@ -1,6 +1,6 @@
 // The search: Generate picks a possibly-true literal (PT), explores it in a
 // new level (TakeChoice), derives its complement at its own level and goes
-// on until no PT is left; HandleCandidate closes the total interpretation,
+// on until no PT is left, one frame per open level on an explicit stack; HandleCandidate closes the total interpretation,
 // has it model-checked and offered to the candidate-check callback, and
 // hands it to FoundModel. A failed check travels up as search state 2
 // (back-jumping) until a level's check passes again.
@@ -125,7 +125,36 @@ bool lowestMarkedTrue(const std::vector<char>& set, const GINTERPRET& I, unsigne
 
 }  // namespace
 
+// The search keeps one frame per open level on a stack of its own instead of
+// recursing, so that its depth is bounded by memory, not by the process
+// stack. A frame holds what a level needs across the exploration of a
+// branch: the PT iterator or heuristic cache, the literal of the current
+// branch and what to undo when the branch is left. The steps run in the
+// order of the recursive form: open a level (OpenLevel), take a branch
+// (TakeChoice), explore the level below, leave the branch (LeaveChoice),
+// derive the complement and find the next PT (NextChoice).
 void MODEL_GENERATOR::Generate(GINTERPRET& I) {
+    std::vector<CHOICE_FRAME> frames;  // the open levels, innermost last
+    if (!OpenLevel(I, frames)) return;
+    bool branchExplored = false;  // the top frame's current branch has been explored
+    for (;;) {
+        if (!branchExplored && TakeChoice(frames.back(), I) && OpenLevel(I, frames)) continue;
+        // The top frame's branch is done: either inconsistent, or the
+        // level below it ended without a frame of its own, or that level's
+        // frame was just removed.
+        if (searchState == SEARCH_STOP) return;
+        LeaveChoice(frames.back(), I);
+        if (NextChoice(frames.back(), I)) {
+            branchExplored = false;
+            continue;
+        }
+        frames.pop_back();
+        if (frames.empty()) return;
+        branchExplored = true;
+    }
+}
+
+bool MODEL_GENERATOR::OpenLevel(GINTERPRET& I, std::vector<CHOICE_FRAME>& frames) {
     if (unsigned(level) > maxLevel) {
         maxLevel = unsigned(level);
         if (StatisticsLevel >= 2) {
@@ -152,7 +181,7 @@ void MODEL_GENERATOR::Generate(GINTERPRET& I) {
                 searchState = SEARCH_BACKJUMP;
                 quickCheckRules.clear();
                 lowestMarkedTrue(unfoundedAtoms, I, 0, backjumpAtom);
-                return;
+                return false;
             }
         }
     }
@@ -160,95 +189,33 @@ void MODEL_GENERATOR::Generate(GINTERPRET& I) {
     // The first PT: by the lookahead heuristic's cache under "-OH", else by
     // the iterator.
     const bool heuristic = LookaheadHeuristic;
+    CHOICE_FRAME& frame = frames.emplace_back(*this, I);
     timers[TIMER_PT].start();
-    PT pt(*this, I);
-    HeuristicPT cache(*this, I);
     bool inconsistent = false;
-    bool found = heuristic ? cache.first(inconsistent) : pt.first();
+    const bool found = heuristic ? frame.cache.first(inconsistent) : frame.pt.first();
     if (found && !heuristic) ++choicePoints;
     timers[TIMER_PT].stop();
-    if (inconsistent) {
+    if (found) return true;
+    frames.pop_back();
+    if (inconsistent)
         ++pruningLookaheads;
-        return;
-    }
-    if (!found) {
+    else
         HandleCandidate(I);
-        return;
-    }
-
-    bool choiceMade = false;
-    for (;;) {
-        const LITERAL_CHOICE literal = heuristic ? cache.current() : pt.current();
-        const bool ownFirst = !heuristic || !cache.complementFirst();
-        const unsigned boundUpdatesBefore = boundUpdates;
-        TakeChoice(choiceMade, ownFirst, literal, I);
-        if (searchState == SEARCH_STOP) return;
-        if (searchState == SEARCH_BACKJUMP) {
-            if (!(modeFlags & MODE_MODEL_CHECK) || chosenAtoms.empty()) {
-                searchState = SEARCH_GO_ON;
-            } else {
-                // The check on back-jumping: stay in state 2 (leave this
-                // level) while the unfounded set is still unfounded here.
-                ++backtrackingChecks;
-                timers[TIMER_PARTIAL_CHECK].start();
-                if (unfoundedSetFound && lowestMarkedTrue(unfoundedAtoms, I, backjumpAtom, backjumpAtom)) {
-                    timers[TIMER_QUICK_CHECK].start();
-                    const bool still = quickCheckRules.empty()
-                                           ? QuickPartialCheck(unfoundedAtoms.data(), I, *rules, &quickCheckRules)
-                                           : QuickPartialCheck(unfoundedAtoms.data(), I, quickCheckRules);
-                    timers[TIMER_QUICK_CHECK].stop();
-                    if (still) {
-                        ++quickChecks;
-                        timers[TIMER_PARTIAL_CHECK].stop();
-                        return;
-                    }
-                }
-                char* set = unfoundedAtoms.data();
-                const bool passed = ModelCheck(I, &set, &unfoundedSetFound);
-                quickCheckRules.clear();
-                timers[TIMER_PARTIAL_CHECK].stop();
-                if (!passed) return;
-                recoveryLevel = unsigned(level);
-                searchState = SEARCH_GO_ON;
-            }
-        }
-
-        // Weak-constraint pruning: a branch that lowered the bound may leave
-        // nothing better at this level, or forbid some violations.
-        if (!optimumFound && !PruneAfterBranch(I, boundUpdatesBefore)) return;
-
-        // The complement of the first branch, at this level: false after a
-        // branch that made the atom true or must-be-true, else must-be-true.
-        const uint32_t a = literal.atom.getIndex();
-        const TruthValue v = I[a];
-        if (literal.negative != ownFirst) {
-            if (v == TruthValue::MUST_BE_TRUE || isTrueValue(v)) return;
-            if (v == TruthValue::UNDEFINED) makeFalse(a, I);
-        } else {
-            if (v == TruthValue::FALSE) return;
-            if (v == TruthValue::UNDEFINED) makeMustBeTrue(a, I);
-        }
-        if (!Propagate(I)) return;
-
-        timers[TIMER_PT].start();
-        found = heuristic ? cache.next(inconsistent) : pt.next();
-        timers[TIMER_PT].stop();
-        if (inconsistent) {
-            ++pruningLookaheads;
-            return;
-        }
-        if (!found) {
-            HandleCandidate(I);
-            return;
-        }
-    }
+    return false;
 }
 
-void MODEL_GENERATOR::TakeChoice(bool& choiceMade, bool positive, LITERAL_CHOICE literal, GINTERPRET& I) {
+bool MODEL_GENERATOR::TakeChoice(CHOICE_FRAME& frame, GINTERPRET& I) {
+    const bool heuristic = LookaheadHeuristic;
+    frame.literal = heuristic ? frame.cache.current() : frame.pt.current();
+    frame.ownFirst = !heuristic || !frame.cache.complementFirst();
+    frame.boundUpdatesBefore = boundUpdates;
+
     I.pushChoiceMark();
-    const size_t chosenMark = chosenAtoms.size();
+    frame.chosenMark = chosenAtoms.size();
     ++level;
 
+    const LITERAL_CHOICE literal = frame.literal;
+    const bool positive = frame.ownFirst;
     const uint32_t a = literal.atom.getIndex();
     if (!literal.negative && positive) {
         makeTrueByChoice(a, I);
@@ -262,24 +229,90 @@ void MODEL_GENERATOR::TakeChoice(bool& choiceMade, bool positive, LITERAL_CHOICE
 
     if (!Propagate(I)) {
         ++inconsistentChoices;
-    } else {
-        if (!choiceMade) {
-            choiceMade = true;
-            ++internalChoicePoints;
-        }
-        Generate(I);
-        if (searchState == SEARCH_STOP) return;
+        return false;
     }
+    if (!frame.choiceMade) {
+        frame.choiceMade = true;
+        ++internalChoicePoints;
+    }
+    return true;
+}
 
+void MODEL_GENERATOR::LeaveChoice(const CHOICE_FRAME& frame, GINTERPRET& I) {
     --level;
     I.undoToChoiceMark();
     shortStack.undo(level);
     supportStack.undo(level);
     intStack.undo(level);
-    while (chosenAtoms.size() > chosenMark) {
+    while (chosenAtoms.size() > frame.chosenMark) {
         chosenFlags[chosenAtoms.back().getIndex()] = 0;
         chosenAtoms.pop_back();
     }
+}
+
+bool MODEL_GENERATOR::NextChoice(CHOICE_FRAME& frame, GINTERPRET& I) {
+    if (searchState == SEARCH_BACKJUMP) {
+        if (!(modeFlags & MODE_MODEL_CHECK) || chosenAtoms.empty()) {
+            searchState = SEARCH_GO_ON;
+        } else {
+            // The check on back-jumping: stay in state 2 (leave this level)
+            // while the unfounded set is still unfounded here.
+            ++backtrackingChecks;
+            timers[TIMER_PARTIAL_CHECK].start();
+            if (unfoundedSetFound && lowestMarkedTrue(unfoundedAtoms, I, backjumpAtom, backjumpAtom)) {
+                timers[TIMER_QUICK_CHECK].start();
+                const bool still = quickCheckRules.empty()
+                                       ? QuickPartialCheck(unfoundedAtoms.data(), I, *rules, &quickCheckRules)
+                                       : QuickPartialCheck(unfoundedAtoms.data(), I, quickCheckRules);
+                timers[TIMER_QUICK_CHECK].stop();
+                if (still) {
+                    ++quickChecks;
+                    timers[TIMER_PARTIAL_CHECK].stop();
+                    return false;
+                }
+            }
+            char* set = unfoundedAtoms.data();
+            const bool passed = ModelCheck(I, &set, &unfoundedSetFound);
+            quickCheckRules.clear();
+            timers[TIMER_PARTIAL_CHECK].stop();
+            if (!passed) return false;
+            recoveryLevel = unsigned(level);
+            searchState = SEARCH_GO_ON;
+        }
+    }
+
+    // Weak-constraint pruning: a branch that lowered the bound may leave
+    // nothing better at this level, or forbid some violations.
+    if (!optimumFound && !PruneAfterBranch(I, frame.boundUpdatesBefore)) return false;
+
+    // The complement of the first branch, at this level: false after a
+    // branch that made the atom true or must-be-true, else must-be-true.
+    const LITERAL_CHOICE literal = frame.literal;
+    const uint32_t a = literal.atom.getIndex();
+    const TruthValue v = I[a];
+    if (literal.negative != frame.ownFirst) {
+        if (v == TruthValue::MUST_BE_TRUE || isTrueValue(v)) return false;
+        if (v == TruthValue::UNDEFINED) makeFalse(a, I);
+    } else {
+        if (v == TruthValue::FALSE) return false;
+        if (v == TruthValue::UNDEFINED) makeMustBeTrue(a, I);
+    }
+    if (!Propagate(I)) return false;
+
+    const bool heuristic = LookaheadHeuristic;
+    timers[TIMER_PT].start();
+    bool inconsistent = false;
+    const bool found = heuristic ? frame.cache.next(inconsistent) : frame.pt.next();
+    timers[TIMER_PT].stop();
+    if (inconsistent) {
+        ++pruningLookaheads;
+        return false;
+    }
+    if (!found) {
+        HandleCandidate(I);
+        return false;
+    }
+    return true;
 }
 
 void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I) {

@@ -14,6 +14,8 @@ Families:
             ring through all of them (so one exists) and 2 * SIZE further
             edges: a choice of edges, one in and one out per node, and
             reachability from the first node
+  pairs     SIZE independent disjunctions "aI v bI.": the search nests
+            SIZE choices before its first answer set (its depth)
 """
 import random
 import sys
@@ -69,6 +71,8 @@ def main():
                 "reached(X) :- start(X).",
                 "reached(Y) :- reached(X), in(X,Y).",
                 ":- node(X), not reached(X)."]
+    elif family == "pairs":
+        out += [f"a{i} v b{i}." for i in range(size)]
     else:
         sys.exit(f"unknown family {family}")
     print("\n".join(out))

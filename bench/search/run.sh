@@ -20,8 +20,10 @@ trap 'rm -rf "$work"' EXIT
 
 if [ "$mode" = full ]; then
   sizes_sat="150 200 250 300"; sizes_sat3="400 800 1600"; sizes_col="100 200 400"; sizes_ham="15 30 60"
+  sizes_pairs="10000 30000 100000"
 else
   sizes_sat="100 150 200"; sizes_sat3="200 400 800"; sizes_col="50 100 200"; sizes_ham="10 20 30"
+  sizes_pairs="10000 30000"
 fi
 
 # The value of one statistics line, or "-".
@@ -29,14 +31,18 @@ stat() { local v; v="$(grep -m1 "^$1" "$work/err" | sed 's/.*: *//')" || true; e
 
 printf "%-9s %6s %-5s %9s %9s %7s %10s %10s %10s\n" \
   family size opts "wall[s]" "peak[MB]" "models" "choices" "lookaheads" "inconsist."
-for family in sat sat3 colour hamilton; do
+for family in sat sat3 colour hamilton pairs; do
+  options="-OH -OH-"
   case $family in
     sat) sizes=$sizes_sat ;; sat3) sizes=$sizes_sat3 ;; colour) sizes=$sizes_col ;; hamilton) sizes=$sizes_ham ;;
+    # Search depth: the lookahead sweeps every atom at every level, so
+    # only the plain choice reaches these depths in time.
+    pairs) sizes=$sizes_pairs; options="-OH-" ;;
   esac
   for n in $sizes; do
     file="$work/$family-$n.lp"
     python3 "$here/gen.py" "$family" "$n" > "$file"
-    for opts in -OH -OH-; do
+    for opts in $options; do
       status=0
       /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" \
         "$quarn" -silent -n=1 -stats++ "$opts" "$file" >"$work/out" 2>"$work/err" || status=$?

@@ -20,6 +20,10 @@
 #                    open); the expected file is then kept sorted.
 #   slow             optional empty marker: the case gets the label "slow" and
 #                    is left out of the sanitizer pass.
+#   timings          optional empty marker: timer readings in the output
+#                    (numbers with six decimals, as the statistics print
+#                    them) become "<t>", so that the other statistics lines
+#                    can be compared exactly.
 #   anything else    input files the arguments name.
 #
 # Before comparing, both the actual and the expected output are normalised:
@@ -94,6 +98,9 @@ endfunction()
 
 function(qu_normalise text out_var)
   string(REPLACE "${QUARN}" "quarn" text "${text}")
+  if(EXISTS "${CASE_DIR}/timings")
+    string(REGEX REPLACE "[0-9]+\\.[0-9][0-9][0-9][0-9][0-9][0-9]" "<t>" text "${text}")
+  endif()
   string(REGEX REPLACE "QUARN \\[build[^]\n]*\\]" "QUARN [build]" text "${text}")
   set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()

@@ -521,10 +521,17 @@ TEST(DepgraphRandom, ComponentsMatchBruteForceReachability) {
         std::string text;
         const int ruleCount = pick(1, 12);
         for (int r = 0; r < ruleCount; ++r) {
-            const std::string h1 = randomPred();
-            std::string h2 = randomPred();
-            text += h1;
-            if (pick(0, 3) == 0 && h2 != h1) text += " v " + h2;
+            // Heads of up to four distinct atoms: the disjunctive flag of a
+            // component must see every pair of them, not only neighbours.
+            std::vector<std::string> head{randomPred()};
+            text += head[0];
+            if (pick(0, 3) == 0)
+                for (int extra = pick(1, 3); extra > 0; --extra) {
+                    const std::string h = randomPred();
+                    if (std::find(head.begin(), head.end(), h) != head.end()) continue;
+                    head.push_back(h);
+                    text += " v " + h;
+                }
             const int bodySize = pick(0, 3);
             for (int b = 0; b < bodySize; ++b) {
                 text += b ? ", " : " :- ";

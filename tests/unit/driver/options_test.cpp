@@ -257,25 +257,45 @@ TEST_F(OptionScan, MagicSetsOptions) {
 }
 
 TEST_F(OptionScan, AnswerSetLimit) {
+    // A value that is no number in range is reported and leaves the limit as
+    // it was, like the other numeric options.
+    const std::string ignored = "Argument to -n=<n> must be an integer between 0 and 999999999 (inclusive) - ignored.\n";
     const struct {
         std::vector<const char*> args;
         int limit;
+        bool warned;
     } cases[] = {
-        {{}, 0},
-        {{"-n=3"}, 3},
-        {{"-n=all"}, 0},
-        {{"-n=0"}, 0},
-        {{"-n=abc"}, 0},
-        {{"-n=allx"}, 0},
-        {{"-n=5", "-n=all"}, 0},
-        {{"-n=99999999999"}, INT_MAX},
+        {{}, 0, false},
+        {{"-n=3"}, 3, false},
+        {{"-n=all"}, 0, false},
+        {{"-n=0"}, 0, false},
+        {{"-n="}, 0, false},
+        {{"-n=abc"}, 0, true},
+        {{"-n=-1"}, 0, true},
+        {{"-n=4", "-n=-1"}, 4, true},
+        {{"-n=2", "-n=3x"}, 2, true},
+        {{"-n=allx"}, 0, true},
+        {{"-n=5", "-n=all"}, 0, false},
+        {{"-n=99999999999"}, 0, true},
     };
     for (const auto& c : cases) {
         run = RunSettings{};
+        diag.str("");
         EXPECT_EQ(scan(c.args).outcome, ScanOutcome::Complete);
-        EXPECT_EQ(run.AnswerSetLimit, c.limit) << (c.args.empty() ? "(none)" : c.args.back());
+        const char* shown = c.args.empty() ? "(none)" : c.args.back();
+        EXPECT_EQ(run.AnswerSetLimit, c.limit) << shown;
+        EXPECT_EQ(diag.str(), c.warned ? ignored : "") << shown;
     }
-    EXPECT_EQ(diag.str(), "");
+}
+
+TEST_F(OptionScan, CacheSizeIsCheckedLikeTheOtherNumbers) {
+    scan({"--ptcache=7"});
+    EXPECT_EQ(PossiblyTrueCacheSize, 7u);
+    scan({"--ptcache=-1", "--ptcache=x"});
+    EXPECT_EQ(PossiblyTrueCacheSize, 7u);
+    const std::string ignored =
+        "Argument to --ptcache=<n> must be an integer between 0 and 999999999 (inclusive) - ignored.\n";
+    EXPECT_EQ(diag.str(), ignored + ignored);
 }
 
 TEST_F(OptionScan, ValuesAccumulateOrWarnAndGoOn) {

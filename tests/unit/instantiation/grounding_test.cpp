@@ -279,6 +279,13 @@ TEST_F(GroundingTest, TermLimitsDropHeadInstances) {
     ground("d(1). p([X,X]) :- d(X). q([X,X,X]) :- d(X). r(L) :- p(M), #append(M,[1],L).");
     MaxListElements = 0;
     EXPECT_EQ(trueAtoms(), words("p([1,1])"));
+    resetAll();
+    // A long list inside a function term or inside another list is cut too,
+    // so a list that grows in any argument stops at the limit.
+    MaxListElements = 2;
+    ground("d(1). p(f([X,X,X])) :- d(X). q(f([X]),[[X,X,X]]) :- d(X). s(g([X,X])) :- d(X).");
+    MaxListElements = 0;
+    EXPECT_EQ(trueAtoms(), words("s(g([1,1]))"));
 }
 
 // ---- Aggregates --------------------------------------------------------------------------

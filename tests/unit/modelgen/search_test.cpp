@@ -3,8 +3,10 @@
 // under the option pairs that must not change answer sets, answer-set
 // limits and stops, and repeated runs on one generator.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -256,6 +258,53 @@ TEST_F(SearchTest, RunningTwiceGivesTheSameAnswerSets) {
 TEST_F(SearchTest, WeakConstraintsReportTheOptimum) {
     GROUND_PROGRAM p("w1 v w2. :~ w1. [2:1] :~ w2, not w3. [1:1] w3 v w4 :- w2.");
     EXPECT_EQ(modelTexts(searchAnswerSets(p)), std::vector<std::string>{"{w2, w3}"});
+}
+
+// Runs `body` on a thread of its own whose stack holds `bytes`.
+void onSmallStack(size_t bytes, const std::function<void()>& body) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+    pthread_t thread;
+    auto run = [](void* f) -> void* {
+        (*static_cast<const std::function<void()>*>(f))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// The search's depth is bounded by memory, not by the stack: n independent
+// disjunctions nest n choices, and a stack of 128 KB (a frame of a few
+// hundred bytes per level would overflow it long before the end) is enough
+// to reach the answer set at the bottom, by the plain choice and by the
+// lookahead heuristic.
+TEST_F(SearchTest, DeepSearchNeedsNoStackPerLevel) {
+    struct CASE {
+        bool lookahead;
+        unsigned pairs;
+    };
+    for (const CASE& c : {CASE{false, 10000}, CASE{true, 1000}}) {
+        LookaheadHeuristic = c.lookahead;
+        std::string text;
+        for (unsigned i = 0; i < c.pairs; ++i) text += "deep" + std::to_string(i) + " v other" + std::to_string(i) + ". ";
+        GROUND_PROGRAM p(text);
+        SEARCH how;
+        how.stopAfterFirst = true;
+        std::vector<GMODEL> models;
+        onSmallStack(128 * 1024, [&] { models = searchAnswerSets(p, how); });
+        ASSERT_EQ(models.size(), 1u) << "-OH" << (c.lookahead ? "" : "-");
+        // Exactly one atom of each pair.
+        const std::set<uint32_t> chosen(models[0].begin(), models[0].end());
+        for (unsigned i = 0; i < c.pairs; ++i) {
+            const std::string n = std::to_string(i);
+            ASSERT_EQ(chosen.count(atomNamed("deep" + n).getIndex()) + chosen.count(atomNamed("other" + n).getIndex()),
+                      1u)
+                << "pair " << i;
+        }
+        EXPECT_EQ(models[0].size(), c.pairs) << "-OH" << (c.lookahead ? "" : "-");
+    }
 }
 
 // The ground rule's bookkeeping fields: a copy starts not waiting and

@@ -1,0 +1,42 @@
+#!/bin/bash
+# Large single constructs: a long rule body (ground and with a variable), one
+# wide disjunctive head and one long token, each at several sizes. Prints
+# wall time, peak memory and the exit status of a run for the first answer
+# set, so growth faster than linear shows in the rows of a family.
+#
+#   bench/large_constructs/run.sh [quick|full]
+#
+# QUARN names the binary (default: build/quarn of this tree); TIMEOUT the
+# seconds one run may take (default 120; a run cut off shows status 124).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+mode="${1:-quick}"
+quarn="${QUARN:-$here/../../build/quarn}"
+limit="${TIMEOUT:-120}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+[ -x "$quarn" ] || { echo "no binary at $quarn (build it, or set QUARN)" >&2; exit 1; }
+
+if [ "$mode" = full ]; then
+  sizes_body="10000 30000 100000 300000"; sizes_var="2000 5000 10000 20000"
+  sizes_head="1000 3000 10000 30000"; sizes_token="1000000 4000000 16000000 64000000"
+else
+  sizes_body="10000 30000 100000"; sizes_var="1000 2000 5000"
+  sizes_head="1000 3000 10000"; sizes_token="1000000 4000000 16000000"
+fi
+
+printf "%-9s %9s %9s %9s %7s\n" family size "wall[s]" "peak[MB]" status
+for family in body body_var head token; do
+  case $family in
+    body) sizes=$sizes_body ;; body_var) sizes=$sizes_var ;; head) sizes=$sizes_head ;; token) sizes=$sizes_token ;;
+  esac
+  for n in $sizes; do
+    file="$work/$family-$n.lp"
+    python3 "$here/gen.py" "$family" "$n" > "$file"
+    status=0
+    /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" \
+      "$quarn" -silent -n=1 "$file" >/dev/null 2>"$work/err" || status=$?
+    read -r wall kb < <(tail -1 "$work/time")
+    printf "%-9s %9s %9s %9.1f %7s\n" "$family" "$n" "$wall" "$(echo "$kb / 1024" | bc -l)" "$status"
+  done
+done

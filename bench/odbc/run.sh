@@ -1,0 +1,90 @@
+#!/bin/bash
+# Database import and export benchmark: for SQLite and PostgreSQL (a
+# throw-away server started and stopped here), seeds tables of several
+# sizes, then runs the system to import every row as a fact ("#import"),
+# and to import and write the facts back into a new table ("#export", one
+# prepared statement in one transaction). Prints wall time, peak memory and
+# the rows found in the written table.
+#
+#   bench/odbc/run.sh [quick|full]
+#
+# QUARN names the binary (default: build/quarn of this tree); TIMEOUT the
+# seconds one run may take (default 600; a run cut off shows "timeout").
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+mode="${1:-quick}"
+quarn="${QUARN:-$here/../../build/quarn}"
+limit="${TIMEOUT:-600}"
+server="$here/../../tests/unit/odbc/postgres_server.sh"
+work="$(mktemp -d)"
+chmod 755 "$work"
+trap 'bash "$server" stop "$work/postgres" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+[ -x "$quarn" ] || { echo "no binary at $quarn (build it, or set QUARN)" >&2; exit 1; }
+
+if [ "$mode" = full ]; then sizes="1000 10000 100000 300000"; else sizes="1000 10000 100000"; fi
+
+driver() {
+  local name
+  for dir in /usr/lib/"$(gcc -print-multiarch 2>/dev/null || echo x86_64-linux-gnu)"/odbc /usr/lib/odbc; do
+    for name in "$@"; do [ -f "$dir/$name" ] && { echo "$dir/$name"; return; }; done
+  done
+  echo "ODBC driver $* not found" >&2; exit 1
+}
+
+bash "$server" start "$work/postgres" >/dev/null
+# shellcheck disable=SC1091
+. "$work/postgres/env"
+psql_run() { PGPASSWORD="$PG_PASSWORD" "$PG_BIN/psql" -X -q -A -t -v ON_ERROR_STOP=1 -h "$PG_SOCKET" -p "$PG_PORT" -U "$PG_USER" -d "$PG_DATABASE" -c "$1"; }
+
+cat >"$work/odbcinst.ini" <<END
+[SQLite3]
+Driver=$(driver libsqlite3odbc.so)
+[PostgreSQL Unicode]
+Driver=$(driver psqlodbcw.so)
+END
+cat >"$work/odbc.ini" <<END
+[lite]
+Driver=SQLite3
+Database=$work/bench.db
+[pg]
+Driver=PostgreSQL Unicode
+Servername=$PG_SOCKET
+Port=$PG_PORT
+Database=$PG_DATABASE
+END
+export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
+
+# Runs quarn on the program; prints wall time and peak memory.
+measure() {
+  local status=0
+  /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" "$quarn" -silent "$1" >"$work/out" 2>"$work/err" || status=$?
+  if [ "$status" = 124 ]; then echo "timeout -"; return; fi
+  if [ "$status" != 0 ] || [ -s "$work/err" ]; then echo "failed($status): $(head -c 200 "$work/err")" >&2; fi
+  read -r wall kb < <(tail -1 "$work/time")
+  printf "%s %.1f\n" "$wall" "$(echo "$kb / 1024" | bc -l)"
+}
+
+printf "%-10s %8s %12s %9s %14s %9s %9s\n" database rows "import[s]" "peak[MB]" "imp+exp[s]" "peak[MB]" written
+for db in lite pg; do
+  for n in $sizes; do
+    case $db in
+      lite)
+        user=quarn password=unused
+        sqlite3 "$work/bench.db" "CREATE TABLE rows_$n(a1 VARCHAR(255), a2 INTEGER);
+          WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < $n)
+          INSERT INTO rows_$n SELECT 'name' || x, x FROM c;"
+        count() { sqlite3 "$work/bench.db" "SELECT count(*) FROM $1"; } ;;
+      pg)
+        user=$PG_USER password=$PG_PASSWORD
+        psql_run "CREATE TABLE rows_$n(a1 VARCHAR(255), a2 INTEGER);
+          INSERT INTO rows_$n SELECT 'name' || x, x FROM generate_series(1, $n) x;"
+        count() { psql_run "SELECT count(*) FROM $1"; } ;;
+    esac
+    import="#import($db, \"$user\", \"$password\", \"SELECT a1, a2 FROM rows_$n\", p)."
+    echo "$import" >"$work/import.dl"
+    printf '%s\n#export(%s, "%s", "%s", p, copy_%s).\n' "$import" "$db" "$user" "$password" "$n" >"$work/export.dl"
+    read -r iw im < <(measure "$work/import.dl")
+    read -r ew em < <(measure "$work/export.dl")
+    printf "%-10s %8s %12s %9s %14s %9s %9s\n" "$db" "$n" "$iw" "$im" "$ew" "$em" "$(count "copy_$n" 2>/dev/null || echo -)"
+  done
+done

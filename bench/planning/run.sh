@@ -1,0 +1,41 @@
+#!/bin/bash
+# Planning benchmark: blocks-world towers to be rebuilt upside down, at plan
+# lengths 2, 4, 6 and 8, under optimistic ("-FPopt") and secure ("-FPsec")
+# planning. Prints wall time, peak memory, the plans printed and, under
+# secure planning, the security checks made and those answered by the plan
+# cache, so that the growth with the plan length shows.
+#
+#   bench/planning/run.sh [quick|full]
+#
+# QUARN names the binary (default: build/quarn of this tree); TIMEOUT the
+# seconds one run may take (default 60; a run cut off shows "timeout").
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+mode="${1:-quick}"
+quarn="${QUARN:-$here/../../build/quarn}"
+limit="${TIMEOUT:-60}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+[ -x "$quarn" ] || { echo "no binary at $quarn (build it, or set QUARN)" >&2; exit 1; }
+
+if [ "$mode" = full ]; then towers="3 4 5"; else towers="3 4"; fi
+
+printf "%-7s %6s %-7s %9s %9s %7s %14s\n" blocks length mode "wall[s]" "peak[MB]" plans "checks/hits"
+for n in $towers; do
+  mkdir -p "$work/$n"
+  python3 "$here/gen.py" "$n" "$work/$n"
+  for length in 2 4 6 8; do
+    for opts in -FPopt -FPsec; do
+      status=0
+      /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" \
+        "$quarn" -silent -stats++ "$opts" -planlength="$length" "$work/$n/blocks.dl" "$work/$n/blocks.plan" \
+        >"$work/out" 2>"$work/err" || status=$?
+      read -r wall kb < <(tail -1 "$work/time")
+      plans="$(grep -c '^PLAN' "$work/out" || true)"
+      [ "$status" = 124 ] && plans="timeout"
+      checks="$(grep -m1 '^Plan sec.checks/cache hits' "$work/err" | sed 's/.*: *//' || true)"
+      printf "%-7s %6s %-7s %9s %9.1f %7s %14s\n" "$n" "$length" "$opts" "$wall" \
+        "$(echo "$kb / 1024" | bc -l)" "$plans" "${checks:--}"
+    done
+  done
+done

@@ -1,0 +1,37 @@
+#!/bin/bash
+# SQL front-end benchmark: a join of two relations of n facts each, asked
+# once as an SQL query ("-FS") and once as the same query written as a rule,
+# side by side. Prints wall time, peak memory and the number of answer
+# tuples of both; the SQL path should add only its translation time.
+#
+#   bench/sql/run.sh [quick|full]
+#
+# QUARN names the binary (default: build/quarn of this checkout).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+mode="${1:-quick}"
+quarn="${QUARN:-$here/../../build/quarn}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+if [ "$mode" = full ]; then sizes="10000 100000 300000"; else sizes="10000 30000 100000"; fi
+
+measure() {  # label, then the command; prints one table line
+  local label=$1; shift
+  /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/out" 2>"$work/err" || true
+  read -r wall kb < "$work/time"
+  local tuples
+  if [ "$label" = sql ]; then
+    tuples=$(wc -l < "$work/out")
+  else
+    tuples=$(grep -o 'q(' "$work/out" | wc -l || true)
+  fi
+  printf "%7s %-5s %9s %10.1f %9s\n" "$n" "$label" "$wall" "$(echo "$kb / 1024" | bc -l)" "$tuples"
+}
+
+printf "%7s %-5s %9s %10s %9s\n" n path "wall[s]" "peak[MB]" tuples
+for n in $sizes; do
+  python3 "$here/gen.py" "$n" "$work"
+  measure sql "$quarn" -FS -silent "$work/facts.dl" "$work/query.sql"
+  measure rule "$quarn" -silent -pfilter=q "$work/facts.dl" "$work/query.dl"
+done

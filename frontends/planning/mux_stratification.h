@@ -1,0 +1,40 @@
+// The planning hook run once after instantiation (before the model
+// generator is built, never under "-instantiate"): it sorts the ground atoms
+// into actions, fluents and cost atoms for the plan printer and the security
+// check, adds the ground constraint against "$abs", and, when the ground
+// program is not stratified and plans are to be checked for security, tests
+// per plan step whether the domain is mux-stratified: every choice of rules
+// of one step that leaves out mutually exclusive rules must be stratified.
+// A failed test only warns; the security check runs as usual.
+//
+// Basic idea of the test. Two rules of a step exclude each other when their
+// bodies contradict on a fluent of the step before (p and -p, or p and not
+// p). The selections of the step's rules that never take two excluding rules
+// are enumerated by trying every rule with partners once left out and once
+// taken (its later partners then excluded); each complete selection gets a
+// ground dependency graph. The enumeration is capped: when the cap is hit,
+// the test stops with a warning of its own instead of running without end.
+#pragma once
+
+#include <vector>
+
+#include "core/rule.h"
+
+namespace quarn {
+
+void prepareSecureCheck();
+
+// Whether every selection of the rules of step k that takes no two
+// mutually exclusive rules is stratified. Examines at most MuxSelectionCap
+// selections; when more remain, `capped` is set and the answer is true.
+bool checkMuxStratified(unsigned k, bool& capped);
+
+// The number of complete selections one test may examine.
+inline constexpr unsigned MuxSelectionCap = 4096;
+
+// The time of a fluent or action atom: the integer value of its last
+// argument. False when the atom has no argument or the last one is not a
+// non-negative integer.
+bool atomTime(GATOM atom, int& time);
+
+}  // namespace quarn

@@ -1,0 +1,45 @@
+// The security check of plans and the plan caches.
+//
+// A plan (the action atoms true in an answer-set candidate) is secure when
+// every execution of it that the domain allows is possible and reaches the
+// goal. The check builds a ground check program from the ground program and
+// the plan, whose answer sets are exactly the failing executions, and asks a
+// nested model generator whether it has one. Answers are cached per check
+// method by the plan's action set; the caches only grow, up to
+// "-plancache=" plans, dropping a tenth plus one of the oldest when full.
+//
+// Called inside the outer model generator's callbacks, which are suspended
+// meanwhile. The nested search starts from the aggregate bounds as they were
+// after instantiation and hands the outer search its own bounds back.
+#pragma once
+
+#include <vector>
+
+#include "core/rule.h"
+#include "modelgen/model_generator.h"
+
+namespace quarn {
+
+// The candidate-check callback of the planning modes: under secure planning
+// only secure plans pass (the sound check, then the complete check, then the
+// secure-check method decide); otherwise every candidate passes.
+bool secureCheckFilter(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* interpretation);
+
+// Whether the plan of the interpretation is secure under check method 0 or
+// 1; counts the check and answers from the cache when it can.
+bool checkPlanSecure(const GINTERPRET& interpretation, const std::vector<GRULE>& rules,
+                     const std::vector<GCONSTRAINT>& constraints, int method);
+
+// The plan of an interpretation: its true atoms marked as actions (an empty
+// set without an interpretation).
+GATOMSET planKey(const GINTERPRET* interpretation);
+
+// True when the rules and constraints have no answer set.
+bool checkProgramInconsistent(std::vector<GRULE>& rules, std::vector<GCONSTRAINT>& constraints);
+
+// Records the bounds of every ground aggregate function as instantiation left
+// them; the nested searches start from these (called once after
+// instantiation).
+void saveInstantiatedAggregateStates();
+
+}  // namespace quarn

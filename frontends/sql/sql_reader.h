@@ -1,0 +1,24 @@
+// Reading SQL files (".sql", under "-FS"): each file is scanned and parsed
+// on its own, and every SELECT is translated into a rule of the process-wide
+// program while it is parsed (translation.h). Called by the driver per file.
+//
+// The caller sets CurrentFileName and LineNumber (input/parse_state.h) first.
+// Lexical and syntax errors end the parse of the file; each failed parse is
+// counted in ParseErrors, so the run stops after reading. Translation errors
+// end the process at once with their own status (1 to 9).
+#pragma once
+
+#include <istream>
+#include <string>
+
+namespace quarn {
+
+// Opens the file and parses it; false when it cannot be opened (nothing is
+// reported or counted: the caller says "can't open input").
+bool readSQLFile(const std::string& path);
+
+// Parses the stream to its end: 0, 1 after a lexical or syntax error, 2 when
+// the parse stack was exhausted (reported as "memory exhausted").
+int parseSQLStream(std::istream& input);
+
+}  // namespace quarn

@@ -1,0 +1,514 @@
+#include "frontends/sql/translation.h"
+
+#include <cstdint>
+#include <deque>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/atom.h"
+#include "core/internal_error.h"
+#include "core/predicates.h"
+#include "core/program.h"
+#include "core/rule.h"
+#include "core/term.h"
+#include "input/parse_state.h"
+#include "input/term_actions.h"
+
+namespace quarn {
+
+std::string sqlQueryPredicate;
+
+namespace {
+
+// What an attribute reference stands for in the rule: a variable or a
+// constant.
+struct Binding {
+    bool isVariable = true;
+    unsigned variable = 0;
+    std::string constant;
+
+    static Binding ofVariable(unsigned n) { return Binding{true, n, {}}; }
+    static Binding ofConstant(std::string name) { return Binding{false, 0, std::move(name)}; }
+    TERM term() const { return isVariable ? TERM::variable(variable) : TERM::constant(constant.c_str()); }
+};
+
+// A generator of names: the prefix followed by a counter.
+struct NameSpace {
+    std::string prefix;
+    unsigned counter = 0;
+    std::string get() { return prefix + std::to_string(counter++); }
+};
+
+// A comparison other than "=" of the SELECT being translated; its operands
+// are read when the rule is built, after every equality has been unified.
+struct PendingComparison {
+    int code;
+    const Binding* left;
+    const Binding* right;
+};
+
+// Every map orders its keys byte-wise; equal keys of a multimap keep their
+// insertion order.
+struct ParseTables {
+    // One parse.
+    std::map<std::string, std::vector<std::string>> schemaTable;   // relation -> attributes
+    std::multimap<std::string, std::string> attributeIndex;        // attribute -> declaring relation
+    std::vector<std::string> headNames;                            // the last one is the current head
+    NameSpace queryNames{"sql2dl__intern"};
+    NameSpace variableNames{"X"};  // only its counter numbers the variables of a SELECT
+    // One SELECT.
+    std::map<std::string, std::string> correlationTable;                   // correlation -> relation
+    std::multimap<std::string, std::string> relationCorrelations;          // relation -> correlations
+    std::map<std::string, std::map<std::string, Binding>> bindingTable;    // correlation -> attribute -> Binding
+    std::vector<Binding*> headBindings;                                    // into bindingTable or constants
+    std::deque<Binding> constants;                                         // quoted texts of the conditions
+    std::vector<PendingComparison> comparisons;
+};
+
+std::unique_ptr<ParseTables> Tables;
+// The auxiliary predicates of EXCEPT and INTERSECT, numbered across all
+// files so that two files never define the same one.
+NameSpace AuxiliaryNames{"sql2dl__aux"};
+
+ParseTables& tables() {
+    if (!Tables) internalError("SQL translation outside a parse");
+    return *Tables;
+}
+
+// ---- Messages ----
+
+[[noreturn]] void fail(int status) { quitProcess(status); }
+
+void statementLine() {
+    std::cout.flush();
+    std::cerr << "In statement ending at line " << LineNumber << ":" << std::endl;
+}
+
+void atLine() {
+    std::cout.flush();
+    std::cerr << "At line " << LineNumber << ":" << std::endl;
+}
+
+[[noreturn]] void internalInconsistency(const char* message) {
+    statementLine();
+    std::cerr << message;
+    fail(5);
+}
+
+[[noreturn]] void unsupportedOperators() {
+    statementLine();
+    std::cerr << "Error: Operators other than = and AND "
+              << "are not supported yet." << std::endl;
+    fail(4);
+}
+
+[[noreturn]] void unsupportedNumber() {
+    statementLine();
+    std::cerr << "Error: Numbers in select lists and conditions are not supported yet." << std::endl;
+    fail(4);
+}
+
+[[noreturn]] void unknownCorrelation(const std::string& correlation) {
+    atLine();
+    std::cerr << "Error: Correlation " << correlation << " doesn't exist in the current context." << std::endl;
+    fail(9);
+}
+
+// ---- Attributes and Bindings ----
+
+bool isActive(const std::string& relation) { return tables().relationCorrelations.count(relation) != 0; }
+
+void printCorrelationsOf(const std::string& relation) {
+    auto [from, to] = tables().relationCorrelations.equal_range(relation);
+    for (auto it = from; it != to; ++it) std::cerr << "         " << it->second << std::endl;
+}
+
+// The correlation an unqualified attribute belongs to: the first correlation
+// of the first relation in the FROM list that declares it. Ends the process
+// when the attribute is unknown, not in the FROM list, or ambiguous.
+std::string resolveAttribute(const std::string& a) {
+    ParseTables& t = tables();
+    const auto [from, to] = t.attributeIndex.equal_range(a);
+    if (from == to) {
+        std::cout.flush();
+        std::cerr << "Error: reference to undefined attribute '" << a << "'" << std::endl;
+        fail(1);
+    }
+    auto found = from;
+    while (found != to && !isActive(found->second)) ++found;
+    if (found == to) {
+        atLine();
+        std::cerr << "Error: Attribute '" << a << "' doesn't occur in any active relation" << std::endl;
+        fail(2);
+    }
+    const std::string& relation = found->second;
+    const auto correlations = t.relationCorrelations.equal_range(relation);
+    const std::string result = correlations.first->second;
+
+    const bool several = std::distance(correlations.first, correlations.second) > 1;
+    if (several) {
+        statementLine();
+        std::cerr << "Error: Attribute '" << a << "' is ambiguous." << std::endl
+                  << "       There are several Correlation names "
+                  << "for a matching relation" << std::endl
+                  << "       You'll have to qualify the attribute." << std::endl
+                  << "       Relation:" << std::endl
+                  << "         " << relation << std::endl
+                  << "       Correlations:" << std::endl;
+        printCorrelationsOf(relation);
+    }
+
+    auto other = std::next(found);
+    while (other != to && !isActive(other->second)) ++other;
+    const bool others = other != to;
+    if (others) {
+        if (several) {
+            std::cerr << "       There are even other relations "
+                      << "having the same attribute:" << std::endl;
+        } else {
+            statementLine();
+            std::cerr << "Error: Attribute '" << a << "' is ambiguous." << std::endl
+                      << "       You'd better qualifiy it." << std::endl
+                      << "       Candidate relations/correlations are:" << std::endl;
+        }
+        std::cerr << "       Relation:" << std::endl
+                  << "         " << relation << std::endl
+                  << "       Correlation(s):" << std::endl
+                  << "         " << result << std::endl;
+        for (; other != to; ++other) {
+            if (!isActive(other->second)) continue;
+            std::cerr << "       Relation:" << std::endl
+                      << "         " << other->second << std::endl
+                      << "       Correlation(s):" << std::endl;
+            printCorrelationsOf(other->second);
+        }
+    }
+    if (several) fail(1);
+    if (others) fail(2);
+    return result;
+}
+
+// The stored Binding of (c, a), or null.
+Binding* findBinding(const std::string& c, const std::string& a) {
+    ParseTables& t = tables();
+    const auto outer = t.bindingTable.find(c);
+    if (outer == t.bindingTable.end()) return nullptr;
+    const auto inner = outer->second.find(a);
+    return inner == outer->second.end() ? nullptr : &inner->second;
+}
+
+void replaceVariable(unsigned n, const Binding& b) {
+    for (auto& [correlation, attributes] : tables().bindingTable)
+        for (auto& [attribute, binding] : attributes)
+            if (binding.isVariable && binding.variable == n) binding = b;
+}
+
+// Makes a and b stand for the same thing; every Binding of the SELECT that
+// shared a's variable follows.
+void unifyBindings(Binding* a, Binding* b) {
+    if (a->isVariable && b->isVariable) {
+        if (a->variable == b->variable) return;
+        const unsigned n = a->variable;
+        a->variable = b->variable;
+        replaceVariable(n, *b);
+    } else if (a->isVariable || b->isVariable) {
+        Binding* variable = a->isVariable ? a : b;
+        const Binding constant = a->isVariable ? *b : *a;
+        const unsigned n = variable->variable;
+        *variable = constant;
+        replaceVariable(n, constant);
+    } else if (a->constant != b->constant) {
+        statementLine();
+        std::cerr << "Error: One condition will always be false." << std::endl
+                  << "         The query will always be empty." << std::endl
+                  << "Error: Cannot handle this yet." << std::endl;
+        fail(3);
+    }
+}
+
+void registerBinding(const std::string& c, const std::string& a, const Binding& b) {
+    if (Binding* stored = findBinding(c, a)) {
+        Binding copy = b;
+        unifyBindings(stored, &copy);
+    } else {
+        tables().bindingTable[c].emplace(a, b);
+    }
+}
+
+// The Binding of an attribute reference, made (a new variable) at its first
+// use. The correlation must be in the FROM list and its relation must
+// declare the attribute: otherwise the rule would carry a variable that no
+// body atom binds.
+Binding* referencedBinding(std::string correlation, const std::string& attribute) {
+    ParseTables& t = tables();
+    if (correlation.empty()) correlation = resolveAttribute(attribute);
+    const auto entry = t.correlationTable.find(correlation);
+    if (entry == t.correlationTable.end()) unknownCorrelation(correlation);
+    const auto schema = t.schemaTable.find(entry->second);
+    bool declared = false;
+    if (schema != t.schemaTable.end())
+        for (const std::string& known : schema->second) declared = declared || known == attribute;
+    if (!declared) {
+        statementLine();
+        std::cerr << "Error: Relation " << entry->second << " has no attribute '" << attribute << "'." << std::endl;
+        fail(1);
+    }
+    if (Binding* found = findBinding(correlation, attribute)) return found;
+    registerBinding(correlation, attribute, Binding::ofVariable(t.variableNames.counter++));
+    if (Binding* found = findBinding(correlation, attribute)) return found;
+    internalInconsistency("Internal Error: A Binding just registered"
+                          " for a scalar value wasn't found again.\n");
+}
+
+Binding* processScalar(const SSC_Tree& tree) {
+    if (tree.empty()) unsupportedNumber();
+    switch (tree.node->nodeType) {
+    case SSC_Node::OPERATOR: {
+        const auto& op = static_cast<const SSC_Operator&>(*tree.node);
+        if (op.isComparison() || op.code == SSC_Operator::AND) {
+            statementLine();
+            std::cerr << "Error: Boolean operator encountered"
+                      << " where scalar was expected." << std::endl;
+            fail(6);
+        }
+        unsupportedOperators();
+    }
+    case SSC_Node::RELSPEC: {
+        const auto& reference = static_cast<const SSC_RelSpec&>(*tree.node);
+        return referencedBinding(reference.correlation, reference.attribute);
+    }
+    case SSC_Node::CONSTANT:
+        return &tables().constants.emplace_back(
+            Binding::ofConstant(static_cast<const SSC_Constant&>(*tree.node).name));
+    }
+    internalInconsistency("Internal Error: Undefined SSC_Tree Nodetype");
+}
+
+// The conditions joined by AND are taken from left to right; the tree of a
+// long conjunction is walked with a stack of its own, not by recursion.
+void processCondition(const SSC_Tree& condition) {
+    std::vector<const SSC_Tree*> pending{&condition};
+    while (!pending.empty()) {
+        const SSC_Tree& tree = *pending.back();
+        pending.pop_back();
+        if (tree.empty()) internalInconsistency("Internal Error: Undefined SSC_Tree Nodetype");
+        if (tree.node->nodeType != SSC_Node::OPERATOR) {
+            statementLine();
+            std::cerr << "Error: Scalar value encountered"
+                      << " where boolean was expected." << std::endl;
+            fail(7);
+        }
+        const auto& op = static_cast<const SSC_Operator&>(*tree.node);
+        if (!tree.left || !tree.right) internalInconsistency("Internal Error: Undefined SSC_Tree Nodetype");
+        if (op.code == SSC_Operator::AND) {
+            pending.push_back(tree.right.get());
+            pending.push_back(tree.left.get());
+        } else if (op.code == SSC_Operator::EQUAL) {
+            Binding* left = processScalar(*tree.left);
+            unifyBindings(left, processScalar(*tree.right));
+        } else if (op.isComparison()) {
+            const Binding* left = processScalar(*tree.left);
+            tables().comparisons.push_back({op.code, left, processScalar(*tree.right)});
+        } else {
+            unsupportedOperators();
+        }
+    }
+}
+
+// True when the rules of IDB make `from` depend on `to`, directly or through
+// other predicates.
+bool dependsOn(uint64_t from, uint64_t to) {
+    std::vector<bool> reached(PredicatesTable.size(), false);
+    reached[from] = true;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const RULE& rule : IDB) {
+            if (!rule.getBody()) continue;
+            bool headReached = false;
+            for (const ATOM& h : *rule.getHead()) headReached = headReached || reached[h.getPredIndex()];
+            if (!headReached) continue;
+            for (const LITERAL& l : *rule.getBody()) {
+                const uint64_t p = l.getAtom().getPredIndex();
+                if (p < reached.size() && !reached[p]) reached[p] = grew = true;
+            }
+        }
+    }
+    return reached[to];
+}
+
+// ---- The rule ----
+
+const char* comparisonBuiltin(int code) {
+    switch (code) {
+    case SSC_Operator::NOT_EQUAL: return "!=";
+    case SSC_Operator::LESS: return "<";
+    case SSC_Operator::GREATER: return ">";
+    case SSC_Operator::LESS_OR_EQUAL: return "<=";
+    case SSC_Operator::GREATER_OR_EQUAL: return ">=";
+    }
+    internalError("SQL comparison code");
+}
+
+DISJUNCTION buildHeadAtom(const std::vector<Binding*>& bindings, const std::string& name) {
+    std::vector<TERM> terms;
+    for (const Binding* b : bindings) terms.push_back(b->term());
+    DISJUNCTION head;
+    head.emplace_back(name, std::move(terms), PREDICATE_NAMES::IDB);
+    return head;
+}
+
+// One atom over the correlation's relation: per schema attribute its
+// Binding, or a fresh variable when the SELECT never names it.
+void buildRelationAtom(const std::string& c, CONJUNCTION& body) {
+    ParseTables& t = tables();
+    const std::string& relation = t.correlationTable.at(c);
+    const auto schema = t.schemaTable.find(relation);
+    std::vector<TERM> terms;
+    if (schema != t.schemaTable.end())
+        for (const std::string& attribute : schema->second) {
+            const Binding* b = findBinding(c, attribute);
+            terms.push_back(b ? b->term() : TERM::variable(t.variableNames.counter++));
+        }
+    body.add(LITERAL(ATOM(relation, std::move(terms), PREDICATE_NAMES::UNKNOWN), false));
+}
+
+void buildSQLRule(const std::string& name) {
+    ParseTables& t = tables();
+    DISJUNCTION head = buildHeadAtom(t.headBindings, name);
+    CONJUNCTION body;
+    for (const auto& entry : t.bindingTable) buildRelationAtom(entry.first, body);
+    for (const PendingComparison& c : t.comparisons)
+        body.add(LITERAL(newBuiltinAtom(comparisonBuiltin(c.code), {c.left->term(), c.right->term()}), false));
+    IDB.emplace_back(std::move(head), std::move(body));
+}
+
+}  // namespace
+
+// ---- Select-list items ----
+
+void SSC_RelSpec::process() const { tables().headBindings.push_back(referencedBinding(correlation, attribute)); }
+
+void SSC_Operator::process() const {
+    statementLine();
+    std::cerr << "Error: Complex select lists not supported yet." << std::endl;
+    fail(4);
+}
+
+void SSC_Constant::process() const {
+    statementLine();
+    std::cerr << "Error: Complex select lists not supported yet." << std::endl;
+    fail(4);
+}
+
+// ---- Parser actions ----
+
+void beginSqlParse() {
+    Tables = std::make_unique<ParseTables>();
+    Tables->headNames.push_back(Tables->queryNames.get());
+    sqlQueryPredicate = Tables->headNames.back();
+}
+
+void endSqlParse() { Tables.reset(); }
+
+void endQueryStatement() {
+    ParseTables& t = tables();
+    t.headNames.push_back(t.queryNames.get());
+}
+
+void declareRelationSchema(const std::string& relation, const std::vector<std::string>& attributes) {
+    ParseTables& t = tables();
+    t.schemaTable[relation] = attributes;
+    for (const std::string& attribute : attributes) {
+        // A relation declared again with the same attribute is still one
+        // candidate for it, not two.
+        const auto [from, to] = t.attributeIndex.equal_range(attribute);
+        bool known = false;
+        for (auto it = from; it != to; ++it) known = known || it->second == relation;
+        if (!known) t.attributeIndex.emplace(attribute, relation);
+    }
+}
+
+void beginView(const std::string& name, const std::vector<std::string>& columns) {
+    tables().headNames.push_back(name);
+    declareRelationSchema(name, columns);
+}
+
+void endView() { tables().headNames.pop_back(); }
+
+void registerCorrelation(const std::string& c, const std::string& r) {
+    ParseTables& t = tables();
+    const auto known = t.correlationTable.find(c);
+    if (known == t.correlationTable.end()) {
+        t.correlationTable.emplace(c, r);
+        t.relationCorrelations.emplace(r, c);
+        return;
+    }
+    std::cout.flush();
+    std::cerr << "At Selectlist on line " << LineNumber << ":" << std::endl
+              << "Error: Correlation " << c << " already exists." << std::endl;
+    const std::string& registered = known->second;
+    if (c != r && registered == c)
+        std::cerr << "       You've used this correlation as an "
+                  << "unaliased relation before." << std::endl;
+    else if (c == r && registered != c)
+        std::cerr << "       You've used this unaliased relation "
+                  << "as a correlation before." << std::endl;
+    else if (c == r && registered == c)
+        std::cerr << "       You probably have the same "
+                  << "relation twice in your selectlist," << std::endl
+                  << "       without defining aliases" << std::endl;
+    fail(8);
+}
+
+size_t translateSelect(const SelectList& selectList, const SSC_Tree* condition) {
+    ParseTables& t = tables();
+    for (const auto& item : selectList) {
+        if (item->empty()) unsupportedNumber();
+        item->node->process();
+    }
+    if (condition && !condition->empty()) processCondition(*condition);
+    buildSQLRule(t.headNames.back());
+    t.relationCorrelations.clear();
+    t.correlationTable.clear();
+    t.bindingTable.clear();
+    t.variableNames.counter = 0;
+    t.headBindings.clear();
+    t.constants.clear();
+    t.comparisons.clear();
+    return IDB.size() - 1;
+}
+
+size_t beginSetOperand() {
+    tables().headNames.push_back(AuxiliaryNames.get());
+    return IDB.size();
+}
+
+void endSetOperand(size_t leftFirst, size_t leftEnd, bool negated) {
+    ParseTables& t = tables();
+    const std::string auxiliary = t.headNames.back();
+    t.headNames.pop_back();
+    const auto [head, known] = PredicatesTable.find(t.headNames.back());
+    if (!known) internalError("SQL set operation without a left operand");
+    // A view that takes away what depends on itself has no answer that
+    // instantiation could compute: its rules would negate themselves.
+    const auto [operand, defined] = PredicatesTable.find(auxiliary);
+    if (negated && defined && dependsOn(operand, head)) refuseConstruct("EXCEPT over the view being defined");
+    for (size_t i = leftFirst; i < leftEnd; ++i) {
+        RULE& rule = IDB[i];
+        const ATOM& ruleHead = rule.getHead()->front();
+        if (ruleHead.getPredIndex() != head) continue;
+        rule.getBody()->add(LITERAL(ATOM(auxiliary, ruleHead.getParams(), PREDICATE_NAMES::UNKNOWN), negated));
+    }
+}
+
+void refuseConstruct(const char* construct) {
+    atLine();
+    std::cerr << "Error: " << construct << " not supported yet." << std::endl;
+    fail(4);
+}
+
+}  // namespace quarn

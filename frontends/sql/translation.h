@@ -1,0 +1,63 @@
+// The translation of SQL statements into rules, called by the SQL parser's
+// actions (sql_parser.y) while a file is parsed: every SELECT becomes one
+// rule appended to IDB when it ends. Attribute references become variables:
+// every (correlation, attribute) pair has a Binding, an equality unifies two
+// Bindings, other comparisons become comparison built-ins; the select list
+// gives the head atom over the current head name, every correlation with a
+// Binding one body atom over its relation.
+//
+// Set operations: UNION adds the rules of both sides to the same head.
+// The right operand of EXCEPT and of INTERSECT defines an auxiliary
+// predicate instead, and the rules of the left operand get "not aux(head)"
+// or "aux(head)" added.
+//
+// Per-parse tables (schemas, head names, numbering) live from beginSqlParse
+// to endSqlParse; per-SELECT tables from the first FROM entry to the end of
+// the SELECT. Translation errors print their lines on standard error and end
+// the process at once with a status of their own, 1 to 9.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "frontends/sql/statement_tree.h"
+
+namespace quarn {
+
+// The head predicate of the first query statement of the latest SQL file
+// ("sql2dl__intern0"), whose tuples are the answer.
+extern std::string sqlQueryPredicate;
+
+void beginSqlParse();
+void endSqlParse();
+
+// After a query statement: the next statement's head name.
+void endQueryStatement();
+
+// One relation of a schema declaration.
+void declareRelationSchema(const std::string& relation, const std::vector<std::string>& attributes);
+
+// A view: its rules define the predicate named like the view.
+void beginView(const std::string& name, const std::vector<std::string>& columns);
+void endView();
+
+// One FROM-list entry (status 8 when the correlation exists already).
+void registerCorrelation(const std::string& correlation, const std::string& relation);
+
+// Translates the SELECT that just ended; the index of its rule in IDB.
+size_t translateSelect(const SelectList& selectList, const SSC_Tree* condition);
+
+// Set operations. The operands' rules lie in IDB from the operand's first
+// rule on. beginSetOperand starts the right operand of EXCEPT or INTERSECT
+// (its rules go to a new auxiliary predicate) and answers where the left
+// operand's rules end; endSetOperand adds the auxiliary predicate to the
+// left operand's rules [leftFirst, leftEnd) of the current head.
+size_t beginSetOperand();
+void endSetOperand(size_t leftFirst, size_t leftEnd, bool negated);
+
+// Constructs whose answer cannot be computed yet: reported with the
+// construct's name and status 4.
+[[noreturn]] void refuseConstruct(const char* construct);
+
+}  // namespace quarn

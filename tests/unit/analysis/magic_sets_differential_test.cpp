@@ -1,0 +1,232 @@
+// Magic Sets must not change query answers: random programs are run through
+// the quarn binary with the rewriting off ("-ODMS-") and on in each of its
+// variants, under brave and cautious reasoning, with ground and non-ground
+// queries, and the printed answers must be the same.
+//
+// Three families of programs: stratified normal programs (Magic Sets then
+// asked for explicitly, since they hold default negation), positive
+// disjunctive programs, and disjunctive programs with stratified negation.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+#ifdef QU_QUARN_BINARY
+const char* const QuarnBinary = QU_QUARN_BINARY;
+#else
+const char* const QuarnBinary = nullptr;
+#endif
+
+// Each program is run many times; under the sanitizers that is slow.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int Rounds = 4;
+#else
+constexpr int Rounds = 12;
+#endif
+
+enum FAMILY { STRATIFIED, DISJUNCTIVE, DISJUNCTIVE_STRATIFIED };
+
+struct PRED {
+    std::string name;
+    int arity;
+    int level;  // IDB: its stratum; EDB: -1
+};
+
+struct GENERATOR {
+    std::mt19937& rng;
+    FAMILY family;
+    std::vector<PRED> edb{{"e", 2, -1}, {"f", 1, -1}, {"g", 2, -1}};
+    std::vector<PRED> idb{{"p", 2, 0}, {"q", 1, 0}, {"r", 2, 1}, {"s", 1, 1}, {"t", 0, 1}};
+
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    bool chance(int percent) { return pick(100) < percent; }
+
+    std::string term(std::vector<std::string>& vars, bool fresh) {
+        if (chance(10)) return std::to_string(pick(3));
+        if (fresh || vars.empty() || (vars.size() < 3 && chance(50))) {
+            vars.push_back("V" + std::to_string(vars.size()));
+            return vars.back();
+        }
+        return vars[size_t(pick(int(vars.size())))];
+    }
+
+    std::string atom(const PRED& p, std::vector<std::string>& vars, bool fresh) {
+        std::string s = p.name;
+        if (p.arity == 0) return s;
+        s += '(';
+        for (int i = 0; i < p.arity; ++i) {
+            if (i) s += ',';
+            s += term(vars, fresh);
+        }
+        return s + ')';
+    }
+
+    // An atom over variables already bound, for heads and negative literals.
+    std::string boundAtom(const PRED& p, const std::vector<std::string>& vars) {
+        std::string s = p.name;
+        if (p.arity == 0) return s;
+        s += '(';
+        for (int i = 0; i < p.arity; ++i) {
+            if (i) s += ',';
+            s += vars.empty() || chance(15) ? std::to_string(pick(3)) : vars[size_t(pick(int(vars.size())))];
+        }
+        return s + ')';
+    }
+
+    std::string program() {
+        std::ostringstream out;
+        for (const PRED& p : edb)
+            for (int n = pick(9); n-- > 0;) {
+                out << p.name << '(';
+                for (int i = 0; i < p.arity; ++i) out << (i ? "," : "") << pick(3);
+                out << "). ";
+            }
+        // Base rules, so that the intensional predicates are not all empty.
+        if (chance(80)) out << "p(X,Y) :- e(X,Y).\n";
+        if (chance(60)) out << "q(X) :- f(X).\n";
+        if (chance(50)) out << "r(X,Y) :- g(X,Y).\n";
+        const bool negation = family != DISJUNCTIVE;
+        const int ruleCount = 3 + pick(5);
+        for (int k = 0; k < ruleCount; ++k) {
+            const PRED& head = idb[size_t(pick(int(idb.size())))];
+            std::vector<std::string> vars;
+            std::vector<std::string> body;
+            for (int n = 1 + pick(3); n-- > 0;) {
+                // Positive literals: EDB, or IDB of this stratum or below.
+                std::vector<const PRED*> choices;
+                for (const PRED& p : edb) choices.push_back(&p);
+                for (const PRED& p : idb)
+                    if (p.level <= head.level) choices.push_back(&p);
+                body.push_back(atom(*choices[size_t(pick(int(choices.size())))], vars, false));
+            }
+            if (negation && chance(50)) {
+                std::vector<const PRED*> lower;
+                for (const PRED& p : edb) lower.push_back(&p);
+                for (const PRED& p : idb)
+                    if (p.level < head.level) lower.push_back(&p);
+                body.push_back("not " + boundAtom(*lower[size_t(pick(int(lower.size())))], vars));
+            }
+            if (chance(15) && vars.size() >= 2) body.push_back(vars[0] + " < " + vars[1]);
+            std::string heads = boundAtom(head, vars);
+            if (family != STRATIFIED && chance(35)) {
+                // A second head atom of the same stratum.
+                std::vector<const PRED*> same;
+                for (const PRED& p : idb)
+                    if (p.level == head.level) same.push_back(&p);
+                heads += " v " + boundAtom(*same[size_t(pick(int(same.size())))], vars);
+            }
+            out << heads << " :- ";
+            for (size_t i = 0; i < body.size(); ++i) out << (i ? ", " : "") << body[i];
+            out << ".\n";
+        }
+        // Some facts of intensional predicates, and now and then a bodiless
+        // disjunction.
+        if (chance(30)) out << "p(" << pick(3) << ',' << pick(3) << ").\n";
+        if (family != STRATIFIED && chance(20)) out << "q(" << pick(3) << ") v s(" << pick(3) << ").\n";
+        return out.str();
+    }
+
+    std::string query() {
+        const PRED& p = idb[size_t(pick(4))];  // not the propositional one
+        std::vector<std::string> vars;
+        std::string q;
+        switch (pick(4)) {
+        case 0:  // ground
+            q = p.name + "(" + std::to_string(pick(3));
+            if (p.arity == 2) q += "," + std::to_string(pick(3));
+            q += ")";
+            if (chance(30)) q += ", t";
+            break;
+        case 1:  // one argument bound
+            q = p.arity == 2 ? p.name + "(" + std::to_string(pick(3)) + ",X)" : p.name + "(X)";
+            break;
+        case 2:  // nothing bound
+            q = atom(p, vars, true);
+            break;
+        default:  // a join
+            q = p.arity == 2 ? p.name + "(X,Y), q(Y)" : p.name + "(X), r(X," + std::to_string(pick(3)) + ")";
+            break;
+        }
+        return q + "?";
+    }
+};
+
+struct RUN {
+    int status = -1;
+    std::vector<std::string> lines;  // standard output, sorted
+};
+
+RUN runQuarn(const std::string& program, const std::string& options) {
+    const std::string file = testing::TempDir() + "quarn_magic_" + std::to_string(getpid()) + ".dl";
+    {
+        std::ofstream out(file);
+        out << program;
+    }
+    RUN run;
+    const std::string command = std::string(QuarnBinary) + " -silent " + options + " " + file + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::string output;
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+    std::sort(run.lines.begin(), run.lines.end());
+    std::remove(file.c_str());
+    return run;
+}
+
+void compareOnRandomPrograms(FAMILY family, unsigned seed) {
+    if (!QuarnBinary) GTEST_SKIP() << "the quarn binary is not built";
+    std::mt19937 rng(seed);
+    GENERATOR generator{rng, family};
+    unsigned answered = 0, rewritten = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        const std::string text = generator.program() + generator.query() + "\n";
+        const RUN printed = runQuarn(text, "-brave -ODMS --print-magic");
+        for (const std::string& line : printed.lines)
+            if (line.find("magic_") != std::string::npos) {
+                ++rewritten;
+                break;
+            }
+        for (const char* mode : {"-brave", "-cautious"}) {
+            const RUN off = runQuarn(text, std::string(mode) + " -ODMS-");
+            ASSERT_EQ(off.status, 0) << text << mode;
+            answered += off.lines.empty() ? 0 : 1;
+            // "-OMS" is "-OODMS" under another name; Magic Sets on by default
+            // are tried only without default negation.
+            for (const char* variant : {"", "-ODMS", "-OODMS", "-ODMS+"}) {
+                if (!*variant && family != DISJUNCTIVE) continue;
+                const RUN on = runQuarn(text, std::string(mode) + " " + variant);
+                EXPECT_EQ(on.status, 0) << text << mode << ' ' << variant;
+                EXPECT_EQ(on.lines, off.lines) << text << mode << ' ' << variant;
+                if (testing::Test::HasFailure()) return;
+            }
+        }
+    }
+    // The programs are not all trivial, and most of them are rewritten.
+    EXPECT_GT(answered, unsigned(Rounds) / 2);
+    EXPECT_GT(rewritten, unsigned(Rounds) / 2);
+}
+
+TEST(MagicSetsDifferential, StratifiedNormalPrograms) { compareOnRandomPrograms(STRATIFIED, 20261214); }
+
+TEST(MagicSetsDifferential, PositiveDisjunctivePrograms) { compareOnRandomPrograms(DISJUNCTIVE, 4711); }
+
+TEST(MagicSetsDifferential, DisjunctiveProgramsWithStratifiedNegation) {
+    compareOnRandomPrograms(DISJUNCTIVE_STRATIFIED, 90210);
+}
+
+}  // namespace

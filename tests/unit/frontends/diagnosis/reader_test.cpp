@@ -1,0 +1,118 @@
+// The reader of hypotheses and observations files: tokens, statements,
+// weights, what is reported and what is counted, the fresh scanner per file
+// and the predicates it makes intensional.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/predicates.h"
+#include "core/program.h"
+#include "diagnosis_support.h"
+#include "input/term_actions.h"
+#include "parse_helpers.h"
+
+using namespace quarn;
+using namespace quarn::test_support;
+
+namespace {
+
+std::string hypothesesText() {
+    std::ostringstream out;
+    for (size_t i = 0; i < diagHypotheses.size(); ++i)
+        out << (i ? " " : "") << diagHypotheses[i].atom << ":" << diagHypotheses[i].weight;
+    return out.str();
+}
+
+std::string observationsText() {
+    std::ostringstream out;
+    for (size_t i = 0; i < diagObservations.size(); ++i)
+        out << (i ? " " : "") << (diagObservations[i].isNegative() ? "not " : "") << diagObservations[i].getAtom();
+    return out.str();
+}
+
+class ReaderTest : public DiagnosisTest {};
+
+struct ReaderCase {
+    const char* name;
+    bool observations;
+    int subMode;
+    const char* text;
+    const char* hypotheses;    // "atom:weight ..."
+    const char* observed;      // "[not ]atom ..."
+    bool counted;              // ParseErrors is not zero afterwards
+    int result;                // diagyyparse's result
+    const char* err;           // standard error, exactly
+};
+
+TEST_F(ReaderTest, StatementsTokensAndErrors) {
+    const ReaderCase cases[] = {
+        {"negation dropped on a hypothesis", false, 0, "not a.", "a:0", "", false, 0, ""},
+        {"negated observation", true, 0, "not a.", "", "not a", false, 0, ""},
+        {"negation in any case", true, 0, "NoT a. NON b. non c.", "", "not a not b not c", false, 0, ""},
+        {"a longer word is a name", true, 0, "nota. nonb. notx(1).", "", "nota nonb notx(1)", false, 0, ""},
+        {"digits joined by an underscore", true, 0, "p(12_34).", "", "p(12_34)", false, 0, ""},
+        {"names are constants, quotes kept", true, 0, "p(X, \"a b\", 7).", "", "p(X,\"a b\",7)", false, 0, ""},
+        {"weighted hypothesis under -FDmincost", false, 3, "h(1,x). [3]\ng. [0]", "h(1,x):3 g:0", "", false, 0,
+         ""},
+        {"weight on an observation dropped", true, 0, "a. [3]\nb.", "", "b", false, 0,
+         "t.obs: line 1: Weights are not allowed in observations.\n"},
+        {"ten digits counted, then a syntax error", true, 0, "a.\np(1234567890).", "", "a", true, 1,
+         "t.obs: line 2: numeric constant 1234567890 is too long.\nt.obs: line 2: syntax error.\n"},
+        {"syntax error ends the file and is counted", true, 0, "a.\nb c.\nd.", "", "a", true, 1,
+         "t.obs: line 2: syntax error.\n"},
+        {"stray character reported and skipped", true, 0, "p(12_).", "", "p(12)", false, 0,
+         "t.obs: line 1: syntax error (_).\n"},
+        {"a quoted name's newlines count", true, 0, "p(\"a\nb\").\nq(.", "", "p(\"a\nb\")", true, 1,
+         "t.obs: line 3: syntax error.\n"},
+        {"hypothesis weight too large to hold", false, 3, "h. [2147484]\ng. [2147483]", "g:2147483", "", true, 0,
+         "t.hyp: line 1: weight 2147484 is too large (at most 2147483).\n"},
+        {"empty file", true, 0, "", "", "", false, 0, ""},
+        {"comments only", false, 0, "% nothing\n   % here\n", "", "", false, 0, ""},
+    };
+    for (const ReaderCase& c : cases) {
+        reset();
+        diagnosisSubMode = c.subMode;
+        const Read r = readDiagnosisText(c.text, c.observations);
+        EXPECT_EQ(hypothesesText(), c.hypotheses) << c.name;
+        EXPECT_EQ(observationsText(), c.observed) << c.name;
+        EXPECT_EQ(r.errors != 0, c.counted) << c.name;
+        EXPECT_EQ(r.result, c.result) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+    }
+}
+
+TEST_F(ReaderTest, NumbersAreIntegersAndRaiseTheLargestInteger) {
+    readDiagnosisText("p(7). p(123456789).", true);
+    ASSERT_EQ(diagObservations.size(), 2u);
+    const TERM t = diagObservations[1].getAtom().getParams()[0];
+    ASSERT_TRUE(t.isInt());
+    EXPECT_EQ(t.getInt(), 123456789);
+    EXPECT_EQ(MaxIntegerInInput, 123456789);
+}
+
+// Text that one file leaves unread after a syntax error is never scanned as
+// the start of the next file.
+TEST_F(ReaderTest, EachFileStartsWithAFreshScanner) {
+    const Read first = readDiagnosisText("a. b c. d(\n", true, "first.obs");
+    EXPECT_EQ(first.result, 1);
+    const Read second = readDiagnosisText("e.", true, "second.obs");
+    EXPECT_EQ(second.result, 0);
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(observationsText(), "a e");
+}
+
+TEST_F(ReaderTest, PredicatesBecomeIntensionalAndTheirFactsRules) {
+    readTheory("p(a). p(b). q(a).");
+    readDiagnosisText("p(c).", false);
+    const auto [p, known] = PredicatesTable.find("p");
+    ASSERT_TRUE(known);
+    EXPECT_EQ(PredicatesTable.getKind(p), PREDICATE_NAMES::IDB);
+    EXPECT_EQ(idbText(), "p(a). p(b).");
+    EXPECT_EQ(edbText(), "q(a).");
+    // A fact read later goes to the rules as well.
+    readTheory("p(d).");
+    EXPECT_EQ(idbText(), "p(a). p(b). p(d).");
+    EXPECT_EQ(hypothesesText(), "p(c):0");
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "sql_test_support.h"
+
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "core/atomset.h"
+#include "core/predicates.h"
+#include "core/program.h"
+#include "frontends/sql/sql_reader.h"
+#include "frontends/sql/translation.h"
+#include "grounding_support.h"
+#include "input/parse_state.h"
+#include "parse_helpers.h"
+
+namespace quarn::test_support {
+
+namespace {
+
+void prepareFile(const std::string& name) {
+    InternalParse = false;
+    CurrentFileName = name;
+    LineNumber = 1;
+}
+
+Tuples tuplesOf(const std::string& predicate) {
+    Tuples result;
+    const auto [index, known] = PredicatesTable.find(predicate);
+    if (!known || index >= Interpretation.positive.size()) return result;
+    for (const ATOM& a : Interpretation.positive[index]) {
+        std::ostringstream text;
+        text << "(";
+        for (size_t i = 0; i < a.getParams().size(); ++i) text << (i ? "," : "") << a.getParams()[i];
+        text << ")";
+        result.insert(text.str());
+    }
+    return result;
+}
+
+}  // namespace
+
+SqlParsed parseSql(const std::string& text, const std::string& name) {
+    prepareFile(name);
+    std::istringstream stream(text);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    SqlParsed p;
+    p.result = parseSQLStream(stream);
+    p.err = ::testing::internal::GetCapturedStderr();
+    p.out = ::testing::internal::GetCapturedStdout();
+    p.errors = ParseErrors;
+    InternalParse = true;
+    return p;
+}
+
+void parseSqlUncaptured(const std::string& text) {
+    prepareFile("q.sql");
+    std::istringstream stream(text);
+    parseSQLStream(stream);
+}
+
+std::string sqlRulesText() {
+    const std::string text = idbText();
+    static const std::regex auxiliary("sql2dl__aux[0-9]+");
+    std::map<std::string, std::string> renamed;
+    std::string result;
+    auto from = text.cbegin();
+    for (std::sregex_iterator it(text.begin(), text.end(), auxiliary), end; it != end; ++it) {
+        result.append(from, text.cbegin() + it->position());
+        auto [entry, added] = renamed.emplace(it->str(), "");
+        if (added) entry->second = "aux" + std::to_string(renamed.size() - 1);
+        result += entry->second;
+        from = text.cbegin() + it->position() + it->length();
+    }
+    result.append(from, text.cend());
+    return result;
+}
+
+Answer answer(const std::string& ruleText, const std::string& sqlText, const std::string& oraclePredicate) {
+    SqlParsed parsed;
+    const Grounded g = groundWith(ruleText, [&](std::vector<RULE>&) { parsed = parseSql(sqlText); });
+    EXPECT_EQ(g.parseErrors, 0) << ruleText;
+    EXPECT_EQ(parsed.result, 0) << sqlText << "\n" << parsed.err;
+    EXPECT_TRUE(g.result) << sqlText << "\n" << g.err;
+    EXPECT_TRUE(GroundIDB.empty()) << sqlText;
+    return {tuplesOf(sqlQueryPredicate), tuplesOf(oraclePredicate)};
+}
+
+std::string literally(const std::string& text) {
+    std::string result;
+    for (char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) result += '\\';
+        result += c;
+    }
+    return result;
+}
+
+void SqlTest::SetUp() { resetAll(); }
+void SqlTest::TearDown() { resetAll(); }
+
+}  // namespace quarn::test_support

@@ -1,0 +1,51 @@
+// Test-only helpers of the SQL front-end's tests: parse SQL text as the
+// driver parses a ".sql" file, show the rules it made with the auxiliary
+// predicate names normalised, and answer a query over facts by instantiating
+// the facts with the translated rules.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace quarn::test_support {
+
+struct SqlParsed {
+    int result = 0;   // parseSQLStream's result
+    int errors = 0;   // ParseErrors after the parse
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Parses SQL text as the file `name` (messages "<name>: line <n>: ...").
+SqlParsed parseSql(const std::string& text, const std::string& name = "q.sql");
+// The same without capturing anything (inside death tests).
+void parseSqlUncaptured(const std::string& text);
+
+// IDB as text (rules in order, one blank between), with every auxiliary
+// predicate "sql2dl__aux<n>" renamed "aux<k>", k counting from 0 in order of
+// first appearance.
+std::string sqlRulesText();
+
+// The tuples of a predicate after instantiation, each as "(v1,v2,...)".
+using Tuples = std::set<std::string>;
+struct Answer {
+    Tuples sql;     // of the first query statement of the SQL text
+    Tuples oracle;  // of `oraclePredicate`, defined by the rule text
+};
+// Reads the rule text (facts and the oracle rules), then the SQL text, and
+// instantiates the whole program.
+Answer answer(const std::string& ruleText, const std::string& sqlText, const std::string& oraclePredicate = "o");
+
+// A regular expression that matches the text literally (for death tests).
+std::string literally(const std::string& text);
+
+// Every test starts and ends with an empty program and fresh parse state.
+class SqlTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+}  // namespace quarn::test_support

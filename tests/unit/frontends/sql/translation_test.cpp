@@ -1,0 +1,327 @@
+// The translation of SQL statements into rules: one rule per SELECT, head
+// names, Bindings and unification, body atoms in correlation order, views,
+// set operations, comparisons and quoted texts; and every error with its
+// status and first message lines.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/program.h"
+#include "frontends/sql/statement_tree.h"
+#include "frontends/sql/translation.h"
+#include "input/parse_state.h"
+#include "sql_test_support.h"
+
+using namespace quarn;
+using namespace quarn::test_support;
+
+namespace {
+
+using TranslationTest = SqlTest;
+
+const char* const Schema = "DATALOG SCHEMA r(a, b, c), s(d, e), t(f);\n";
+
+TEST_F(TranslationTest, EverySelectBecomesOneRule) {
+    struct Case {
+        const char* sql;
+        const char* rules;
+    } cases[] = {
+        // Unification: a and b become one variable; c gets a fresh one.
+        {"SELECT a FROM r WHERE a = b;", "sql2dl__intern0(_1) :- r(_1,_1,_2)."},
+        {"SELECT a, a FROM r;", "sql2dl__intern0(_0,_0) :- r(_0,_1,_2)."},
+        {"SELECT a FROM r WHERE a = b AND b = c;", "sql2dl__intern0(_2) :- r(_2,_2,_2)."},
+        // A correlation whose attributes are never named adds no atom.
+        {"SELECT x.a FROM r x, s y;", "sql2dl__intern0(_0) :- r(_0,_1,_2)."},
+        // Body atoms in byte-wise order of the correlations ("Z" < "b").
+        {"SELECT b.a, Z.d FROM r b, s Z;", "sql2dl__intern0(_0,_1) :- s(_1,_2), r(_0,_3,_4)."},
+        {"SELECT a FROM r AS x (p, q, u) WHERE x.b = a;", "sql2dl__intern0(_0) :- r(_0,_0,_2)."},
+        // Query statements are numbered, schema declarations are not.
+        {"SELECT f FROM t; DATALOG SCHEMA u(g); SELECT g FROM u;",
+         "sql2dl__intern0(_0) :- t(_0). sql2dl__intern1(_0) :- u(_0)."},
+        {"select distinct f from t;", "sql2dl__intern0(_0) :- t(_0)."},
+        {"SELECT a FROM r UNION SELECT d FROM s UNION ALL SELECT f FROM t;",
+         "sql2dl__intern0(_0) :- r(_0,_1,_2). sql2dl__intern0(_0) :- s(_0,_1). sql2dl__intern0(_0) :- t(_0)."},
+        {"WITH v(g) AS (SELECT a FROM r) SELECT g FROM v;",
+         "v(_0) :- r(_0,_1,_2). sql2dl__intern0(_0) :- v(_0)."},
+        {"WITH RECURSIVE v(g, h) AS (SELECT a, b FROM r UNION SELECT x.g, y.h FROM v x, v y WHERE x.h = y.g) "
+         "SELECT h FROM v WHERE g = h;",
+         "v(_0,_1) :- r(_0,_1,_2). v(_0,_1) :- v(_0,_3), v(_3,_1). sql2dl__intern0(_0) :- v(_0,_0)."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const SqlParsed p = parseSql(std::string(Schema) + c.sql);
+        EXPECT_EQ(p.result, 0) << c.sql << "\n" << p.err;
+        EXPECT_EQ(p.err, "") << c.sql;
+        EXPECT_EQ(sqlRulesText(), c.rules) << c.sql;
+        EXPECT_EQ(sqlQueryPredicate, "sql2dl__intern0");
+    }
+}
+
+// The right operand of EXCEPT and INTERSECT defines an auxiliary predicate;
+// the left operand's rules test it. Operators chain from the left, and
+// INTERSECT binds more tightly than UNION and EXCEPT.
+TEST_F(TranslationTest, ExceptAndIntersectTestAnAuxiliaryPredicate) {
+    struct Case {
+        const char* sql;
+        const char* rules;
+    } cases[] = {
+        {"SELECT a FROM r EXCEPT SELECT d FROM s;",
+         "sql2dl__intern0(_0) :- r(_0,_1,_2), not aux0(_0). aux0(_0) :- s(_0,_1)."},
+        {"SELECT a FROM r INTERSECT SELECT d FROM s;",
+         "sql2dl__intern0(_0) :- r(_0,_1,_2), aux0(_0). aux0(_0) :- s(_0,_1)."},
+        {"SELECT a FROM r UNION SELECT d FROM s EXCEPT SELECT f FROM t;",
+         "sql2dl__intern0(_0) :- r(_0,_1,_2), not aux0(_0). sql2dl__intern0(_0) :- s(_0,_1), not aux0(_0). "
+         "aux0(_0) :- t(_0)."},
+        {"SELECT a FROM r EXCEPT SELECT d FROM s UNION SELECT f FROM t;",
+         "sql2dl__intern0(_0) :- r(_0,_1,_2), not aux0(_0). aux0(_0) :- s(_0,_1). sql2dl__intern0(_0) :- t(_0)."},
+        {"SELECT a FROM r UNION SELECT d FROM s INTERSECT SELECT f FROM t;",
+         "sql2dl__intern0(_0) :- r(_0,_1,_2). sql2dl__intern0(_0) :- s(_0,_1), aux0(_0). aux0(_0) :- t(_0)."},
+        {"SELECT a FROM r EXCEPT (SELECT d FROM s EXCEPT SELECT f FROM t);",
+         "sql2dl__intern0(_0) :- r(_0,_1,_2), not aux0(_0). aux0(_0) :- s(_0,_1), not aux1(_0). aux1(_0) :- t(_0)."},
+        {"WITH v(g) AS (SELECT a FROM r EXCEPT SELECT d FROM s) SELECT g FROM v;",
+         "v(_0) :- r(_0,_1,_2), not aux0(_0). aux0(_0) :- s(_0,_1). sql2dl__intern0(_0) :- v(_0)."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const SqlParsed p = parseSql(std::string(Schema) + c.sql);
+        EXPECT_EQ(p.result, 0) << c.sql << "\n" << p.err;
+        EXPECT_EQ(sqlRulesText(), c.rules) << c.sql;
+    }
+}
+
+// Comparisons other than "=" become comparison built-ins over the operands'
+// final Bindings; a quoted text is a constant.
+TEST_F(TranslationTest, ComparisonsAndQuotedTexts) {
+    struct Case {
+        const char* sql;
+        const char* rules;
+    } cases[] = {
+        {"SELECT a FROM r WHERE a < b;", "sql2dl__intern0(_0) :- r(_0,_1,_2), <(_0,_1)."},
+        {"SELECT a FROM r WHERE a <> b AND a >= c AND b = c;",
+         "sql2dl__intern0(_0) :- r(_0,_2,_2), !=(_0,_2), >=(_0,_2)."},
+        {"SELECT a FROM r WHERE b > 'x' AND c <= a;", "sql2dl__intern0(_0) :- r(_0,_1,_2), >(_1,x), <=(_2,_0)."},
+        {"SELECT a FROM r WHERE b = 'sales';", "sql2dl__intern0(_0) :- r(_0,sales,_2)."},
+        {"SELECT a FROM r WHERE 'New York' = b;", "sql2dl__intern0(_0) :- r(_0,\"New York\",_2)."},
+        {"SELECT a FROM r WHERE a = 'x1' AND b = a;", "sql2dl__intern0(x1) :- r(x1,x1,_2)."},
+        {"SELECT a FROM r WHERE 'Sales' = 'Sales';", "sql2dl__intern0(_0) :- r(_0,_1,_2)."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const SqlParsed p = parseSql(std::string(Schema) + c.sql);
+        EXPECT_EQ(p.result, 0) << c.sql << "\n" << p.err;
+        EXPECT_EQ(sqlRulesText(), c.rules) << c.sql;
+    }
+}
+
+TEST_F(TranslationTest, EveryFileStartsAfresh) {
+    parseSql("DATALOG SCHEMA t(f); SELECT f FROM t; SELECT f FROM t;");
+    parseSql("DATALOG SCHEMA u(g); SELECT g FROM u;", "other.sql");
+    EXPECT_EQ(sqlRulesText(),
+              "sql2dl__intern0(_0) :- t(_0). sql2dl__intern1(_0) :- t(_0). sql2dl__intern0(_0) :- u(_0).");
+    // Schemas do not carry over either.
+    EXPECT_EXIT(parseSqlUncaptured("SELECT f FROM t;"), ::testing::ExitedWithCode(1),
+                "^" + literally("Error: reference to undefined attribute 'f'\n"));
+}
+
+TEST_F(TranslationTest, SelectAllWarnsAndSchemaOnlyFilesAddNothing) {
+    SqlParsed p = parseSql("DATALOG SCHEMA t(f); SELECT ALL f FROM t;");
+    EXPECT_EQ(p.err, "Warning: ALL: Datalog doesn't support duplicates");
+    SetUp();
+    p = parseSql("DATALOG SCHEMA t(f), u(g, h);\ndatalogschema w(i);");
+    EXPECT_EQ(p.result, 0);
+    EXPECT_TRUE(IDB.empty());
+}
+
+// A syntax error ends the parse of the file and is counted, so the run
+// stops after reading; the rules made before it stay.
+TEST_F(TranslationTest, SyntaxErrorsEndTheParseAndAreCounted) {
+    struct Case {
+        const char* sql;
+        const char* err;
+        size_t rules;
+    } cases[] = {
+        // A SELECT ends when the token after it is read: it may be translated
+        // before the error is found.
+        {"SELECT f FROM t", "q.sql: line 1: syntax error.\n", 1},
+        {"SELECT f FROM t;\nSELECT f FROM t WHERE (f = f);", "q.sql: line 2: syntax error.\n", 1},
+        {"SELECT f FROM t WHERE f;", "q.sql: line 1: syntax error.\n", 0},
+        {"SELECT f FROM t WHERE f = f = f;", "q.sql: line 1: syntax error.\n", 1},
+        {"SELECT f FROM t WHERE f IN f;", "q.sql: line 1: syntax error.\n", 0},
+        {"SELECT f = f FROM t;", "q.sql: line 1: syntax error.\n", 0},
+        {"SELECT 'x' FROM t;", "q.sql: line 1: syntax error.\n", 0},
+        // The text 'x' must not vanish and leave "f = g" behind.
+        {"DATALOG SCHEMA u(g); SELECT f FROM t, u WHERE f = 'x g;", "q.sql: line 1: Unterminated string.\n", 0},
+        {"SELECT f FROM t WHERE f != f;", "q.sql: line 1: unexpected character '!'.\n", 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const SqlParsed p = parseSql(std::string("DATALOG SCHEMA t(f);\n") + c.sql);
+        EXPECT_EQ(p.result, 1) << c.sql;
+        EXPECT_EQ(p.errors, 1) << c.sql;
+        EXPECT_EQ(p.out, "") << c.sql;
+        // The schema line comes first.
+        std::string err = c.err;
+        err.replace(err.find("line ") + 5, 1, std::to_string(std::stoi(err.substr(err.find("line ") + 5)) + 1));
+        EXPECT_EQ(p.err, err) << c.sql;
+        EXPECT_EQ(IDB.size(), c.rules) << c.sql;
+    }
+    SetUp();
+    const SqlParsed empty = parseSql("");
+    EXPECT_EQ(empty.result, 1);
+    EXPECT_EQ(empty.err, "q.sql: line 1: syntax error.\n");
+}
+
+// A view may take away what does not depend on it, itself included.
+TEST_F(TranslationTest, RecursiveViewsMayTakeAwayWhatDoesNotDependOnThem) {
+    const SqlParsed p = parseSql(std::string(Schema) +
+                                 "WITH RECURSIVE v(g) AS\n"
+                                 "  (SELECT a FROM r UNION SELECT g FROM v EXCEPT SELECT d FROM s)\n"
+                                 "SELECT g FROM v;");
+    EXPECT_EQ(p.result, 0) << p.err;
+    EXPECT_EQ(sqlRulesText(),
+              "v(_0) :- r(_0,_1,_2), not aux0(_0). v(_0) :- v(_0), not aux0(_0). aux0(_0) :- s(_0,_1). "
+              "sql2dl__intern0(_0) :- v(_0).");
+}
+
+// Conditions are as deep as they are long; neither their translation nor
+// freeing them after a syntax error may run out of stack.
+TEST_F(TranslationTest, LongConditionsNeedNoDeepRecursion) {
+    std::string condition = "f = f";
+    for (int i = 0; i < 100000; ++i) condition += " AND f = f";
+    SqlParsed p = parseSql("DATALOG SCHEMA t(f); SELECT f FROM t WHERE " + condition + ";");
+    EXPECT_EQ(p.result, 0);
+    EXPECT_EQ(sqlRulesText(), "sql2dl__intern0(_0) :- t(_0).");
+    SetUp();
+    p = parseSql("DATALOG SCHEMA t(f); SELECT f FROM t WHERE " + condition + " AND;");
+    EXPECT_EQ(p.result, 1);
+    EXPECT_TRUE(IDB.empty());
+}
+
+// ---- Errors: each ends the process at once with its status ----
+
+struct ErrorCase {
+    const char* sql;
+    int status;
+    const char* message;  // the leading lines of standard error
+};
+
+void expectError(const ErrorCase& c) {
+    const std::string sql = std::string(Schema) + c.sql;
+    EXPECT_EXIT(parseSqlUncaptured(sql), ::testing::ExitedWithCode(c.status), "^" + literally(c.message)) << c.sql;
+}
+
+TEST_F(TranslationTest, ErrorsEndTheRunWithTheirStatus) {
+    const ErrorCase cases[] = {
+        {"SELECT z FROM r;", 1, "Error: reference to undefined attribute 'z'\n"},
+        {"SELECT a FROM r x, r y;", 1,
+         "In statement ending at line 2:\nError: Attribute 'a' is ambiguous.\n"
+         "       There are several Correlation names for a matching relation\n"
+         "       You'll have to qualify the attribute.\n       Relation:\n         r\n"
+         "       Correlations:\n         x\n         y\n"},
+        {"SELECT r.z FROM r;", 1, "In statement ending at line 2:\nError: Relation r has no attribute 'z'.\n"},
+        {"SELECT f FROM t WHERE x.g = f;", 9,
+         "At line 2:\nError: Correlation x doesn't exist in the current context.\n"},
+        {"SELECT a FROM s;", 2, "At line 2:\nError: Attribute 'a' doesn't occur in any active relation\n"},
+        {"SELECT f FROM t WHERE f = 'x' AND f = 'y';", 3,
+         "In statement ending at line 2:\nError: One condition will always be false.\n"
+         "         The query will always be empty.\nError: Cannot handle this yet.\n"},
+        {"SELECT a + b FROM r;", 4, "In statement ending at line 2:\nError: Complex select lists not supported yet.\n"},
+        {"SELECT -a FROM r;", 4, "In statement ending at line 2:\nError: Complex select lists not supported yet.\n"},
+        {"SELECT a FROM r WHERE a = b OR a = c;", 4,
+         "In statement ending at line 2:\nError: Operators other than = and AND are not supported yet.\n"},
+        {"SELECT 1 FROM r;", 4,
+         "In statement ending at line 2:\nError: Numbers in select lists and conditions are not supported yet.\n"},
+        {"SELECT a FROM r WHERE a = 1;", 4,
+         "In statement ending at line 2:\nError: Numbers in select lists and conditions are not supported yet.\n"},
+        {"SELECT a FROM r WHERE -2.5e3 < a;", 4,
+         "In statement ending at line 2:\nError: Numbers in select lists and conditions are not supported yet.\n"},
+        {"SELECT a FROM r EXCEPT ALL SELECT d FROM s;", 4, "At line 2:\nError: EXCEPT ALL not supported yet.\n"},
+        {"WITH v(g) AS (SELECT a FROM r) UNLESS (EXISTS SELECT d FROM s) SELECT g FROM v;", 4,
+         "At line 2:\nError: UNLESS not supported yet.\n"},
+        {"WITH v(g) AS (SELECT a FROM r) SUCH THAT (EXISTS SELECT d FROM s) SELECT g FROM v;", 4,
+         "At line 2:\nError: SUCH THAT not supported yet.\n"},
+        {"SELECT f FROM (SELECT f FROM t) x;", 4, "At line 2:\nError: Subqueries in FROM not supported yet.\n"},
+        {"SELECT f FROM TABLE (SELECT f FROM t);", 4, "At line 2:\nError: Subqueries in FROM not supported yet.\n"},
+        {"WITH RECURSIVE v(g) AS (SELECT a FROM r EXCEPT SELECT x.g FROM v x, r WHERE x.g = b) SELECT g FROM v;", 4,
+         "At line 2:\nError: EXCEPT over the view being defined not supported yet.\n"},
+        {"SELECT f FROM t UNION TABLE t;", 4, "At line 2:\nError: TABLE not supported yet.\n"},
+        {"VALUES a;", 4, "At line 2:\nError: VALUES not supported yet.\n"},
+        {"SELECT a FROM r, r;", 8,
+         "At Selectlist on line 2:\nError: Correlation r already exists.\n"
+         "       You probably have the same relation twice in your selectlist,\n"
+         "       without defining aliases\n"},
+        {"SELECT a FROM r x, s x;", 8, "At Selectlist on line 2:\nError: Correlation x already exists.\n"},
+        {"SELECT a FROM s, r s;", 8,
+         "At Selectlist on line 2:\nError: Correlation s already exists.\n"
+         "       You've used this correlation as an unaliased relation before.\n"},
+        {"SELECT a FROM s r, r;", 8,
+         "At Selectlist on line 2:\nError: Correlation r already exists.\n"
+         "       You've used this unaliased relation as a correlation before.\n"},
+        {"SELECT * FROM r;", 9, "At line 2:\nError: Correlation * doesn't exist in the current context.\n"},
+        {"SELECT x.a FROM r;", 9, "At line 2:\nError: Correlation x doesn't exist in the current context.\n"},
+    };
+    for (const ErrorCase& c : cases) expectError(c);
+}
+
+TEST_F(TranslationTest, AmbiguityBetweenRelationsListsTheCandidates) {
+    expectError({"DATALOG SCHEMA u(a); SELECT a FROM r, u x, u y;", 2,
+                 "In statement ending at line 2:\nError: Attribute 'a' is ambiguous.\n"
+                 "       You'd better qualifiy it.\n       Candidate relations/correlations are:\n"
+                 "       Relation:\n         r\n       Correlation(s):\n         r\n"
+                 "       Relation:\n         u\n       Correlation(s):\n         x\n         y\n"});
+    expectError({"DATALOG SCHEMA u(a); SELECT a FROM r x, r y, u;", 1,
+                 "In statement ending at line 2:\nError: Attribute 'a' is ambiguous.\n"
+                 "       There are several Correlation names for a matching relation\n"
+                 "       You'll have to qualify the attribute.\n       Relation:\n         r\n"
+                 "       Correlations:\n         x\n         y\n"
+                 "       There are even other relations having the same attribute:\n"
+                 "       Relation:\n         r\n       Correlation(s):\n         x\n"
+                 "       Relation:\n         u\n       Correlation(s):\n         u\n"});
+}
+
+// Shapes the grammar never builds reach the translation only through its
+// interface: an operand that is a condition, a condition that is an
+// operand, a node of no known type.
+class UnknownNode : public SSC_Node {
+public:
+    UnknownNode() : SSC_Node(static_cast<NodeType>(7)) {}
+    void process() const override {}
+};
+
+void translateShape(std::unique_ptr<SSC_Tree> condition) {
+    CurrentFileName = "q.sql";
+    LineNumber = 3;
+    beginSqlParse();
+    declareRelationSchema("t", {"f"});
+    registerCorrelation("t", "t");
+    SelectList items;
+    items.push_back(std::make_unique<SSC_Tree>(std::make_unique<SSC_RelSpec>("", "f")));
+    translateSelect(items, condition.get());
+}
+
+std::unique_ptr<SSC_Tree> reference() { return std::make_unique<SSC_Tree>(std::make_unique<SSC_RelSpec>("", "f")); }
+std::unique_ptr<SSC_Tree> operation(int code, std::unique_ptr<SSC_Tree> l, std::unique_ptr<SSC_Tree> r) {
+    return std::make_unique<SSC_Tree>(std::make_unique<SSC_Operator>(code), std::move(l), std::move(r));
+}
+
+TEST_F(TranslationTest, ShapesOutsideTheGrammarAreRefused) {
+    EXPECT_EXIT(translateShape(operation(SSC_Operator::EQUAL,
+                                         operation(SSC_Operator::AND, reference(), reference()), reference())),
+                ::testing::ExitedWithCode(6),
+                "^" + literally("In statement ending at line 3:\nError: Boolean operator encountered where scalar "
+                                "was expected.\n"));
+    EXPECT_EXIT(translateShape(reference()), ::testing::ExitedWithCode(7),
+                "^" + literally("In statement ending at line 3:\nError: Scalar value encountered where boolean "
+                                "was expected.\n"));
+    EXPECT_EXIT(translateShape(operation(SSC_Operator::EQUAL,
+                                         std::make_unique<SSC_Tree>(std::make_unique<UnknownNode>()), reference())),
+                ::testing::ExitedWithCode(5),
+                "^" + literally("In statement ending at line 3:\nInternal Error: Undefined SSC_Tree Nodetype"));
+    EXPECT_EXIT(translateShape(operation(SSC_Operator::AND, operation(SSC_Operator::EQUAL, reference(), reference()),
+                                         std::make_unique<SSC_Tree>())),
+                ::testing::ExitedWithCode(5),
+                "^" + literally("In statement ending at line 3:\nInternal Error: Undefined SSC_Tree Nodetype"));
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Workspaces of the database tests: a temporary directory with a private
+// unixODBC configuration (odbcinst.ini, odbc.ini, found through ODBCSYSINI
+// and ODBCINI) whose data source "testdb" is a fresh SQLite file or the
+// test server's PostgreSQL database; programs are run through the quarn
+// binary and the database is read with the database's own client.
+//
+// In program and SQL texts "@name" stands for a table name of the test's
+// own ("t_<test>_name"), so tests sharing the PostgreSQL server never meet;
+// "<user>" and "<password>" stand for the data source's credentials.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quarn::test {
+
+enum class DATABASE { SQLITE, POSTGRES };
+// The name of the database in test names: "SQLite" or "PostgreSQL".
+const char* databaseName(DATABASE database);
+// For GoogleTest's listing of parameterised tests.
+void PrintTo(DATABASE database, std::ostream* out);
+
+struct RUN {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+class DATABASE_WORKSPACE {
+public:
+    explicit DATABASE_WORKSPACE(DATABASE database);
+    ~DATABASE_WORKSPACE();
+    DATABASE_WORKSPACE(const DATABASE_WORKSPACE&) = delete;
+    DATABASE_WORKSPACE& operator=(const DATABASE_WORKSPACE&) = delete;
+
+    // Empty when the workspace is ready; otherwise what is missing.
+    const std::string& problem() const { return problemText; }
+    const std::string& password() const { return pass; }
+
+    // The text with "@name", "<user>" and "<password>" replaced.
+    std::string expand(const std::string& text) const;
+    // Runs SQL statements (expanded) with the database's client; answers
+    // its output, one row a line, columns separated by "|". A failing
+    // statement is a test failure.
+    std::string sql(const std::string& statements) const;
+    // Runs quarn -silent with the options on the program text (expanded),
+    // in the workspace, with the private ODBC configuration. No output of
+    // any run may contain the password: a test failure otherwise.
+    RUN run(const std::string& program, const std::vector<std::string>& options = {}) const;
+
+private:
+    DATABASE database;
+    std::string dir;
+    std::string prefix;
+    std::string user;
+    std::string pass;
+    std::string problemText;
+    // PostgreSQL only.
+    std::string clientDir, socketDir, port, dbName;
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
+}  // namespace quarn::test

@@ -1,0 +1,386 @@
+// The "#import", "#export" and "#exportQueryResult" directives against real
+// databases: every test runs once on a SQLite file and once on the
+// PostgreSQL test server, through unixODBC and the quarn binary.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "database_support.h"
+
+namespace quarn::test {
+namespace {
+
+class Database : public ::testing::TestWithParam<DATABASE> {
+protected:
+    void SetUp() override {
+        ws = std::make_unique<DATABASE_WORKSPACE>(GetParam());
+        ASSERT_EQ(ws->problem(), "");
+    }
+    std::string sql(const std::string& statements) { return ws->sql(statements); }
+    RUN run(const std::string& program, const std::vector<std::string>& options = {}) {
+        return ws->run(program, options);
+    }
+    void seedPeople() {
+        sql("CREATE TABLE @people(a1 VARCHAR(255), a2 INTEGER);"
+            "INSERT INTO @people VALUES('O''Neil', 7), ('Smith', 42);");
+    }
+    std::unique_ptr<DATABASE_WORKSPACE> ws;
+};
+
+constexpr const char* ExportFailed = "Error during ODBC export.\n";
+
+TEST_P(Database, ImportedRowsAreFactsAndDerivedAtomsAreExported) {
+    seedPeople();
+    const RUN r = run(
+        "#import(testdb, \"<user>\", \"<password>\", \"SELECT a1, a2 FROM @people\", person, type: Q_CONST, U_INT).\n"
+        "known(X) :- person(X, A).\n"
+        "#export(testdb, \"<user>\", \"<password>\", known, @known_t).\n");
+    EXPECT_EQ(r.out, "{person(\"O'Neil\",7), person(\"Smith\",42), known(\"O'Neil\"), known(\"Smith\")}\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(sql("SELECT a1 FROM @known_t ORDER BY a1;"), "O'Neil\nSmith\n");
+    // The new table has one column per argument, named a1, a2, ...
+    const RUN pairs = run(
+        "#import(testdb, \"<user>\", \"<password>\", \"SELECT a1, a2 FROM @people\", person).\n"
+        "#export(testdb, \"<user>\", \"<password>\", person, @pairs).\n");
+    EXPECT_EQ(pairs.err, "");
+    EXPECT_EQ(sql("SELECT a1, a2 + 1 FROM @pairs ORDER BY a2;"), "O'Neil|8\nSmith|43\n");
+}
+
+TEST_P(Database, UnknownDataSourceEndsAnImportButNotAnExport) {
+    const RUN import = run("#import(nosuchdb, \"<user>\", \"<password>\", \"SELECT 1\", p).\nq.\n");
+    EXPECT_EQ(import.out, "");
+    EXPECT_EQ(import.err, "ODBC error (SQLConnect, -1)\nError during ODBC connect.\n");
+    EXPECT_EQ(import.status, 1);
+    const RUN exported = run("#export(nosuchdb, \"<user>\", \"<password>\", q, @q).\nq(a).\n");
+    EXPECT_EQ(exported.out, "{q(a)}\n");
+    EXPECT_EQ(exported.err, "ODBC error (SQLConnect, -1)\nError during ODBC connect.\n");
+    EXPECT_EQ(exported.status, 0);
+}
+
+// One column of one row, read under a type list: the facts printed, or the
+// messages of a refused import.
+struct CONVERSION {
+    const char* column;  // SQL type of the column
+    const char* value;   // SQL literal
+    const char* types;   // type clause, or ""
+    const char* out;     // the answer set printed
+    const char* err;     // the messages (status 1 when not empty)
+};
+
+const char* const NegativeRefused =
+    "ODBC: negative value %s in column 1 is not imported (U_INT, UT_INT and UR_INT give non-negative integers).\n"
+    "Error during ODBC Import.\n";
+
+std::string negative(const char* shown) {
+    std::string text = NegativeRefused;
+    return text.replace(text.find("%s"), 2, shown);
+}
+
+TEST_P(Database, ColumnsAreConvertedByTypeListOrColumnType) {
+    const std::string minus7 = negative("-7"), minus25 = negative("-2.5"), minus03 = negative("-0.3");
+    const CONVERSION cases[] = {
+        // Defaults by column type: text Q_CONST, floating UR_INT, integer U_INT.
+        {"VARCHAR(20)", "'Smith'", "", "{p(\"Smith\")}", ""},
+        {"VARCHAR(20)", "'ab  '", "", "{p(\"ab\")}", ""},
+        {"DOUBLE PRECISION", "2.5", "", "{p(3)}", ""},
+        {"INTEGER", "7", "", "{p(7)}", ""},
+        {"DATE", "'2024-01-02'", "", "{p(\"2024-01-02\")}", ""},
+        // Type lists, in any letter case; only the beginning of a name counts.
+        {"CHAR(10)", "'ab'", ", type: CONST", "{p(ab)}", ""},
+        {"VARCHAR(20)", "'ab'", ", type: constant", "{p(ab)}", ""},
+        {"INTEGER", "7", ", type: q_const", "{p(\"7\")}", ""},
+        {"VARCHAR(20)", "'12abc'", ", type: U_INT", "{p(12)}", ""},
+        {"VARCHAR(20)", "'  +12'", ", type: U_INT", "{p(12)}", ""},
+        {"VARCHAR(20)", "'abc'", ", type: U_INT", "{p(0)}", ""},
+        {"DOUBLE PRECISION", "2.7", ", type: U_INT", "{p(2)}", ""},
+        {"DOUBLE PRECISION", "2.7", ", type: UT_INT", "{p(2)}", ""},
+        {"DOUBLE PRECISION", "2.5", ", type: UR_INT", "{p(3)}", ""},
+        {"DOUBLE PRECISION", "-0.3", ", type: UR_INT", "{p(0)}", ""},
+        // NULL is the constant "null" under every type.
+        {"INTEGER", "NULL", ", type: U_INT", "{p(\"null\")}", ""},
+        {"VARCHAR(20)", "NULL", "", "{p(\"null\")}", ""},
+        // No sign is dropped: negative values are refused, as are values
+        // beyond 32 bits.
+        {"INTEGER", "-7", "", "", minus7.c_str()},
+        {"VARCHAR(20)", "'-7'", ", type: U_INT", "", minus7.c_str()},
+        {"DOUBLE PRECISION", "-2.5", ", type: UT_INT", "", minus25.c_str()},
+        {"DOUBLE PRECISION", "-0.3", ", type: U_INT", "", minus03.c_str()},
+        {"BIGINT", "4294967296", "", "",
+         "ODBC: value 4294967296 in column 1 is not imported (beyond the largest integer, 2147483647).\n"
+         "Error during ODBC Import.\n"},
+        {"VARCHAR(20)", "'2147483648'", ", type: U_INT", "",
+         "ODBC: value 2147483648 in column 1 is not imported (beyond the largest integer, 2147483647).\n"
+         "Error during ODBC Import.\n"},
+        {"BIGINT", "2147483647", "", "{p(2147483647)}", ""},
+        // Wrong type lists, and a date read as an integer.
+        {"INTEGER", "7", ", type: integer", "", "ODBC error in type statement.\nError during ODBC Import.\n"},
+        {"INTEGER", "7", ", type: U_INT, U_INT", "", "Error during ODBC Import.\n"},
+        {"DATE", "'2024-01-02'", ", type: U_INT", "", "Error in conversion type.\nError during ODBC Import.\n"},
+        {"TIME", "'10:30:00'", "", "", "Type not supported (92)\nError during ODBC Import.\n"},
+    };
+    // One table per case; the cases that import run together in one
+    // program, each into a predicate of its own, the others one by one.
+    std::string seed, program;
+    const size_t count = sizeof cases / sizeof cases[0];
+    for (size_t i = 0; i < count; ++i) {
+        const std::string table = "@conv" + std::to_string(i);
+        seed += "CREATE TABLE " + table + "(a1 " + cases[i].column + "); INSERT INTO " + table + " VALUES(" +
+                cases[i].value + ");\n";
+        if (!*cases[i].err)
+            program += "#import(testdb, \"<user>\", \"<password>\", \"SELECT a1 FROM " + table + "\", p" +
+                       std::to_string(i) + cases[i].types + ").\n";
+    }
+    sql(seed);
+    const RUN together = run(program);
+    EXPECT_EQ(together.err, "");
+    EXPECT_EQ(together.status, 0);
+    const std::string printed = ", " + together.out.substr(1, together.out.size() - 3) + ", ";
+    for (size_t i = 0; i < count; ++i) {
+        const CONVERSION& c = cases[i];
+        SCOPED_TRACE(std::string(c.column) + " " + c.value + " " + c.types);
+        if (!*c.err) {
+            // "{p(...)}" as the fact "pi(...)" among the others.
+            std::string fact = std::string(c.out).substr(1, strlen(c.out) - 2);
+            fact.insert(1, std::to_string(i));
+            EXPECT_NE(printed.find(", " + fact + ", "), std::string::npos) << fact << " in " << together.out;
+            continue;
+        }
+        const RUN r = run("#import(testdb, \"<user>\", \"<password>\", \"SELECT a1 FROM @conv" + std::to_string(i) +
+                          "\", p" + c.types + ").\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+TEST_P(Database, QueriesMustBeSelectsAndLongTextIsKeptWhole) {
+    seedPeople();
+    const RUN lower = run("#import(testdb, \"<user>\", \"<password>\", \"   select a2 from @people\", p).\n");
+    EXPECT_EQ(lower.out, "{p(7), p(42)}\n");
+    const RUN with = run("#import(testdb, \"<user>\", \"<password>\", \"WITH x AS (SELECT 1) SELECT * FROM x\", p).\n");
+    EXPECT_EQ(with.err, "ODBC: error in the writing of SELECT.\nError during ODBC Import.\n");
+    EXPECT_EQ(with.status, 1);
+
+    // Far longer than any read buffer.
+    std::string text;
+    for (int i = 0; i < 500; ++i) text += "word" + std::to_string(i) + ' ';
+    text += "end";
+    sql("CREATE TABLE @long(a1 VARCHAR(8000)); INSERT INTO @long VALUES('" + text + "');");
+    const RUN r = run("#import(testdb, \"<user>\", \"<password>\", \"SELECT a1 FROM @long\", p).\n"
+                      "#export(testdb, \"<user>\", \"<password>\", p, @long_copy).\n");
+    EXPECT_EQ(r.out, "{p(\"" + text + "\")}\n");
+    // The exported copy is the whole text too (SQLite keeps it whole in the
+    // VARCHAR(255) column; PostgreSQL refuses it, writing nothing).
+    if (GetParam() == DATABASE::SQLITE) {
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(sql("SELECT a1 FROM @long_copy;"), text + "\n");
+    } else {
+        EXPECT_NE(r.err.find("ODBC error (Insert, -1)\n" + std::string(ExportFailed)), std::string::npos) << r.err;
+    }
+}
+
+TEST_P(Database, ImportsIntoAPredicateWithRulesAndRepeatedRows) {
+    sql("CREATE TABLE @twice(a1 INTEGER); INSERT INTO @twice VALUES(1), (1), (2);");
+    // Facts of a predicate without rules are a set; a predicate with rules
+    // gets the rows as rules without a body.
+    const RUN facts = run("#import(testdb, \"<user>\", \"<password>\", \"SELECT a1 FROM @twice\", p).\n");
+    EXPECT_EQ(facts.out, "{p(1), p(2)}\n");
+    const RUN rules = run("#import(testdb, \"<user>\", \"<password>\", \"SELECT a1 FROM @twice\", p).\n"
+                          "p(3) :- p(2).\n");
+    EXPECT_EQ(rules.out, "{p(3), p(2), p(1)}\n");
+    EXPECT_EQ(rules.status, 0);
+}
+
+TEST_P(Database, ReplaceClauseDeletesFirst) {
+    struct CASE {
+        const char* replace;
+        const char* rows;  // the table afterwards
+        const char* err;
+    };
+    const CASE cases[] = {
+        {"", "new\nx\ny\n", ""},
+        {", \"REPLACE\"", "new\n", ""},
+        {", \"  REPLACE WHERE a1 = 'x'\"", "new\ny\n", ""},
+        {", \"REPLACE WHERE a1 = 'nothing'\"", "new\nx\ny\n", ""},
+        {", \"REPLACEX\"", "x\ny\n", "ODBC: error in the writing of REPLACE.\nError during ODBC export.\n"},
+        {", \"replace\"", "x\ny\n", "ODBC: error in the writing of REPLACE.\nError during ODBC export.\n"},
+        {", \"REPLACE WHERE nosuchcolumn = 1\"", "x\ny\n",
+         "ODBC error (Delete, -1)\nError during ODBC deletion.\nError during ODBC export.\n"},
+    };
+    // Every case on a table of its own, all in one run; the messages come
+    // in the order of the directives.
+    std::string seed, program = "k(new).\n", err, check, rows;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const std::string table = "@kept" + std::to_string(i);
+        seed += "CREATE TABLE " + table + "(a1 VARCHAR(255)); INSERT INTO " + table + " VALUES('x'), ('y');\n";
+        program += "#export(testdb, \"<user>\", \"<password>\", k, " + table + cases[i].replace + ").\n";
+        err += cases[i].err;
+        check += "SELECT '" + table + "'; SELECT a1 FROM " + table + " ORDER BY a1;\n";
+        rows += ws->expand(table) + "\n" + cases[i].rows;
+    }
+    sql(seed);
+    const RUN r = run(program);
+    EXPECT_EQ(r.out, "{k(new)}\n");
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(sql(check), rows);
+}
+
+TEST_P(Database, AFailedExportLeavesTheTableAsItWas) {
+    // The third row breaks the table's check: the deletion of REPLACE and
+    // the rows written before it are undone.
+    sql("CREATE TABLE @guarded(a1 VARCHAR(255), a2 INTEGER CHECK (a2 < 100));"
+        "INSERT INTO @guarded VALUES('keep', 1);");
+    const std::string program = "k(a, 1). k(b, 2). k(c, 500). k(d, 3).\n"
+                                "#export(testdb, \"<user>\", \"<password>\", k, @guarded, \"REPLACE\").\n";
+    const RUN r = run(program);
+    EXPECT_EQ(r.err, "ODBC error (Insert, -1)\nError during ODBC export.\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(sql("SELECT a1, a2 FROM @guarded;"), "keep|1\n");
+    // A table created by the failed export is gone too, and a later export
+    // in the same run still runs.
+    const RUN created = run("k(a, 1). k(b, 2).\n"
+                            "#export(testdb, \"<user>\", \"<password>\", k, @guarded, \"REPLACE\").\n"
+                            "#export(testdb, \"<user>\", \"<password>\", k, @made).\n");
+    EXPECT_EQ(created.err, "");
+    EXPECT_EQ(sql("SELECT a1, a2 FROM @guarded ORDER BY a2;"), "a|1\nb|2\n");
+    EXPECT_EQ(sql("SELECT a1, a2 FROM @made ORDER BY a2;"), "a|1\nb|2\n");
+}
+
+TEST_P(Database, ValuesNeverBecomeSql) {
+    seedPeople();
+    sql("CREATE TABLE @nums(a1 INTEGER); INSERT INTO @nums VALUES(1);");
+    // Pasted into the statement text, this constant would add a second row
+    // holding the number of people.
+    run("n(\"1), ((SELECT count(*) FROM @people))\").\n"
+        "#export(testdb, \"<user>\", \"<password>\", n, @nums).\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM @nums WHERE a1 = 2;"), "0\n");
+    EXPECT_LE(std::stoi(sql("SELECT count(*) FROM @nums;")), 2);
+    // Text that closes a quote and adds a statement is stored as it is.
+    const RUN r = run("t(\"x'); DROP TABLE @people; --\").\n"
+                      "#export(testdb, \"<user>\", \"<password>\", t, @texts).\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(sql("SELECT a1 FROM @texts;"), "x'); DROP TABLE " + ws->expand("@people") + "; --\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM @people;"), "2\n");
+    // A table name must be an identifier; nothing is run with another one.
+    const RUN badName = run("t(a).\n#export(testdb, \"<user>\", \"<password>\", t, \"@people; DROP\").\n");
+    EXPECT_EQ(badName.err, "ODBC: the table name \"" + ws->expand("@people") +
+                               "; DROP\" is not an identifier.\nError during ODBC export.\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM @people;"), "2\n");
+}
+
+TEST_P(Database, DoubleQuotesAreDroppedOnlyWhenTheyEnclose) {
+    sql("CREATE TABLE @quotes(a1 VARCHAR(255)); INSERT INTO @quotes VALUES('say \"hi\"');");
+    const RUN r = run("#import(testdb, \"<user>\", \"<password>\", \"SELECT a1 FROM @quotes\", c, type: CONST).\n"
+                      "#import(testdb, \"<user>\", \"<password>\", \"SELECT a1 FROM @quotes\", q, type: Q_CONST).\n"
+                      "#export(testdb, \"<user>\", \"<password>\", c, @from_const).\n"
+                      "#export(testdb, \"<user>\", \"<password>\", q, @from_quoted).\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(sql("SELECT a1 FROM @from_const;"), "say \"hi\"\n");
+    EXPECT_EQ(sql("SELECT a1 FROM @from_quoted;"), "say \"hi\"\n");
+}
+
+TEST_P(Database, ExistingTablesAreFoundByNameInAnyLetterCase) {
+    sql("CREATE TABLE @mixed(a1 VARCHAR(255), a2 INTEGER); CREATE TABLE @mixedx(a1 INTEGER);"
+        "CREATE TABLE @wide(a1 INTEGER, a2 INTEGER, a3 INTEGER);");
+    // Found in another letter case: no CREATE TABLE, which would fail.
+    const RUN found = run("m(a, 1).\n#export(testdb, \"<user>\", \"<password>\", m, @MIXED).\n");
+    EXPECT_EQ(found.err, "");
+    EXPECT_EQ(sql("SELECT a1, a2 FROM @mixed;"), "a|1\n");
+    // A table whose name only begins with the name is another table.
+    const RUN prefix = run("m(a).\n#export(testdb, \"<user>\", \"<password>\", m, @mixe).\n");
+    EXPECT_EQ(prefix.err, "");
+    EXPECT_EQ(sql("SELECT a1 FROM @mixe;"), "a\n");
+    const RUN other = run("m(a, 1).\n#export(testdb, \"<user>\", \"<password>\", m, @wide).\n");
+    EXPECT_EQ(other.err, "\nWARNING: table " + ws->expand("@wide") + " exists but with different arity.\n" +
+                             ExportFailed);
+    EXPECT_EQ(sql("SELECT count(*) FROM @wide;"), "0\n");
+}
+
+TEST_P(Database, OnlyTheFirstPrintedAnswerSetIsExported) {
+    const RUN r = run("p(1) v p(2).\n#export(testdb, \"<user>\", \"<password>\", p, @first).\n", {"-n=0"});
+    ASSERT_EQ(r.status, 0);
+    const std::string firstLine = r.out.substr(0, r.out.find('\n'));
+    ASSERT_TRUE(firstLine == "{p(1)}" || firstLine == "{p(2)}") << r.out;
+    EXPECT_NE(r.out.find("}\n{"), std::string::npos) << "two answer sets expected: " << r.out;
+    EXPECT_EQ(sql("SELECT a1 FROM @first;"), firstLine.substr(3, 1) + "\n");
+    // No answer set, no export.
+    const RUN none = run("a.\n:- a.\n#export(testdb, \"<user>\", \"<password>\", a, @never).\n");
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "");
+    sql("CREATE TABLE @never(a1 INTEGER);");  // fails when the export made it
+}
+
+TEST_P(Database, FactsAreExportedOnlyWithFactsInTheOutput) {
+    const std::string program = "k(a). k(b). d(X) :- k(X).\n"
+                                "#export(testdb, \"<user>\", \"<password>\", k, @facts).\n"
+                                "#export(testdb, \"<user>\", \"<password>\", d, @derived).\n"
+                                "#exportQueryResult(testdb, \"<user>\", \"<password>\", @derived, \"REPLACE\").\n";
+    const RUN withFacts = run(program);
+    EXPECT_EQ(withFacts.err, ExportFailed);  // the query result names no predicate
+    EXPECT_EQ(sql("SELECT a1 FROM @facts ORDER BY a1;"), "a\nb\n");
+    EXPECT_EQ(sql("SELECT a1 FROM @derived ORDER BY a1;"), "a\nb\n");
+    sql("DROP TABLE @facts; DROP TABLE @derived;");
+    const RUN noFacts = run(program, {"-nofacts"});
+    EXPECT_EQ(noFacts.out, "{d(a), d(b)}\n");
+    EXPECT_EQ(noFacts.err, std::string(ExportFailed) + ExportFailed);
+    EXPECT_EQ(sql("SELECT a1 FROM @derived ORDER BY a1;"), "a\nb\n");
+    // Nothing of k was written: the table was not made.
+    sql("CREATE TABLE @facts(a1 INTEGER);");
+}
+
+TEST_P(Database, TermsOtherThanConstantsAndIntegersAreRefused) {
+    const RUN r = run("f(g(a)). f(b).\n#export(testdb, \"<user>\", \"<password>\", f, @terms).\n");
+    EXPECT_EQ(r.err, "ODBC: f(g(a)) cannot be exported: only constants and integers can be written.\n" +
+                         std::string(ExportFailed));
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, Database, ::testing::Values(DATABASE::SQLITE, DATABASE::POSTGRES),
+                         [](const ::testing::TestParamInfo<DATABASE>& info) { return databaseName(info.param); });
+
+// PostgreSQL checks user and password; SQLite ignores them.
+class Postgres : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ws = std::make_unique<DATABASE_WORKSPACE>(DATABASE::POSTGRES);
+        ASSERT_EQ(ws->problem(), "");
+    }
+    std::unique_ptr<DATABASE_WORKSPACE> ws;
+};
+
+TEST_F(Postgres, EachUserAndPasswordHasItsOwnConnection) {
+    ws->sql("CREATE TABLE @people(a1 VARCHAR(255)); INSERT INTO @people VALUES('Smith');");
+    // Imports of one data source run the one read last first: the right
+    // password connects, and the wrong one after it must not ride on that
+    // connection.
+    const RUN r = ws->run("#import(testdb, \"<user>\", \"wrong-password\", \"SELECT a1 FROM @people\", q).\n"
+                          "#import(testdb, \"<user>\", \"<password>\", \"SELECT a1 FROM @people\", p).\n",
+                          {"-v", "-stats"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ODBC error (SQLConnect, -1)\nError during ODBC connect.\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("wrong-password"), std::string::npos);
+    EXPECT_EQ(r.err.find("wrong-password"), std::string::npos);
+    // The same with the credentials the other way round for an export.
+    const RUN e = ws->run("p(a).\n#export(testdb, \"<user>\", \"<password>\", p, @ok).\n"
+                          "#export(testdb, \"<user>\", \"wrong-password\", p, @refused).\n");
+    EXPECT_EQ(e.err, "ODBC error (SQLConnect, -1)\nError during ODBC connect.\n");
+    EXPECT_EQ(ws->sql("SELECT a1 FROM @ok;"), "a\n");
+}
+
+TEST_F(Postgres, PasswordsAreNotShownWhenStatementsFail) {
+    ws->sql("CREATE TABLE @nums(a1 INTEGER);");
+    const RUN r = ws->run("n(abc).\n"
+                          "#import(testdb, \"<user>\", \"<password>\", \"SELECT nosuchcolumn FROM @nums\", p).\n"
+                          "#export(testdb, \"<user>\", \"<password>\", n, @nums).\n",
+                          {"-v", "-stats"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ODBC error (Select, -1)\nError during ODBC Import.\n"), std::string::npos) << r.err;
+    // run() itself checks both outputs for the password.
+}
+
+}  // namespace
+}  // namespace quarn::test
