@@ -1,22 +1,3 @@
 #include "driver/stage_seams.h"
 
-#include <iostream>
-
-#include "driver/exit.h"
-
-namespace quarn {
-
-namespace {
-
-[[noreturn]] void notAvailable(const char* stage) {
-    std::cout.flush();
-    std::cerr << "Error: " << stage << " is not available in this build." << std::endl;
-    exitProgram(EXIT_USER_ERROR);
-}
-
-}  // namespace
-
-void rewriteInheritance() { notAvailable("object inheritance"); }
-
-
-}  // namespace quarn
+namespace quarn {}  // namespace quarn

@@ -7,11 +7,4 @@
 // which leaves the answer sets as they are, does nothing instead.
 #pragma once
 
-namespace quarn {
-
-// Object inheritance: the pipeline calls it only when objects besides the
-// default object are declared. Refuses.
-void rewriteInheritance();
-
-
-}  // namespace quarn
+namespace quarn {}  // namespace quarn
