@@ -27,7 +27,6 @@
 #include "driver/query.h"
 #include "driver/read_input.h"
 #include "driver/rename_hidden.h"
-#include "driver/stage_seams.h"
 #include "driver/statistics.h"
 #include "driver/strong_negation.h"
 #include "frontends/diagnosis/output.h"

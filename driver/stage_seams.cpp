@@ -1,3 +1,0 @@
-#include "driver/stage_seams.h"
-
-namespace quarn {}  // namespace quarn
