@@ -61,7 +61,7 @@ struct MagicSetsOptions {
 class MagicSets {
 public:
     // The kind of the place that generated an adornment.
-    enum AG_TYPE {
+    enum AG_TYPE : int {
         all = 0,           // the query
         allButSource = 1,  // a rule with one head atom
         onlySource = 2,    // a rule with two or more head atoms
