@@ -1,5 +1,7 @@
 #include "analysis/subsumption.h"
 
+#include <cstdint>
+
 #include "core/builtins.h"
 #include "core/complex_term.h"
 #include "core/predicates.h"
@@ -166,7 +168,49 @@ bool compareFreeVariables(const ATOM& a, const ATOM& b, const SUBSTITUTION& subs
     return unbound(a) > unbound(b);
 }
 
+namespace {
+
+// A quick necessary condition, without allocation: every head atom of R1
+// has a head atom of R2 with its predicate, and every body literal of R1 a
+// body literal of R2 with its predicate and sign (none for an aggregate).
+// The greedy test fails at its first step otherwise, so the answer is the
+// same; it saves the pass over the many pairs of unrelated rules.
+bool mayMatch(const RULE& r1, const RULE& r2) {
+    if (const DISJUNCTION* h1 = r1.getHead()) {
+        const DISJUNCTION* h2 = r2.getHead();
+        for (const ATOM& a : *h1) {
+            bool found = false;
+            if (h2)
+                for (const ATOM& b : *h2)
+                    if (a.getPredIndex() == b.getPredIndex()) {
+                        found = true;
+                        break;
+                    }
+            if (!found) return false;
+        }
+    }
+    if (const CONJUNCTION* b1 = r1.getBody()) {
+        const CONJUNCTION* b2 = r2.getBody();
+        for (const LITERAL& l : *b1) {
+            if (l.getAtom().isAggregate()) return false;
+            bool found = false;
+            if (b2)
+                for (const LITERAL& m : *b2)
+                    if (l.getAtom().getPredIndex() == m.getAtom().getPredIndex() &&
+                        l.isNegative() == m.isNegative()) {
+                        found = true;
+                        break;
+                    }
+            if (!found) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool subsumes(const RULE& r1, const RULE& r2) {
+    if (!mayMatch(r1, r2)) return false;
     // What is left of R1, and R2's head and body, as pointers in order.
     std::vector<const ATOM*> head;
     std::vector<const LITERAL*> body;
@@ -207,18 +251,60 @@ bool subsumes(const RULE& r1, const RULE& r2) {
     }
 }
 
+namespace {
+
+// The predicates of a rule folded into two 64-bit masks, head predicates
+// and body predicates with their signs; a rule with an aggregate in its
+// body subsumes nothing. R1 can only subsume R2 when R1's masks are
+// contained in R2's: the pass over all pairs tests that first.
+struct SIGNATURE {
+    uint64_t head = 0;
+    uint64_t body = 0;
+    bool aggregate = false;
+};
+
+SIGNATURE signatureOf(const RULE& r) {
+    SIGNATURE s;
+    if (const DISJUNCTION* h = r.getHead())
+        for (const ATOM& a : *h) s.head |= uint64_t(1) << (a.getPredIndex() % 64);
+    if (const CONJUNCTION* b = r.getBody())
+        for (const LITERAL& l : *b) {
+            if (l.getAtom().isAggregate())
+                s.aggregate = true;
+            else
+                s.body |= uint64_t(1) << ((2 * l.getAtom().getPredIndex() + (l.isNegative() ? 1 : 0)) % 64);
+        }
+    return s;
+}
+
+bool mayCover(const SIGNATURE& a, const SIGNATURE& b) {
+    return !a.aggregate && (a.head & ~b.head) == 0 && (a.body & ~b.body) == 0;
+}
+
+}  // namespace
+
 bool subsumptionCheck(std::vector<RULE>& rules, size_t first) {
+    if (first >= rules.size()) return true;
+    // One signature per rule from `first` on, kept in step with the rules.
+    std::vector<SIGNATURE> sig;
+    sig.reserve(rules.size() - first);
+    for (size_t i = first; i < rules.size(); ++i) sig.push_back(signatureOf(rules[i]));
+    auto at = [&](size_t i) -> SIGNATURE& { return sig[i - first]; };
+
     for (size_t p = first; p < rules.size(); ++p) {
         size_t q = p + 1;
         while (q < rules.size()) {
-            if (subsumes(rules[q], rules[p])) {
+            if (mayCover(at(q), at(p)) && subsumes(rules[q], rules[p])) {
                 // The rule at p goes; the last rule takes its place and is
                 // examined from the beginning.
                 rules[p] = std::move(rules.back());
                 rules.pop_back();
+                at(p) = sig.back();
+                sig.pop_back();
                 q = p + 1;
-            } else if (subsumes(rules[p], rules[q])) {
+            } else if (mayCover(at(p), at(q)) && subsumes(rules[p], rules[q])) {
                 rules.erase(rules.begin() + long(q));
+                sig.erase(sig.begin() + long(q - first));
             } else {
                 ++q;
             }

@@ -27,7 +27,7 @@ namespace quarn {
 class COST {
 public:
     static constexpr uint64_t NO_BOUND = UINT64_MAX;
-    static constexpr int32_t MAX_LEVEL = 10000;
+    static constexpr int32_t MAX_LEVEL = 1000;
 
     COST() = default;
     // `levels` entries, each `value`.

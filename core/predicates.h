@@ -35,6 +35,9 @@ public:
     TYPE getKind(uint64_t i) const { return kinds[i]; }
     void setKind(uint64_t i, TYPE kind) { kinds[i] = kind; }
     unsigned getArity(uint64_t i) const { return arities[i]; }
+    // Changes a recorded arity: only the object rewriting does, when it adds
+    // the object argument to the atoms of a predicate.
+    void setArity(uint64_t i, unsigned arity) { arities[i] = arity; }
     bool isHidden(uint64_t i) const { return hidden[i]; }
     uint64_t size() const { return names.size(); }
     // Predicate i prints under `name` from now on; the old name still finds

@@ -9,6 +9,7 @@
 #include "analysis/basic_rewriting.h"
 #include "analysis/depgraph.h"
 #include "analysis/finite_domain.h"
+#include "analysis/inheritance.h"
 #include "analysis/projection.h"
 #include "analysis/subsumption.h"
 #include "core/aggregate.h"
@@ -26,7 +27,6 @@
 #include "driver/query.h"
 #include "driver/read_input.h"
 #include "driver/rename_hidden.h"
-#include "driver/stage_seams.h"
 #include "driver/statistics.h"
 #include "driver/strong_negation.h"
 #include "frontends/diagnosis/output.h"
@@ -352,7 +352,7 @@ void runPipeline(RunSettings& run) {
     if (!addStrongNegationConstraints()) exitProgram(EXIT_USER_ERROR);
     unsigned queryConstraints = 0;
     if (!prepareQuery(&queryConstraints)) exitProgram(EXIT_USER_ERROR);
-    if (ObjectsUsed) rewriteInheritance();
+    if (ObjectsUsed) rewriteInheritance(Objects);
     Timers[TIMER_PARSING].stop();
     if (!ODBCImports.empty() && !odbcImportAll()) exitProgram(EXIT_USER_ERROR);
 

@@ -47,9 +47,9 @@ TEST_F(ReaderTest, WeightsAndLevelsAsHeld) {
         {":~ a. [999999999:1]", "", internal("Weight is too large (at most 2147483.647)"), 1},
         // Every cost holds and prints one total per level up to the highest:
         // levels are capped.
-        {":~ a. [1:10000]", ":~ a. [1000:10000]", "", 0},
-        {":~ a. [1:10001]", "", internal("Level is too large (at most 10000)"), 1},
-        {":~ a. [1:999999999]", "", internal("Level is too large (at most 10000)"), 1},
+        {":~ a. [1:1000]", ":~ a. [1000:1000]", "", 0},
+        {":~ a. [1:1001]", "", internal("Level is too large (at most 1000)"), 1},
+        {":~ a. [1:999999999]", "", internal("Level is too large (at most 1000)"), 1},
     };
     for (const Case& c : cases) {
         resetProgram();

@@ -218,7 +218,7 @@ TEST_F(GroundingTest, BadWeightsAndLevelsEndTheRun) {
     // A level bound by a variable is capped like a written one, before any
     // cost is sized by it.
     EXPECT_EXIT(groundUncaptured("c(999999999). a v b. :~ c(L), a. [1:L]"), ::testing::ExitedWithCode(1),
-                "^Level is too large \\(at most 10000\\) in :~ c\\(_0\\), a\\. \\[1:_0\\]\n");
+                "^Level is too large \\(at most 1000\\) in :~ c\\(_0\\), a\\. \\[1:_0\\]\n");
 }
 
 // ---- Built-ins ---------------------------------------------------------------------------
