@@ -3,13 +3,16 @@
 // ranked into a cache of at most "--ptcache=" items, and how the search
 // takes its literals from it.
 //
-// A refill sweeps the atoms twice. The first pass scores every candidate by
-// the binary clauses it occurs in (unsatisfied rules and constraints with
-// exactly two open literals); the second looks ahead on the candidates whose
-// score reaches the average (all of them at the first search level). A
-// candidate with an inconsistent polarity forces the other one at once and
-// is not cached; when a sweep found nothing consistent but forced something,
-// it is repeated on the changed interpretation.
+// A refill makes two passes. The first sweeps the atoms and scores every
+// candidate by the binary clauses it occurs in (unsatisfied rules and
+// constraints with exactly two open literals); the second looks ahead, in
+// atom order, on the candidates whose score reaches the average (all of them
+// at the first search level, where it sweeps the atoms again; otherwise it
+// visits only the scored atoms). A candidate with an inconsistent polarity
+// forces the other one at once and is not cached; when the passes found
+// nothing consistent but forced something, they are repeated on the changed
+// interpretation. The per-atom scratch data is cleared through the list of
+// the atoms a refill touched.
 #include <algorithm>
 
 #include "core/settings.h"
@@ -105,6 +108,7 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
         // Pass 1: scores.
         for (uint32_t i = 0; i < g.atomCount; ++i) {
             if (positiveCandidate(i)) {
+                touchScratch(i);
                 unsigned& score = g.positiveScores[i];
                 for (const GRULE* r : g.positiveOccurrences.of(i))
                     if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
@@ -114,6 +118,7 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
                 ++n;
             }
             if (negativeCandidate(i)) {
+                touchScratch(i);
                 unsigned& score = g.negativeScores[i];
                 for (const GRULE* r : g.headOccurrences.of(i))
                     if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
@@ -137,13 +142,29 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
             }
             return HandlePT(GATOM::fromIndex(k), negative, consistent, inconsistent);
         };
-        for (uint32_t k = 0; k < g.atomCount; ++k) {
+        auto visit = [&](uint32_t k) {
             if (positiveCandidate(k) && uint64_t(g.positiveScores[k]) + g.negativeScores[k] >= threshold &&
                 !handle(k, false))
                 return false;
             if (negativeCandidate(k) && uint64_t(g.positiveScores[k]) + g.negativeScores[k] >= threshold &&
                 !handle(k, true))
                 return false;
+            return true;
+        };
+        if (threshold == 0) {
+            for (uint32_t k = 0; k < g.atomCount; ++k)
+                if (!visit(k)) return false;
+        } else {
+            // Scores change only in pass 1, so an atom without a score
+            // cannot reach a positive threshold: only the scored atoms are
+            // visited, in ascending order as by the sweep.
+            std::vector<uint32_t>& scored = g.scoredAtoms;
+            scored.clear();
+            for (uint32_t k : g.scratchAtoms)
+                if (uint64_t(g.positiveScores[k]) + g.negativeScores[k] != 0) scored.push_back(k);
+            std::sort(scored.begin(), scored.end());
+            for (uint32_t k : scored)
+                if (!visit(k)) return false;
         }
         if (consistent == 0 && inconsistent > 0) continue;
         return true;
@@ -157,6 +178,7 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(GATOM const& atom, bool negative, un
     const bool complementary = ComplementaryPossiblyTrue;
     HeuristicCounters* second = complementary ? &g.complementCounters : nullptr;
     (negative ? g.handledNegative : g.handledPositive)[a] = true;
+    touchScratch(a);
 
     if (!g.LookaheadPT(atom, negative, I, &g.lookaheadCounters, second)) {
         ++inconsistent;
@@ -194,6 +216,7 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(GATOM const& atom, bool negative, un
     const uint32_t c = partner.getIndex();
     if (g.handledPositive[c]) return true;
     g.handledPositive[c] = true;
+    touchScratch(c);
     if (g.potentialSupport[c] != 1) {
         // Only c's complement: c false.
         if (!g.LookaheadPT(partner, false, I, nullptr, &g.lookaheadCounters)) {
@@ -270,12 +293,33 @@ void MODEL_GENERATOR::HeuristicPT::getFirstRealPT() {
     while (count > 0 && !isValid(cache->items[cache->order[cache->front]])) dropFront();
 }
 
+// Only the atoms a refill touched are cleared, not every atom.
 void MODEL_GENERATOR::HeuristicPT::clearScratch() {
     MODEL_GENERATOR& g = generator;
-    std::fill(g.handledPositive.begin(), g.handledPositive.end(), false);
-    std::fill(g.handledNegative.begin(), g.handledNegative.end(), false);
-    std::fill(g.positiveScores.begin(), g.positiveScores.end(), 0u);
-    std::fill(g.negativeScores.begin(), g.negativeScores.end(), 0u);
+    if (g.scratchMarked.size() != g.atomCount) {
+        g.scratchMarked.assign(g.atomCount, 0);
+        g.scratchAtoms.clear();
+        std::fill(g.handledPositive.begin(), g.handledPositive.end(), false);
+        std::fill(g.handledNegative.begin(), g.handledNegative.end(), false);
+        std::fill(g.positiveScores.begin(), g.positiveScores.end(), 0u);
+        std::fill(g.negativeScores.begin(), g.negativeScores.end(), 0u);
+        return;
+    }
+    for (uint32_t a : g.scratchAtoms) {
+        g.handledPositive[a] = false;
+        g.handledNegative[a] = false;
+        g.positiveScores[a] = 0;
+        g.negativeScores[a] = 0;
+        g.scratchMarked[a] = 0;
+    }
+    g.scratchAtoms.clear();
+}
+
+void MODEL_GENERATOR::HeuristicPT::touchScratch(uint32_t a) {
+    MODEL_GENERATOR& g = generator;
+    if (g.scratchMarked[a]) return;
+    g.scratchMarked[a] = 1;
+    g.scratchAtoms.push_back(a);
 }
 
 // ---- The search's use -------------------------------------------------------------------------

@@ -389,6 +389,7 @@ public:
         bool isValid(const HeuristicItem& item) const;
         void dropFront();
         void clearScratch();
+        void touchScratch(uint32_t a);
         bool fill(bool& inconsistent);
 
         MODEL_GENERATOR& generator;
@@ -516,9 +517,13 @@ private:
     // holds it; per aggregate function: its aggregate atoms.
     std::vector<std::vector<std::pair<unsigned, TERM>>> aggregateOccurrences;
     std::vector<std::vector<GATOM>> aggregateAtoms;  // [0, aggregateCount)
-    // Heuristic scratch data, per atom.
+    // Heuristic scratch data, per atom, and the atoms a refill touched in
+    // it (each once, marked in scratchMarked) so that clearing it does not
+    // sweep every atom; scoredAtoms: the refill's scored atoms, ascending.
     std::vector<bool> handledPositive, handledNegative;
     std::vector<unsigned> positiveScores, negativeScores;
+    std::vector<char> scratchMarked;
+    std::vector<uint32_t> scratchAtoms, scoredAtoms;
     // Weight (x1000) and level of each ground weak constraint.
     std::vector<uint32_t> weakWeight;
     std::vector<unsigned> weakLevel;
