@@ -21,20 +21,14 @@ Families:
             every candidate goes through the stability check)
   tc        transitive closure of a chain of SIZE nodes (grounding only)
 """
+import os
 import random
 import sys
 
-
-def random_edges(n, m, rnd, directed):
-    edges = set()
-    while len(edges) < m:
-        a, b = rnd.randrange(n), rnd.randrange(n)
-        if a == b:
-            continue
-        if not directed:
-            a, b = min(a, b), max(a, b)
-        edges.add((a, b))
-    return sorted(edges)
+# The random graphs are the search benchmark's, so both benchmarks draw the
+# same instances for the same size and seed.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "search"))
+from gen import random_edges  # noqa: E402
 
 
 def colour(n, rnd):
