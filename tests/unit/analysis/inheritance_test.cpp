@@ -2,16 +2,13 @@
 // programs, and the answer sets of the whole system for a table of them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "analysis/inheritance.h"
 #include "core/object.h"
 #include "core/program.h"
 #include "parse_helpers.h"
+#include "support/run_quarn.h"
 
 using namespace quarn;
 using namespace quarn::test_support;
@@ -85,23 +82,13 @@ TEST_F(InheritanceTest, RewrittenPrograms) {
     }
 }
 
-#ifdef QU_QUARN_BINARY
-
 // The answer sets the system prints for the program, one per line, in the
-// order printed.
+// order printed, followed by its standard error and by its exit status
+// unless that is 0.
 std::string answerSets(const std::string& program) {
-    const std::string file = "/tmp/quarn_inheritance_" + std::to_string(getpid()) + ".dl";
-    std::ofstream(file) << program;
-    const std::string command = std::string(QU_QUARN_BINARY) + " -silent " + file + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string output;
-    if (pipe) {
-        char buffer[4096];
-        for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-        const int status = pclose(pipe);
-        if (status != 0) output += "status " + std::to_string(status) + "\n";
-    }
-    std::remove(file.c_str());
+    const quarn::test::RunResult run = quarn::test::runQuarnOn(program, "", true);
+    std::string output = run.out;
+    if (run.status != 0) output += "status " + std::to_string(run.status) + "\n";
     return output;
 }
 
@@ -137,7 +124,5 @@ TEST(InheritanceAnswerSets, SmallObjectPrograms) {
     };
     for (const Case& c : cases) EXPECT_EQ(answerSets(c.program), c.rewritten) << c.program;
 }
-
-#endif
 
 }  // namespace

@@ -8,24 +8,15 @@
 // disjunctive programs, and disjunctive programs with stratified negation.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/run_quarn.h"
 
-#ifdef QU_QUARN_BINARY
-const char* const QuarnBinary = QU_QUARN_BINARY;
-#else
-const char* const QuarnBinary = nullptr;
-#endif
+namespace {
 
 // Each program is run many times; under the sanitizers that is slow.
 #ifdef __SANITIZE_ADDRESS__
@@ -167,29 +158,15 @@ struct RUN {
 };
 
 RUN runQuarn(const std::string& program, const std::string& options) {
-    const std::string file = testing::TempDir() + "quarn_magic_" + std::to_string(getpid()) + ".dl";
-    {
-        std::ofstream out(file);
-        out << program;
-    }
+    const quarn::test::RunResult result = quarn::test::runQuarnOn(program, options);
     RUN run;
-    const std::string command = std::string(QuarnBinary) + " -silent " + options + " " + file + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string output;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+    run.status = result.status;
+    run.lines = result.lines();
     std::sort(run.lines.begin(), run.lines.end());
-    std::remove(file.c_str());
     return run;
 }
 
 void compareOnRandomPrograms(FAMILY family, unsigned seed) {
-    if (!QuarnBinary) GTEST_SKIP() << "the quarn binary is not built";
     std::mt19937 rng(seed);
     GENERATOR generator{rng, family};
     unsigned answered = 0, rewritten = 0;

@@ -5,56 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "support/run_quarn.h"
 
 namespace {
 
-#ifdef QU_QUARN_BINARY
-
-struct Outcome {
-    std::vector<std::string> lines;  // sorted
-    int status = -1;
-};
-
-// A run of the binary on a file, started at once and collected later, so
-// that several runs proceed side by side.
-class QuarnRun {
-public:
-    QuarnRun(const std::string& file, const std::string& options) {
-        const std::string command = std::string(QU_QUARN_BINARY) + " -silent " + options + " " + file + " 2>&1";
-        pipe = popen(command.c_str(), "r");
-    }
-    QuarnRun(const QuarnRun&) = delete;
-    QuarnRun& operator=(const QuarnRun&) = delete;
-    ~QuarnRun() {
-        if (pipe) pclose(pipe);
-    }
-
-    Outcome collect() {
-        Outcome o;
-        if (!pipe) return o;
-        std::string output;
-        char buffer[4096];
-        for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-        o.status = pclose(pipe);
-        pipe = nullptr;
-        std::istringstream in(output);
-        for (std::string line; std::getline(in, line);) o.lines.push_back(line);
-        std::sort(o.lines.begin(), o.lines.end());
-        return o;
-    }
-
-private:
-    FILE* pipe = nullptr;
-};
+// The sorted lines a run printed on standard output and standard error.
+std::vector<std::string> sortedLines(const quarn::test::RunResult& run) {
+    std::vector<std::string> lines = run.lines();
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
 
 // Programs over the predicates p, q, r, s (arity 2, 1, 1, 0), the compound
 // predicate c (one argument, a term f(.) or g(.,.)), the constants 1..3 and
@@ -162,33 +128,31 @@ TEST(RewritingDifferential, RandomProgramsKeepTheirAnswerSets) {
     const char* options[] = {"-ORp-", "", "-OS", "-ORp- -OS"};
     constexpr unsigned Programs = 40;
     constexpr unsigned Batch = 8;  // programs whose runs proceed side by side
-    const std::string stem = "/tmp/quarn_rewriting_differential_" + std::to_string(getpid()) + "_";
     for (unsigned first = 1; first <= Programs; first += Batch) {
-        std::vector<std::string> texts, files;
-        std::vector<std::unique_ptr<QuarnRun>> runs;
+        const quarn::test::TemporaryDirectory files;
+        std::vector<std::string> texts;
+        std::vector<std::unique_ptr<quarn::test::QuarnRun>> runs;
         for (unsigned seed = first; seed < first + Batch; ++seed) {
             texts.push_back(Generator(seed).program());
-            files.push_back(stem + std::to_string(seed) + ".dl");
-            std::ofstream(files.back()) << texts.back();
-            for (const char* o : options) runs.push_back(std::make_unique<QuarnRun>(files.back(), o));
+            const std::string file = files.write(std::to_string(seed) + ".dl", texts.back());
+            for (const char* o : options) {
+                quarn::test::RunRequest request;
+                request.args = quarn::test::words(std::string("-silent ") + o);
+                request.args.push_back(file);
+                request.errorsToOutput = true;
+                runs.push_back(std::make_unique<quarn::test::QuarnRun>(request));
+            }
         }
         for (size_t p = 0; p < texts.size(); ++p) {
-            const Outcome reference = runs[p * 4]->collect();
+            const quarn::test::RunResult reference = runs[p * 4]->collect();
             EXPECT_EQ(reference.status, 0) << texts[p];
             for (size_t k = 1; k < 4; ++k) {
-                const Outcome o = runs[p * 4 + k]->collect();
+                const quarn::test::RunResult o = runs[p * 4 + k]->collect();
                 EXPECT_EQ(o.status, reference.status) << "options \"" << options[k] << "\"\n" << texts[p];
-                EXPECT_EQ(o.lines, reference.lines) << "options \"" << options[k] << "\"\n" << texts[p];
+                EXPECT_EQ(sortedLines(o), sortedLines(reference)) << "options \"" << options[k] << "\"\n" << texts[p];
             }
-            std::remove(files[p].c_str());
         }
     }
 }
-
-#else
-
-TEST(RewritingDifferential, RandomProgramsKeepTheirAnswerSets) { GTEST_SKIP() << "no quarn binary in this build"; }
-
-#endif
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "run_quarn.h"
+#include "support/run_quarn.h"
 
 using namespace quarn::test;
 

@@ -15,11 +15,7 @@
 // although they may all turn out false.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -28,13 +24,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/run_quarn.h"
 
-#ifdef QU_QUARN_BINARY
-const char* const QuarnBinary = QU_QUARN_BINARY;
-#else
-const char* const QuarnBinary = nullptr;
-#endif
+namespace {
 
 // Each round starts the binary twice; under the sanitizers that is slow, so
 // fewer rounds are run there.
@@ -215,28 +207,16 @@ std::string normalised(const std::string& line) {
 }
 
 RUN runQuarn(const std::string& program, const std::string& options) {
-    const std::string file = testing::TempDir() + "quarn_aggregates_" + std::to_string(getpid()) + ".dl";
-    {
-        std::ofstream out(file);
-        out << program;
-    }
+    const quarn::test::RunResult result = quarn::test::runQuarnOn(program, options);
     RUN run;
-    const std::string command = std::string(QuarnBinary) + " -silent " + options + " " + file + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string output;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(output);
+    run.status = result.status;
+    std::istringstream lines(result.out);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("Cost ([Weight:Level]): ", 0) == 0)
             run.costs.push_back(line.substr(23));
         else if (!line.empty())
             run.answerSets.push_back(normalised(line));
     }
-    std::remove(file.c_str());
     return run;
 }
 
@@ -249,7 +229,6 @@ std::string costLine(const std::vector<long>& cost, unsigned levels) {
 }
 
 TEST(AggregateSearch, RandomProgramsMatchTheOracle) {
-    if (!QuarnBinary) GTEST_SKIP() << "the quarn binary is not built";
     std::mt19937 rng(1234567);
     unsigned withAnswerSets = 0, optimised = 0;
     for (int round = 0; round < Rounds; ++round) {

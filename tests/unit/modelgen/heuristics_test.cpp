@@ -16,6 +16,7 @@
 #include "analysis/depgraph.h"
 #include "core/settings.h"
 #include "modelgen_support.h"
+#include "support/run_quarn.h"
 
 using namespace quarn;
 
@@ -437,23 +438,19 @@ TEST_F(HeuristicsTest, InconsistentLookaheadForcesTheOtherLiteral) {
 // The same program through the whole system: "-stats++" reports the
 // inconsistent lookahead.
 TEST_F(HeuristicsTest, StatisticsOfTheSystemCountInconsistentLookaheads) {
-#ifndef QU_QUARN_BINARY
-    GTEST_SKIP() << "no quarn binary in this build";
-#else
-    const std::string command = std::string("printf 'a v b. c :- a. d :- a. :- c, d.' | ") + QU_QUARN_BINARY +
-                                " -silent -stats++ -- 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-    ASSERT_EQ(pclose(pipe), 0) << output;
+    const test::TemporaryDirectory files;
+    test::RunRequest request;
+    request.args = {"-silent", "-stats++", "--"};
+    request.standardInput = files.write("program.dl", "a v b. c :- a. d :- a. :- c, d.");
+    request.errorsToOutput = true;
+    const test::RunResult run = test::runQuarn(request);
+    const std::string& output = run.out;
+    ASSERT_EQ(run.status, 0) << output;
     EXPECT_NE(output.find("{b}\n"), std::string::npos) << output;
     const std::string label = "\n Inconsistent lookaheads  : ";
     const size_t at = output.find(label);
     ASSERT_NE(at, std::string::npos) << output;
     EXPECT_GE(std::stoul(output.substr(at + label.size())), 1ul);
-#endif
 }
 
 // Both literals of ua are inconsistent: the forced literal leads to a

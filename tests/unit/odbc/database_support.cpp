@@ -14,11 +14,6 @@ namespace quarn::test {
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -60,20 +55,8 @@ const char* databaseName(DATABASE database) { return database == DATABASE::SQLIT
 
 void PrintTo(DATABASE database, std::ostream* out) { *out << databaseName(database); }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-DATABASE_WORKSPACE::DATABASE_WORKSPACE(DATABASE database_) : database(database_), prefix(tablePrefix()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quarn-odbc.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        problemText = "cannot create a temporary directory";
-        return;
-    }
-    dir = pattern;
+DATABASE_WORKSPACE::DATABASE_WORKSPACE(DATABASE database_)
+    : database(database_), dir(directory.path()), prefix(tablePrefix()) {
     const std::string driverFile = database == DATABASE::SQLITE ? QU_SQLITE_ODBC_DRIVER : QU_POSTGRES_ODBC_DRIVER;
     const char* package = database == DATABASE::SQLITE ? "libsqliteodbc" : "odbc-postgresql";
     if (driverFile.empty() || driverFile.find("NOTFOUND") != std::string::npos ||
@@ -82,11 +65,11 @@ DATABASE_WORKSPACE::DATABASE_WORKSPACE(DATABASE database_) : database(database_)
         return;
     }
     const std::string driverName = database == DATABASE::SQLITE ? "SQLite3" : "PostgreSQL Unicode";
-    writeFile(dir + "/odbcinst.ini", "[" + driverName + "]\nDriver=" + driverFile + "\n");
+    directory.write("odbcinst.ini", "[" + driverName + "]\nDriver=" + driverFile + "\n");
     if (database == DATABASE::SQLITE) {
         user = "quarn";
         pass = "sqlite-secret-7Hq2";
-        writeFile(dir + "/odbc.ini", "[testdb]\nDriver=SQLite3\nDatabase=" + dir + "/test.db\n");
+        directory.write("odbc.ini", "[testdb]\nDriver=SQLite3\nDatabase=" + dir + "/test.db\n");
         return;
     }
     std::map<std::string, std::string> state = readState(QU_POSTGRES_STATE);
@@ -101,13 +84,8 @@ DATABASE_WORKSPACE::DATABASE_WORKSPACE(DATABASE database_) : database(database_)
     user = state["PG_USER"];
     pass = state["PG_PASSWORD"];
     dbName = state["PG_DATABASE"];
-    writeFile(dir + "/odbc.ini", "[testdb]\nDriver=PostgreSQL Unicode\nServername=" + socketDir + "\nPort=" + port +
+    directory.write("odbc.ini", "[testdb]\nDriver=PostgreSQL Unicode\nServername=" + socketDir + "\nPort=" + port +
                                      "\nDatabase=" + dbName + "\n");
-}
-
-DATABASE_WORKSPACE::~DATABASE_WORKSPACE() {
-    std::error_code ignored;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
 }
 
 std::string DATABASE_WORKSPACE::expand(const std::string& text) const {
@@ -124,7 +102,7 @@ std::string DATABASE_WORKSPACE::expand(const std::string& text) const {
 }
 
 std::string DATABASE_WORKSPACE::sql(const std::string& statements) const {
-    writeFile(dir + "/statements.sql", expand(statements) + "\n");
+    directory.write("statements.sql", expand(statements) + "\n");
     std::string command;
     if (database == DATABASE::SQLITE)
         command = "sqlite3 -batch -bail " + dir + "/test.db < " + dir + "/statements.sql";
@@ -138,25 +116,24 @@ std::string DATABASE_WORKSPACE::sql(const std::string& statements) const {
 }
 
 RUN DATABASE_WORKSPACE::run(const std::string& program, const std::vector<std::string>& options) const {
-    writeFile(dir + "/prog.dl", expand(program));
+    directory.write("prog.dl", expand(program));
+    RunRequest request;
+    request.directory = dir;
+    request.args = {"-silent"};
+    request.args.insert(request.args.end(), options.begin(), options.end());
+    request.args.push_back("prog.dl");
     // Under the sanitizers, leaks inside the database drivers are not
     // quarn's (driver_leaks.supp); full stacks let the suppressions find the
     // SQLite driver's frames (they cost time, so only there).
-    auto withOptions = [](const char* variable, const std::string& more) {
+    auto withOptions = [&request](const char* variable, const std::string& more) {
         const char* given = std::getenv(variable);
-        return std::string(variable) + "='" + (given && *given ? std::string(given) + ":" : "") + more + "' ";
+        request.environment.emplace_back(variable, (given && *given ? std::string(given) + ":" : "") + more);
     };
-    std::string command = "cd " + dir + " && " +
-                          (database == DATABASE::SQLITE ? withOptions("ASAN_OPTIONS", "fast_unwind_on_malloc=0") : "") +
-                          withOptions("LSAN_OPTIONS", std::string("suppressions=") + QU_LEAK_SUPPRESSIONS +
-                                                          ":print_suppressions=0") +
-                          "ODBCSYSINI=" + dir + " ODBCINI=" + dir + "/odbc.ini " + QU_QUARN_PROGRAM + " -silent";
-    for (const std::string& o : options) command += " '" + o + "'";
-    command += " prog.dl < /dev/null > run.out 2> run.err";
-    RUN r;
-    r.status = shell(command);
-    r.out = readFile(dir + "/run.out");
-    r.err = readFile(dir + "/run.err");
+    if (database == DATABASE::SQLITE) withOptions("ASAN_OPTIONS", "fast_unwind_on_malloc=0");
+    withOptions("LSAN_OPTIONS", std::string("suppressions=") + QU_LEAK_SUPPRESSIONS + ":print_suppressions=0");
+    request.environment.emplace_back("ODBCSYSINI", dir);
+    request.environment.emplace_back("ODBCINI", dir + "/odbc.ini");
+    const RUN r = runQuarn(request);
     EXPECT_EQ(r.out.find(pass), std::string::npos) << "the password is shown on standard output";
     EXPECT_EQ(r.err.find(pass), std::string::npos) << "the password is shown on standard error";
     return r;

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "support/run_quarn.h"
+#include "support/temporary_directory.h"
+
 namespace quarn::test {
 
 enum class DATABASE { SQLITE, POSTGRES };
@@ -21,16 +24,11 @@ const char* databaseName(DATABASE database);
 // For GoogleTest's listing of parameterised tests.
 void PrintTo(DATABASE database, std::ostream* out);
 
-struct RUN {
-    std::string out;
-    std::string err;
-    int status = -1;
-};
+using RUN = RunResult;
 
 class DATABASE_WORKSPACE {
 public:
     explicit DATABASE_WORKSPACE(DATABASE database);
-    ~DATABASE_WORKSPACE();
     DATABASE_WORKSPACE(const DATABASE_WORKSPACE&) = delete;
     DATABASE_WORKSPACE& operator=(const DATABASE_WORKSPACE&) = delete;
 
@@ -51,7 +49,8 @@ public:
 
 private:
     DATABASE database;
-    std::string dir;
+    TemporaryDirectory directory;
+    std::string dir;  // its path
     std::string prefix;
     std::string user;
     std::string pass;
@@ -59,8 +58,5 @@ private:
     // PostgreSQL only.
     std::string clientDir, socketDir, port, dbName;
 };
-
-// Reads a whole file; empty when it cannot be read.
-std::string readFile(const std::string& path);
 
 }  // namespace quarn::test

@@ -5,12 +5,8 @@
 // "-FRmin" and "-FRsingle". The theories are monotone in the hypotheses, so
 // the subset-minimal diagnoses are the minimal elements of all diagnoses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -18,13 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/run_quarn.h"
 
-#ifdef QU_QUARN_BINARY
-const char* const QuarnBinary = QU_QUARN_BINARY;
-#else
-const char* const QuarnBinary = nullptr;
-#endif
+namespace {
 
 // Each problem starts the binary several times; under the sanitizers that
 // is slow, so fewer problems are tried there.
@@ -164,20 +156,16 @@ struct RUN {
 };
 
 RUN runQuarn(const Problem& p, const std::string& mode, bool weighted) {
-    const std::string stem = testing::TempDir() + "quarn_diagnoses_" + std::to_string(getpid());
-    std::ofstream(stem + ".dl") << p.theoryText();
-    std::ofstream(stem + ".hyp") << p.hypothesesText(weighted);
-    std::ofstream(stem + ".obs") << p.observationsText();
-    const std::string command = std::string(QuarnBinary) + " -silent " + mode + " " + stem + ".dl " + stem +
-                                ".hyp " + stem + ".obs 2>/dev/null";
+    const quarn::test::TemporaryDirectory files;
+    quarn::test::RunRequest request;
+    request.args = quarn::test::words("-silent " + mode);
+    request.args.push_back(files.write("theory.dl", p.theoryText()));
+    request.args.push_back(files.write("problem.hyp", p.hypothesesText(weighted)));
+    request.args.push_back(files.write("problem.obs", p.observationsText()));
+    const quarn::test::RunResult result = quarn::test::runQuarn(request);
     RUN run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string output;
-    char buffer[4096];
-    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.status = result.status;
+    const std::string& output = result.out;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
@@ -189,7 +177,6 @@ RUN runQuarn(const Problem& p, const std::string& mode, bool weighted) {
         run.diagnoses.insert(d);
         ++run.lines;
     }
-    for (const char* suffix : {".dl", ".hyp", ".obs"}) std::remove((stem + suffix).c_str());
     return run;
 }
 
@@ -264,7 +251,6 @@ Problem reiterProblem(std::mt19937& rnd) {
 }
 
 TEST(DiagnosesTest, AbductiveTasksAgreeWithTheOracle) {
-    if (!QuarnBinary) GTEST_SKIP() << "no quarn binary in this build";
     std::mt19937 rnd(20261214);
     for (int round = 0; round < Rounds; ++round) {
         const Problem p = abductiveProblem(rnd);
@@ -285,7 +271,6 @@ TEST(DiagnosesTest, AbductiveTasksAgreeWithTheOracle) {
 }
 
 TEST(DiagnosesTest, ReiterTasksAgreeWithTheOracle) {
-    if (!QuarnBinary) GTEST_SKIP() << "no quarn binary in this build";
     std::mt19937 rnd(1214);
     for (int round = 0; round < Rounds; ++round) {
         const Problem p = reiterProblem(rnd);

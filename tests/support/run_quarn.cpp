@@ -1,0 +1,107 @@
+#include "support/run_quarn.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <sstream>
+
+extern char** environ;
+
+namespace quarn::test {
+
+std::vector<std::string> RunResult::lines() const {
+    std::vector<std::string> all;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+}
+
+QuarnRun::QuarnRun(const RunRequest& request) {
+    const std::string outPath = scratch.path() + "/out", errPath = scratch.path() + "/err";
+    // Everything the child needs is made before the fork: after it, the
+    // child makes only calls that are safe there.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const auto& [name, value] : request.environment) replaced |= entry.rfind(name + "=", 0) == 0;
+        if (!replaced) environment.push_back(entry);
+    }
+    for (const auto& [name, value] : request.environment) environment.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(QU_QUARN_PROGRAM));
+    for (const std::string& a : request.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const char* in = request.standardInput.empty() ? "/dev/null" : request.standardInput.c_str();
+
+    child = ::fork();
+    if (child < 0) {
+        ADD_FAILURE() << "fork failed";
+        return;
+    }
+    if (child > 0) return;
+    if (!request.directory.empty() && ::chdir(request.directory.c_str()) != 0) ::_exit(120);
+    const int fdIn = ::open(in, O_RDONLY);
+    const int fdOut = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fdErr =
+        request.errorsToOutput ? fdOut : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fdIn < 0 || fdOut < 0 || fdErr < 0) ::_exit(121);
+    ::dup2(fdIn, 0);
+    ::dup2(fdOut, 1);
+    ::dup2(fdErr, 2);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    if (request.addressSpaceLimit) {
+        const rlimit memory{request.addressSpaceLimit, request.addressSpaceLimit};
+        if (::setrlimit(RLIMIT_AS, &memory) != 0) ::_exit(122);
+    }
+    ::alarm(request.killAfterSeconds);  // survives exec
+    ::execve(QU_QUARN_PROGRAM, argv.data(), envp.data());
+    ::_exit(123);
+}
+
+QuarnRun::~QuarnRun() {
+    if (child > 0) collect();
+}
+
+RunResult QuarnRun::collect() {
+    RunResult result;
+    if (child <= 0) return result;
+    int wstatus = 0;
+    while (::waitpid(child, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    child = -1;
+    result.out = readFile(scratch.path() + "/out");
+    result.err = readFile(scratch.path() + "/err");
+    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+    return result;
+}
+
+RunResult runQuarn(const RunRequest& request) { return QuarnRun(request).collect(); }
+
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) all.push_back(word);
+    return all;
+}
+
+RunResult runQuarnOn(const std::string& program, const std::string& options, bool errorsToOutput) {
+    const TemporaryDirectory files;
+    RunRequest request;
+    request.args = words("-silent " + options);
+    request.args.push_back(files.write("program.dl", program));
+    request.errorsToOutput = errorsToOutput;
+    return runQuarn(request);
+}
+
+}  // namespace quarn::test

@@ -1,0 +1,80 @@
+// Runs the built quarn program as a child process, for the tests of whole
+// runs: how a run ends (status, outputs, resource limits) and differential
+// runs against an oracle or against other options. Output goes to files, so
+// a run never blocks on a full pipe, and several runs may proceed side by
+// side (QuarnRun). The program's path comes from the build (QU_QUARN_PROGRAM).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/temporary_directory.h"
+
+namespace quarn::test {
+
+struct RunRequest {
+    std::vector<std::string> args;  // without the program name
+    std::string directory;          // where it runs; empty: the current one
+    std::string standardInput;      // a file to read as standard input; empty: /dev/null
+    // Variables set in the child's environment, over the inherited ones.
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool errorsToOutput = false;    // standard error into `out` as well ("2>&1")
+    size_t addressSpaceLimit = 0;   // bytes of address space (RLIMIT_AS), 0 = none
+    // A hung run is killed after this many seconds (a safety net, not a
+    // measurement: the tests assert nothing about time).
+    unsigned killAfterSeconds = 60;
+};
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status; -1 when ended by a signal
+    int signal = 0;   // the signal that ended it, 0 when it exited
+    // `out` split into lines, without their line ends.
+    std::vector<std::string> lines() const;
+};
+
+// A run started at construction and waited for by collect(), so that
+// several runs may proceed side by side. A run never collected is waited
+// for when the object goes.
+class QuarnRun {
+public:
+    explicit QuarnRun(const RunRequest& request);
+    ~QuarnRun();
+    QuarnRun(const QuarnRun&) = delete;
+    QuarnRun& operator=(const QuarnRun&) = delete;
+    RunResult collect();
+
+private:
+    TemporaryDirectory scratch;  // the child's standard output and error
+    int child = -1;
+};
+
+RunResult runQuarn(const RunRequest& request);
+
+// The words of an option text such as "-brave -ODMS" (split at blanks).
+std::vector<std::string> words(const std::string& text);
+
+// Runs "quarn -silent <options> <file>" on the program text, written to a
+// file of its own; standard input is empty.
+RunResult runQuarnOn(const std::string& program, const std::string& options, bool errorsToOutput = false);
+
+// True in a build with address or undefined-behaviour sanitizers, whose
+// runtime reserves far more address space than any limit a test can set,
+// and under which every run is much slower.
+constexpr bool UnderSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+}  // namespace quarn::test
