@@ -80,16 +80,26 @@ test-sanitize:
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS) $(SANITIZE_CTEST_ARGS)
 
-# A short libFuzzer run of the rule-language scanner and parser (clang, with
-# the sanitizers), seeded with the bundled seeds; any crash, leak or hang fails.
+# Short libFuzzer runs of the scanners and parsers (clang, with the
+# sanitizers), each seeded with its bundled seeds; any crash, leak or hang
+# fails. The rule language gets half of FUZZ_SECONDS, the three front-ends
+# (diagnosis, SQL, planning) share the other half.
+FUZZ_TARGETS := parser:rules diagnosis:diagnosis sql:sql planning:planning
 test-fuzz:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DQU_FUZZ=ON -DQU_SANITIZE=ON \
 	  -DCMAKE_BUILD_TYPE=Debug '-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g'
-	$(CMAKE_BUILD) $(FUZZ_DIR) --target quarn_parser_fuzz --parallel $(JOBS)
-	rm -rf $(FUZZ_DIR)/corpus && mkdir -p $(FUZZ_DIR)/corpus
-	$(FUZZ_DIR)/tests/fuzz/quarn_parser_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=2048 \
-	  -timeout=10 -close_fd_mask=3 -dict=tests/fuzz/rules.dict \
-	  $(FUZZ_DIR)/corpus tests/fuzz/seeds
+	$(CMAKE_BUILD) $(FUZZ_DIR) --parallel $(JOBS) --target \
+	  $(foreach t,$(FUZZ_TARGETS),quarn_$(firstword $(subst :, ,$(t)))_fuzz)
+	for target in $(FUZZ_TARGETS); do \
+	  name=$${target%%:*}; inputs=$${target#*:}; \
+	  if [ "$$name" = parser ]; then seconds=$$(( $(FUZZ_SECONDS) / 2 )); \
+	  else seconds=$$(( ($(FUZZ_SECONDS) + 5) / 6 )); fi; \
+	  rm -rf $(FUZZ_DIR)/corpus/$$inputs && mkdir -p $(FUZZ_DIR)/corpus/$$inputs; \
+	  echo "fuzz: $$inputs for $$seconds s"; \
+	  $(FUZZ_DIR)/tests/fuzz/quarn_$${name}_fuzz -max_total_time=$$seconds -max_len=2048 \
+	    -timeout=10 -close_fd_mask=3 -dict=tests/fuzz/$$inputs.dict \
+	    $(FUZZ_DIR)/corpus/$$inputs tests/fuzz/seeds/$$inputs; \
+	done
 
 clean:
 	rm -rf -- $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)

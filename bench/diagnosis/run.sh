@@ -11,12 +11,10 @@
 # seconds one run may take (default 60; a run cut off shows "timeout").
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mode="${1:-quick}"
-quarn="${QUARN:-$here/../../build/quarn}"
-limit="${TIMEOUT:-60}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-[ -x "$quarn" ] || { echo "no binary at $quarn (build it, or set QUARN)" >&2; exit 1; }
+# shellcheck source=bench/lib.sh
+. "$here/../lib.sh"
+bench_setup "${1:-}" 60
+bench_need_binary
 
 if [ "$mode" = full ]; then sizes="10 20 40 80"; else sizes="10 20 40"; fi
 
@@ -24,14 +22,11 @@ printf "%6s %-10s %9s %9s %10s\n" n task "wall[s]" "peak[MB]" diagnoses
 for n in $sizes; do
   python3 "$here/gen.py" "$n" "$work"
   for task in -FRmin -FDsingle; do
-    status=0
-    /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" \
-      "$quarn" -silent "$task" "$work/chain.dl" "$work/chain.hyp" "$work/chain.obs" \
-      >"$work/out" 2>"$work/err" || status=$?
-    read -r wall kb < <(tail -1 "$work/time")
+    bench_measure "$work/out" "$work/err" \
+      "$quarn" -silent "$task" "$work/chain.dl" "$work/chain.hyp" "$work/chain.obs"
     found="$(grep -c '^Diagnosis:' "$work/out" || true)"
     [ "$status" = 124 ] && found="timeout"
     [ "$status" != 0 ] && [ "$status" != 124 ] && found="status $status"
-    printf "%6s %-10s %9s %9.1f %10s\n" "$n" "$task" "$wall" "$(echo "$kb / 1024" | bc -l)" "$found"
+    printf "%6s %-10s %9s %9.1f %10s\n" "$n" "$task" "$wall" "$mb" "$found"
   done
 done

@@ -10,10 +10,10 @@
 # (the ground program goes to /dev/null; sizes are then not reported).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mode="${1:-quick}"
+# shellcheck source=bench/lib.sh
+. "$here/../lib.sh"
+bench_setup "${1:-}" ""
 build="${BUILD:-/tmp/quarn-grounding-bench}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 
 if [ -z "${QUARN:-}" ]; then
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -38,13 +38,12 @@ for family in tc chain triangle colour degree; do
     file="$work/$family-$n.lp"
     python3 "$here/gen.py" "$family" "$n" > "$file"
     if [ -n "${QUARN:-}" ]; then
-      /usr/bin/time -f "%e %M" -o "$work/time" "$QUARN" -instantiate -silent "$file" >/dev/null 2>"$work/err" || true
+      bench_measure /dev/null "$work/err" "$quarn" -instantiate -silent "$file"
       result="(see $QUARN)"
     else
-      /usr/bin/time -f "%e %M" -o "$work/time" "$build/ground_bench" "$file" 2>"$work/err" || true
+      bench_measure - "$work/err" "$build/ground_bench" "$file"
       result="$(grep '^result' "$work/err" || tail -1 "$work/err")"
     fi
-    read -r wall kb < "$work/time"
-    printf "%-9s %7s %9s %10.1f  %s\n" "$family" "$n" "$wall" "$(echo "$kb / 1024" | bc -l)" "$result"
+    printf "%-9s %7s %9s %10.1f  %s\n" "$family" "$n" "$wall" "$mb" "$result"
   done
 done

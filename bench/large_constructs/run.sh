@@ -10,12 +10,10 @@
 # seconds one run may take (default 120; a run cut off shows status 124).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mode="${1:-quick}"
-quarn="${QUARN:-$here/../../build/quarn}"
-limit="${TIMEOUT:-120}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-[ -x "$quarn" ] || { echo "no binary at $quarn (build it, or set QUARN)" >&2; exit 1; }
+# shellcheck source=bench/lib.sh
+. "$here/../lib.sh"
+bench_setup "${1:-}" 120
+bench_need_binary
 
 if [ "$mode" = full ]; then
   sizes_body="10000 30000 100000 300000"; sizes_var="2000 5000 10000 20000"
@@ -33,10 +31,7 @@ for family in body body_var head token; do
   for n in $sizes; do
     file="$work/$family-$n.lp"
     python3 "$here/gen.py" "$family" "$n" > "$file"
-    status=0
-    /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" \
-      "$quarn" -silent -n=1 "$file" >/dev/null 2>"$work/err" || status=$?
-    read -r wall kb < <(tail -1 "$work/time")
-    printf "%-9s %9s %9s %9.1f %7s\n" "$family" "$n" "$wall" "$(echo "$kb / 1024" | bc -l)" "$status"
+    bench_measure /dev/null "$work/err" "$quarn" -silent -n=1 "$file"
+    printf "%-9s %9s %9s %9.1f %7s\n" "$family" "$n" "$wall" "$mb" "$status"
   done
 done

@@ -12,10 +12,9 @@
 # quadratically; "full" goes to 10^5 edges for both, "quick" stops earlier.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mode="${1:-quick}"
-quarn="${QUARN:-$here/../../build/quarn}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/lib.sh
+. "$here/../lib.sh"
+bench_setup "${1:-}" ""
 
 if [ "$mode" = full ]; then
   sizes="10000 30000 100000"
@@ -31,13 +30,12 @@ for family in chains-right chains-left random-left; do
     for ms in on off; do
       opt=""
       [ "$ms" = off ] && opt="-ODMS-"
-      /usr/bin/time -f "%e %M" -o "$work/time" "$quarn" -silent -brave $opt "$file" > "$work/answers" 2>/dev/null || true
-      read -r wall kb < "$work/time"
+      bench_measure "$work/answers" /dev/null "$quarn" -silent -brave $opt "$file"
       "$quarn" -silent -brave -instantiate $opt "$file" > "$work/ground" 2>/dev/null || true
       # Everything after the input's facts: derived atoms and ground rules.
       derived=$(awk '/^% EDB facts:/{skip=1; next} /^% /{skip=0; next} !skip && NF' "$work/ground" | wc -l)
       printf "%-13s %7s %-5s %9s %9.1f %10s %8s\n" "$family" "$n" "$ms" "$wall" \
-        "$(echo "$kb / 1024" | bc -l)" "$derived" "$(wc -l < "$work/answers")"
+        "$mb" "$derived" "$(wc -l < "$work/answers")"
     done
   done
 done

@@ -12,14 +12,14 @@
 # seconds one run may take (default 600; a run cut off shows "timeout").
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mode="${1:-quick}"
-quarn="${QUARN:-$here/../../build/quarn}"
-limit="${TIMEOUT:-600}"
+# shellcheck source=bench/lib.sh
+. "$here/../lib.sh"
+bench_setup "${1:-}" 600
+bench_need_binary
 server="$here/../../tests/unit/odbc/postgres_server.sh"
-work="$(mktemp -d)"
 chmod 755 "$work"
-trap 'bash "$server" stop "$work/postgres" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-[ -x "$quarn" ] || { echo "no binary at $quarn (build it, or set QUARN)" >&2; exit 1; }
+stop_server() { bash "$server" stop "$work/postgres" >/dev/null 2>&1; }
+bench_on_exit=stop_server
 
 if [ "$mode" = full ]; then sizes="1000 10000 100000 300000"; else sizes="1000 10000 100000"; fi
 
@@ -56,12 +56,10 @@ export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
 
 # Runs quarn on the program; prints wall time and peak memory.
 measure() {
-  local status=0
-  /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" "$quarn" -silent "$1" >"$work/out" 2>"$work/err" || status=$?
+  bench_measure "$work/out" "$work/err" "$quarn" -silent "$1"
   if [ "$status" = 124 ]; then echo "timeout -"; return; fi
   if [ "$status" != 0 ] || [ -s "$work/err" ]; then echo "failed($status): $(head -c 200 "$work/err")" >&2; fi
-  read -r wall kb < <(tail -1 "$work/time")
-  printf "%s %.1f\n" "$wall" "$(echo "$kb / 1024" | bc -l)"
+  printf "%s %.1f\n" "$wall" "$mb"
 }
 
 printf "%-10s %8s %12s %9s %14s %9s %9s\n" database rows "import[s]" "peak[MB]" "imp+exp[s]" "peak[MB]" written

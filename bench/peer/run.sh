@@ -12,12 +12,10 @@
 # seconds one run may take (default 120; a run cut off shows "timeout").
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mode="${1:-quick}"
-quarn="${QUARN:-$here/../../build/quarn}"
-limit="${TIMEOUT:-120}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-[ -x "$quarn" ] || { echo "no binary at $quarn (build it, or set QUARN)" >&2; exit 1; }
+# shellcheck source=bench/lib.sh
+. "$here/../lib.sh"
+bench_setup "${1:-}" 120
+bench_need_binary
 have_peer=0
 command -v clingo >/dev/null && command -v gringo >/dev/null && have_peer=1
 
@@ -35,16 +33,13 @@ fi
 # answer is the number of answer-set lines (search) or "-" (grounding).
 measure() {
   local kind=$1; shift
-  local status=0
-  /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" "$@" >"$work/out" 2>"$work/err" || status=$?
-  local wall kb
-  read -r wall kb < <(tail -1 "$work/time")
+  bench_measure "$work/out" "$work/err" "$@"
   if [ "$status" = 124 ]; then echo "timeout - -"; return; fi
   local answer=-
   if [ "$kind" = search ]; then
     answer="$(grep -c -E '^\{|^Answer' "$work/out" || true)"
   fi
-  printf "%s %.1f %s\n" "$wall" "$(echo "$kb / 1024" | bc -l)" "$answer"
+  printf "%s %.1f %s\n" "$wall" "$mb" "$answer"
 }
 
 printf "%-7s %-9s %7s | %8s %9s %4s | %8s %9s %4s | %6s %6s\n" kind family size \

@@ -11,12 +11,10 @@
 # seconds one run may take (default 60; a run cut off shows "timeout").
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mode="${1:-quick}"
-quarn="${QUARN:-$here/../../build/quarn}"
-limit="${TIMEOUT:-60}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-[ -x "$quarn" ] || { echo "no binary at $quarn (build it, or set QUARN)" >&2; exit 1; }
+# shellcheck source=bench/lib.sh
+. "$here/../lib.sh"
+bench_setup "${1:-}" 60
+bench_need_binary
 
 if [ "$mode" = full ]; then towers="3 4 5"; else towers="3 4"; fi
 
@@ -26,16 +24,13 @@ for n in $towers; do
   python3 "$here/gen.py" "$n" "$work/$n"
   for length in 2 4 6 8; do
     for opts in -FPopt -FPsec; do
-      status=0
-      /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" \
-        "$quarn" -silent -stats++ "$opts" -planlength="$length" "$work/$n/blocks.dl" "$work/$n/blocks.plan" \
-        >"$work/out" 2>"$work/err" || status=$?
-      read -r wall kb < <(tail -1 "$work/time")
+      bench_measure "$work/out" "$work/err" \
+        "$quarn" -silent -stats++ "$opts" -planlength="$length" "$work/$n/blocks.dl" "$work/$n/blocks.plan"
       plans="$(grep -c '^PLAN' "$work/out" || true)"
       [ "$status" = 124 ] && plans="timeout"
       checks="$(grep -m1 '^Plan sec.checks/cache hits' "$work/err" | sed 's/.*: *//' || true)"
       printf "%-7s %6s %-7s %9s %9.1f %7s %14s\n" "$n" "$length" "$opts" "$wall" \
-        "$(echo "$kb / 1024" | bc -l)" "$plans" "${checks:--}"
+        "$mb" "$plans" "${checks:--}"
     done
   done
 done

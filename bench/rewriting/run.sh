@@ -13,12 +13,10 @@
 # seconds one run may take (default 300; a run cut off shows "timeout").
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mode="${1:-quick}"
-quarn="${QUARN:-$here/../../build/quarn}"
-limit="${TIMEOUT:-300}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-[ -x "$quarn" ] || { echo "no binary at $quarn (build it, or set QUARN)" >&2; exit 1; }
+# shellcheck source=bench/lib.sh
+. "$here/../lib.sh"
+bench_setup "${1:-}" 300
+bench_need_binary
 
 if [ "$mode" = full ]; then sizes="1000 3000 10000"; else sizes="1000 3000"; fi
 
@@ -31,14 +29,11 @@ for n in $sizes; do
   file="$work/rules-$n.lp"
   python3 "$here/gen.py" "$n" > "$file"
   for opts in -ORp- -ORp "-ORp -OS"; do
-    status=0
     # shellcheck disable=SC2086
-    /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" \
-      "$quarn" -silent -n=1 -stats++ $opts "$file" >"$work/out" 2>"$work/err" || status=$?
-    read -r wall kb < <(tail -1 "$work/time")
+    bench_measure "$work/out" "$work/err" "$quarn" -silent -n=1 -stats++ $opts "$file"
     [ "$status" = 124 ] && wall="timeout"
     printf "%6s %-10s %9s %9.1f %12s %12s %12s %8s %10s\n" "$n" "$opts" "$wall" \
-      "$(echo "$kb / 1024" | bc -l)" "$(stat 'Rewriting-Projection')" \
+      "$mb" "$(stat 'Rewriting-Projection')" \
       "$(stat 'SubsumptionChecking')" "$(stat 'Instantiation time')" "$(stat 'Rules (IDB)')" \
       "$(stat 'Structural Size')"
   done

@@ -11,12 +11,10 @@
 # seconds one run may take (default 60; a run cut off shows "timeout").
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mode="${1:-quick}"
-quarn="${QUARN:-$here/../../build/quarn}"
-limit="${TIMEOUT:-60}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-[ -x "$quarn" ] || { echo "no binary at $quarn (build it, or set QUARN)" >&2; exit 1; }
+# shellcheck source=bench/lib.sh
+. "$here/../lib.sh"
+bench_setup "${1:-}" 60
+bench_need_binary
 
 if [ "$mode" = full ]; then
   sizes_sat="150 200 250 300"; sizes_sat3="400 800 1600"; sizes_col="100 200 400"; sizes_ham="15 30 60"
@@ -43,14 +41,11 @@ for family in sat sat3 colour hamilton pairs; do
     file="$work/$family-$n.lp"
     python3 "$here/gen.py" "$family" "$n" > "$file"
     for opts in $options; do
-      status=0
-      /usr/bin/time -f "%e %M" -o "$work/time" timeout "$limit" \
-        "$quarn" -silent -n=1 -stats++ "$opts" "$file" >"$work/out" 2>"$work/err" || status=$?
-      read -r wall kb < <(tail -1 "$work/time")
+      bench_measure "$work/out" "$work/err" "$quarn" -silent -n=1 -stats++ "$opts" "$file"
       models="$(grep -c '^{' "$work/out" || true)"
       [ "$status" = 124 ] && models="timeout"
       printf "%-9s %6s %-5s %9s %9.1f %7s %10s %10s %10s\n" "$family" "$n" "$opts" "$wall" \
-        "$(echo "$kb / 1024" | bc -l)" "$models" "$(stat 'Choice Points  ')" \
+        "$mb" "$models" "$(stat 'Choice Points  ')" \
         "$(stat 'Lookaheads performed')" "$(stat ' Inconsistent lookaheads')"
     done
   done

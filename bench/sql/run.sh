@@ -9,24 +9,22 @@
 # QUARN names the binary (default: build/quarn of this checkout).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mode="${1:-quick}"
-quarn="${QUARN:-$here/../../build/quarn}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/lib.sh
+. "$here/../lib.sh"
+bench_setup "${1:-}" ""
 
 if [ "$mode" = full ]; then sizes="10000 100000 300000"; else sizes="10000 30000 100000"; fi
 
 measure() {  # label, then the command; prints one table line
   local label=$1; shift
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/out" 2>"$work/err" || true
-  read -r wall kb < "$work/time"
+  bench_measure "$work/out" "$work/err" "$@"
   local tuples
   if [ "$label" = sql ]; then
     tuples=$(wc -l < "$work/out")
   else
     tuples=$(grep -o 'q(' "$work/out" | wc -l || true)
   fi
-  printf "%7s %-5s %9s %10.1f %9s\n" "$n" "$label" "$wall" "$(echo "$kb / 1024" | bc -l)" "$tuples"
+  printf "%7s %-5s %9s %10.1f %9s\n" "$n" "$label" "$wall" "$mb" "$tuples"
 }
 
 printf "%7s %-5s %9s %10s %9s\n" n path "wall[s]" "peak[MB]" tuples

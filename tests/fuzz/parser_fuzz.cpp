@@ -14,7 +14,7 @@
 //   cmake --build build-fuzz --target quarn_parser_fuzz
 //   mkdir -p /tmp/parser-corpus
 //   build-fuzz/tests/fuzz/quarn_parser_fuzz -max_total_time=120 -max_len=2048 -close_fd_mask=3 \
-//       -dict=tests/fuzz/rules.dict /tmp/parser-corpus tests/fuzz/seeds
+//       -dict=tests/fuzz/rules.dict /tmp/parser-corpus tests/fuzz/seeds/rules
 #include <cstddef>
 #include <cstdint>
 #include <map>

@@ -1,0 +1,2 @@
+DATALOG SCHEMA emp(ename, edept), dept(dname, floor);
+SELECT ename FROM emp, emp;

@@ -1,0 +1,3 @@
+DATALOG SCHEMA dept(dname, floor);
+SELECT dname FROM dept
+WHERE floor = 1;

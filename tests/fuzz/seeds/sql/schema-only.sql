@@ -1,0 +1,1 @@
+DATALOG SCHEMA emp(ename, edept);

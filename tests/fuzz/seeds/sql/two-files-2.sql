@@ -1,0 +1,2 @@
+DATALOG SCHEMA emp(name, dept);
+SELECT name FROM emp WHERE dept = 'hr';

@@ -1,0 +1,2 @@
+DATALOG SCHEMA emp(ename, edept);
+SELECT ename FROM emp;
