@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <string>
@@ -125,8 +126,75 @@ std::vector<const ATOM*> collectAtoms(const std::string& p, const VATOMSET* true
     return atoms;
 }
 
+// The rows of one execution of the INSERT: at most this many, and at most
+// about this many bytes of parameter buffers (a single wider row still goes
+// alone).
+constexpr size_t BatchRows = 1000;
+constexpr size_t BatchBytes = size_t(16) << 20;
+
+// Parameter arrays for the prepared INSERT, bound column-wise: for column k
+// the texts of the batch's rows, each in a slot of `width[k] + 1` bytes, and
+// their lengths. Buffers grow to the widest batch and are reused.
+struct PARAMETER_ARRAYS {
+    std::vector<std::string> texts;            // row-major, [0, rows * arity)
+    std::vector<std::vector<char>> data;       // per column, rows * (width + 1)
+    std::vector<std::vector<SQLLEN>> lengths;  // per column, one per row
+    std::vector<size_t> width;                 // per column, widest text of the batch
+    std::vector<SQLUSMALLINT> status;          // one per row, written by the driver
+    SQLULEN processed = 0;                     // rows the driver processed
+};
+
+// Asks the driver for arrays of up to BatchRows parameter sets with a status
+// per set and the count of sets processed. Answers the rows one execution
+// may take: BatchRows, or 1 when the driver does not take arrays (then every
+// row is executed on its own, as a driver without arrays needs).
+size_t prepareParameterArrays(SQLHSTMT statement, PARAMETER_ARRAYS& arrays) {
+    arrays.status.assign(BatchRows, SQL_PARAM_SUCCESS);
+    if (!odbcSucceeded(SQLSetStmtAttr(statement, SQL_ATTR_PARAM_BIND_TYPE,
+                                      reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_PARAM_BIND_BY_COLUMN)), 0)) ||
+        !odbcSucceeded(SQLSetStmtAttr(statement, SQL_ATTR_PARAM_STATUS_PTR, arrays.status.data(), 0)) ||
+        !odbcSucceeded(SQLSetStmtAttr(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &arrays.processed, 0)) ||
+        !odbcSucceeded(SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE,
+                                      reinterpret_cast<SQLPOINTER>(SQLULEN(BatchRows)), 0))) {
+        SQLSetStmtAttr(statement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+        SQLSetStmtAttr(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+        SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        return 1;
+    }
+    // A driver may put a smaller size in place of the one asked for.
+    SQLULEN granted = 0;
+    if (!odbcSucceeded(SQLGetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, &granted, 0, nullptr)) || granted == 0)
+        granted = 1;
+    return std::min<size_t>(granted, BatchRows);
+}
+
+// How many of the atoms from `first` on go into the next execution, with
+// the width of each column's slots set for them.
+size_t nextBatch(const std::vector<const ATOM*>& atoms, size_t first, unsigned arity, size_t most,
+                 PARAMETER_ARRAYS& arrays) {
+    arrays.texts.resize(most * arity);
+    arrays.width.assign(arity, 0);
+    size_t rows = 0;
+    for (; rows < most && first + rows < atoms.size(); ++rows) {
+        const std::vector<TERM>& args = atoms[first + rows]->getParams();
+        size_t rowBytes = 0;
+        for (unsigned k = 0; k < arity; ++k) {
+            std::string& text = arrays.texts[rows * arity + k];
+            text = args[k].isInt() ? std::to_string(args[k].getInt()) : exportConstantText(args[k].getName());
+            rowBytes += std::max(arrays.width[k], text.size()) + 1;
+        }
+        if (rows > 0 && (rows + 1) * rowBytes > BatchBytes) break;
+        for (unsigned k = 0; k < arity; ++k)
+            arrays.width[k] = std::max(arrays.width[k], arrays.texts[rows * arity + k].size());
+    }
+    return rows;
+}
+
 // Writes the collected atoms with one prepared INSERT whose values are
-// bound parameters, one execution per atom. False after a reported failure.
+// bound parameters, executed once per batch of rows (once per row when the
+// driver takes no arrays). False after a reported failure; a batch with a
+// failed row is a failure like a failed execution, and as the caller then
+// closes the connection without a commit, nothing of the export stays.
 bool insertAtoms(const std::string& table, const std::vector<const ATOM*>& atoms, unsigned arity,
                  const std::vector<SQLSMALLINT>& types) {
     std::string text = "INSERT INTO " + table + " VALUES( ";
@@ -142,22 +210,49 @@ bool insertAtoms(const std::string& table, const std::vector<const ATOM*>& atoms
     SQLRETURN rc = SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     if (!odbcSucceeded(rc)) return fail(rc);
 
-    std::vector<std::string> values(arity);
-    std::vector<SQLLEN> lengths(arity);
-    for (const ATOM* atom : atoms) {
-        const std::vector<TERM>& args = atom->getParams();
+    PARAMETER_ARRAYS arrays;
+    arrays.data.resize(arity);
+    arrays.lengths.resize(arity);
+    const size_t most = prepareParameterArrays(statement, arrays);
+    size_t boundRows = 0;  // the parameter set size in force
+    for (size_t first = 0; first < atoms.size();) {
+        const size_t rows = nextBatch(atoms, first, arity, most, arrays);
+        if (rows != boundRows && most > 1) {
+            rc = SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0);
+            if (!odbcSucceeded(rc)) return fail(rc);
+            boundRows = rows;
+        }
         for (unsigned k = 0; k < arity; ++k) {
-            const TERM t = args[k];
-            values[k] = t.isInt() ? std::to_string(t.getInt()) : exportConstantText(t.getName());
-            lengths[k] = SQLLEN(values[k].size());
+            const size_t slot = arrays.width[k] + 1;
+            std::vector<char>& data = arrays.data[k];
+            if (data.size() < rows * slot) data.resize(rows * slot);
+            arrays.lengths[k].resize(std::max(arrays.lengths[k].size(), rows));
+            for (size_t r = 0; r < rows; ++r) {
+                const std::string& value = arrays.texts[r * arity + k];
+                std::copy(value.begin(), value.end(), data.begin() + std::ptrdiff_t(r * slot));
+                data[r * slot + value.size()] = '\0';
+                arrays.lengths[k][r] = SQLLEN(value.size());
+            }
             // The driver converts the text to the column's type.
             rc = SQLBindParameter(statement, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR, types[k],
-                                  std::max<SQLULEN>(values[k].size(), 1), 0, values[k].data(), lengths[k],
-                                  &lengths[k]);
+                                  std::max<SQLULEN>(arrays.width[k], 1), 0, data.data(), SQLLEN(slot),
+                                  arrays.lengths[k].data());
             if (!odbcSucceeded(rc)) return fail(rc);
         }
+        // A driver that fills in only the count leaves every status as set
+        // here; one that skipped a row after a failure marks it unused.
+        arrays.processed = 0;
+        std::fill(arrays.status.begin(), arrays.status.end(), SQLUSMALLINT(SQL_PARAM_SUCCESS));
         rc = SQLExecute(statement);
         if (!odbcSucceeded(rc) && rc != SQL_NO_DATA) return fail(rc);
+        if (most > 1) {
+            // Some drivers report a failed row only in its status.
+            if (arrays.processed != rows) return fail(SQL_ERROR);
+            for (size_t r = 0; r < rows; ++r)
+                if (arrays.status[r] == SQL_PARAM_ERROR || arrays.status[r] == SQL_PARAM_UNUSED)
+                    return fail(SQL_ERROR);
+        }
+        first += rows;
     }
     odbcFreeStatement(statement);
     return true;

@@ -8,8 +8,9 @@
 // directive runs in one transaction on a connection of its own: it is
 // written whole or, after any failure, not at all. Values are handed to the
 // database as bound parameters of one prepared INSERT, never pasted into
-// the SQL text. Failures are reported and the next directive runs; they
-// never end the run.
+// the SQL text; the INSERT runs on arrays of parameters, many rows per round
+// trip, or row by row where the driver takes no arrays. Failures are
+// reported and the next directive runs; they never end the run.
 #pragma once
 
 #include <string>

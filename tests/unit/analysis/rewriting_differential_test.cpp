@@ -148,8 +148,9 @@ TEST(RewritingDifferential, RandomProgramsKeepTheirAnswerSets) {
             EXPECT_EQ(reference.status, 0) << texts[p];
             for (size_t k = 1; k < 4; ++k) {
                 const quarn::test::RunResult o = runs[p * 4 + k]->collect();
-                EXPECT_EQ(o.status, reference.status) << "options \"" << options[k] << "\"\n" << texts[p];
-                EXPECT_EQ(sortedLines(o), sortedLines(reference)) << "options \"" << options[k] << "\"\n" << texts[p];
+                const std::string context = "options \"" + std::string(options[k]) + "\"\n" + texts[p];
+                EXPECT_EQ(o.status, reference.status) << context;
+                EXPECT_EQ(sortedLines(o), sortedLines(reference)) << context;
             }
         }
     }
