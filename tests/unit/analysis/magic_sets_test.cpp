@@ -12,6 +12,7 @@
 #include "core/program.h"
 #include "input/parse_state.h"
 #include "input/reader.h"
+#include "parse_helpers.h"
 #include "program_reset.h"
 
 using namespace quarn;
@@ -27,13 +28,7 @@ protected:
 
     static void read(const std::string& text) {
         test_support::resetProgram();
-        InternalParse = false;
-        CurrentFileName = "m.dl";
-        LineNumber = 1;
-        std::istringstream stream(text);
-        parseRuleStream(stream);
-        InternalParse = true;
-        ASSERT_EQ(ParseErrors, 0) << text;
+        test_support::readRuleFile(text, "m.dl");
     }
 
     // The "#query" rule the driver makes of a non-ground query: its head

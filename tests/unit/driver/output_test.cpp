@@ -16,6 +16,7 @@
 #include "input/parse_state.h"
 #include "input/reader.h"
 #include "modelgen/ginterpret.h"
+#include "parse_helpers.h"
 #include "program_reset.h"
 
 using namespace quarn;
@@ -45,15 +46,7 @@ protected:
         GroundAtomCount = GroundAtomsTable.size();
     }
 
-    static void read(const std::string& text) {
-        InternalParse = false;
-        CurrentFileName = "o.dl";
-        LineNumber = 1;
-        std::istringstream stream(text);
-        parseRuleStream(stream);
-        InternalParse = true;
-        ASSERT_EQ(ParseErrors, 0) << text;
-    }
+    static void read(const std::string& text) { test_support::readRuleFile(text, "o.dl"); }
 
     // An atom of a predicate already read, with constant arguments.
     static ATOM atom(const std::string& name, const std::vector<std::string>& args = {}) {

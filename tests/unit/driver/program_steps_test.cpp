@@ -16,6 +16,7 @@
 #include "input/parse_state.h"
 #include "input/reader.h"
 #include "input/rule_store.h"
+#include "parse_helpers.h"
 #include "program_reset.h"
 
 using namespace quarn;
@@ -34,15 +35,7 @@ protected:
         MagicSetsExplicit = false;
     }
 
-    static void read(const std::string& text) {
-        InternalParse = false;
-        CurrentFileName = "s.dl";
-        LineNumber = 1;
-        std::istringstream stream(text);
-        parseRuleStream(stream);
-        InternalParse = true;
-        ASSERT_EQ(ParseErrors, 0) << text;
-    }
+    static void read(const std::string& text) { test_support::readRuleFile(text, "s.dl"); }
 
     static std::vector<std::string> constraintLines() {
         std::vector<std::string> out;

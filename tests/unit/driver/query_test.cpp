@@ -10,6 +10,7 @@
 #include "driver/query.h"
 #include "input/parse_state.h"
 #include "input/reader.h"
+#include "parse_helpers.h"
 #include "program_reset.h"
 
 using namespace quarn;
@@ -30,17 +31,7 @@ protected:
     }
 
     // Reads rule text as a rule file; no parse error is expected.
-    static void read(const std::string& text) {
-        InternalParse = false;
-        CurrentFileName = "q.dl";
-        LineNumber = 1;
-        std::istringstream stream(text);
-        ::testing::internal::CaptureStdout();
-        parseRuleStream(stream);
-        ::testing::internal::GetCapturedStdout();
-        InternalParse = true;
-        ASSERT_EQ(ParseErrors, 0) << text;
-    }
+    static void read(const std::string& text) { test_support::readRuleFile(text, "q.dl"); }
 
     // prepareQuery with its standard error captured.
     static bool prepare(unsigned& added, std::string& err) {

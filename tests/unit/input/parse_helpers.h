@@ -51,6 +51,14 @@ inline Parsed parseFile(const std::string& text, const std::string& name = "t.lp
     return p;
 }
 
+// A rule file of that name that must read without parse errors (what the
+// reader prints is shown only when it does not).
+inline void readRuleFile(const std::string& text, const std::string& name = "t.lp") {
+    const Parsed p = parseFile(text, name);
+    InternalParse = true;
+    ASSERT_EQ(p.errors, 0) << text << "\n" << p.err << p.out;
+}
+
 template <typename C>
 std::string literalsText(const C& literals) {
     std::ostringstream out;

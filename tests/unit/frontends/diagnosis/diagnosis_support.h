@@ -13,6 +13,7 @@
 #include "frontends/diagnosis/reader.h"
 #include "input/parse_state.h"
 #include "input/reader.h"
+#include "parse_helpers.h"
 #include "program_reset.h"
 
 namespace quarn::test_support {
@@ -42,15 +43,7 @@ inline Read readDiagnosisText(const std::string& text, bool observations, const 
 }
 
 // A theory file; it must read without errors.
-inline void readTheory(const std::string& text) {
-    InternalParse = false;
-    CurrentFileName = "t.dl";
-    LineNumber = 1;
-    std::istringstream stream(text);
-    parseRuleStream(stream);
-    InternalParse = true;
-    ASSERT_EQ(ParseErrors, 0) << text;
-}
+inline void readTheory(const std::string& text) { readRuleFile(text, "t.dl"); }
 
 class DiagnosisTest : public ::testing::Test {
 protected:
