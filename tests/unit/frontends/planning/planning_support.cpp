@@ -1,16 +1,11 @@
 #include "planning_support.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-
 #include "core/settings.h"
 #include "frontends/planning/plan_reader.h"
 #include "frontends/planning/records.h"
 #include "input/parse_state.h"
 #include "program_reset.h"
+#include "support/temporary_directory.h"
 
 namespace quarn::test_support {
 
@@ -25,13 +20,8 @@ void resetPlanning(bool languageC) {
 }
 
 std::string readPlanningText(const std::string& text) {
-    char path[] = "/tmp/quarn_plan_testXXXXXX";
-    const int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    {
-        std::ofstream out(path);
-        out << text;
-    }
+    const test::TemporaryDirectory files;
+    const std::string path = files.write("t.plan", text);
     CurrentFileName = "t.plan";
     LineNumber = 1;
     InternalParse = false;
@@ -39,8 +29,6 @@ std::string readPlanningText(const std::string& text) {
     readPlanningFile(path);
     std::string err = ::testing::internal::GetCapturedStderr();
     InternalParse = true;
-    std::remove(path);
-    if (fd >= 0) close(fd);
     return err;
 }
 
