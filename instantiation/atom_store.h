@@ -47,6 +47,13 @@ enum ATOM_TRUTH : uint8_t { NOT_IN = 0, IS_TRUE = 1, IS_UNDEFINED = 2 };
 
 class PREDICATE_ATOMS;
 
+// An atom with order keys of its first two arguments, for sorting: keys
+// whose unsigned order is the order of terms.
+struct SORT_KEY {
+    uint64_t first, second;
+    uint32_t id;
+};
+
 // The ids of one part, [0, ids.size()); ids[0, sortedPrefix) are in the
 // order of atoms, the rest in order of arrival.
 struct PART_LIST {
@@ -108,6 +115,8 @@ public:
 
 private:
     uint64_t hashOf(const PACKED_TERM* tuple) const;
+    SORT_KEY sortKey(uint32_t id) const;
+    bool keyLess(const SORT_KEY& x, const SORT_KEY& y) const;
     void grow();
 
     unsigned arity = 0;
