@@ -116,6 +116,24 @@ void ATOMSET::reserveFlat(size_t n, unsigned arity) {
     if (isFlat || atoms.empty()) flatArguments.reserve(flatArguments.size() + n * arity);
 }
 
+void ATOMSET::compact() {
+    if (isFlat || atoms.empty()) return;
+    const ATOM& first = *atoms.begin();
+    const size_t arity = first.getParams().size();
+    for (const ATOM& a : atoms)
+        if (a.isAggregate() || a.getParams().size() != arity || a.getPredIndex() != first.getPredIndex()) return;
+    std::vector<PACKED_TERM> args;
+    args.reserve(atoms.size() * arity);
+    for (const ATOM& a : atoms)
+        for (const TERM& t : a.getParams()) args.push_back(pack(t));
+    flatPredicate = first.getPredIndex();
+    flatArity = unsigned(arity);
+    flatCount = uint32_t(atoms.size());
+    flatArguments.swap(args);
+    atoms.clear();
+    isFlat = true;
+}
+
 void ATOMSET::thaw() {
     if (!isFlat) return;
     isFlat = false;
@@ -166,6 +184,10 @@ bool VATOMSET::printCensored(std::ostream& out, bool printedBefore) const {
             printed = true;
         }
     return printed;
+}
+
+void VATOMSET::compact() {
+    for (ATOMSET& s : sets) s.compact();
 }
 
 size_t VATOMSET::count() const {

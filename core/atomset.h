@@ -99,6 +99,9 @@ public:
     // Room for n more flat atoms of `arity` arguments.
     void reserveFlat(size_t n, unsigned arity);
     bool flatForm() const { return isFlat; }
+    // Puts a set of plain atoms of one predicate and arity into the flat
+    // form; any other set stays as it is.
+    void compact();
 
 private:
     // Moves the flat atoms into the ordinary form.
@@ -134,6 +137,8 @@ public:
     ATOMSET& of(uint64_t pred);
     // Total number of atoms.
     size_t count() const;
+    // Puts every set that can take it into the flat form (ATOMSET::compact).
+    void compact();
     bool empty() const { return count() == 0; }
     void clear() { sets.clear(); }
 

@@ -81,6 +81,8 @@ void GROUNDING::TraceClause(const T& clause) {
 GROUNDING::GROUNDING(const DEPGRAPH<ATOM>& g, bool print, unsigned variables)
     : graph(g), printFlag(print), predicateCount(unsigned(PredicatesTable.size())),
       variableCount(programVariableCount(variables)) {
+    // The facts are complete now: they are kept in the flat form from here on.
+    EDB.compact();
     substitution.assign(variableCount, TERM::null());
     trail.reserve(size_t(variableCount) + 1);
     noUndefined.assign(predicateCount, 1);

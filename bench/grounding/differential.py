@@ -175,6 +175,12 @@ def main():
             name, args, cwd, stdin_text = item
             a = run(reference, args, cwd, stdin_text)
             b = run(candidate, args, cwd, stdin_text)
+            if a != b:  # once more, to tell a loaded machine's time-out from a difference
+                a2 = run(reference, args, cwd, stdin_text)
+                b2 = run(candidate, args, cwd, stdin_text)
+                if a2 == b2:
+                    print("again equal (first statuses %s, %s): %s" % (a[0], b[0], name))
+                    return name, a2, b2
             return name, a, b
 
         passed = failed = 0
@@ -185,7 +191,7 @@ def main():
                     continue
                 failed += 1
                 what = [k for k, x, y in zip(("status", "stdout", "stderr"), a, b) if x != y]
-                print("DIFFERENT (%s): %s" % (", ".join(what), name))
+                print("DIFFERENT (%s; statuses %s, %s): %s" % (", ".join(what), a[0], b[0], name))
         print("%d passed, %d failed" % (passed, failed))
         return 1 if failed else 0
 

@@ -86,8 +86,8 @@ bool printPlan(std::ostream& out, const VATOMSET* trueAtoms, const GINTERPRET* I
     std::vector<std::vector<const ATOM*>> states(size_t(n) + 1);
     std::vector<std::vector<const ATOM*>> actions(static_cast<size_t>(n));
     std::vector<const ATOM*> costs;
-    // Copies of the atoms true after instantiation: a flat set makes its
-    // atoms only while it is walked.
+    // The atoms listed below, held here: a flat set makes its atoms only
+    // while it is walked, the ground-atom table makes a copy on each call.
     std::deque<ATOM> held;
     auto addToStep = [n](std::vector<std::vector<const ATOM*>>& steps, const ATOM& a, int limit) {
         // A time outside the plan never indexes the step lists.
@@ -114,7 +114,7 @@ bool printPlan(std::ostream& out, const VATOMSET* trueAtoms, const GINTERPRET* I
         for (uint32_t i = 0; i < GroundAtomCount; ++i) {
             const GATOM g = GATOM::fromIndex(i);
             if (!isTrueValue(I->getValue(g))) continue;
-            const ATOM& a = g.getTheRealOne();
+            const ATOM& a = held.emplace_back(g.getTheRealOne());
             if (actionMask && actionMask->contains(g))
                 addToStep(actions, a, n - 1);
             else if (costsUsed && costsMask && costsMask->contains(g))
