@@ -59,7 +59,7 @@ struct DEPGRAPH_TRAITS<GATOM> {
     template <typename F>
     static void forEachSetElement(const GATOM& a, F&& f) {
         if (!a.isAggregate()) return;
-        const AGGREGATEATOM& agg = a.getTheRealOne().getAggregate();
+        const AGGREGATEATOM& agg = a.getAggregate();
         if (!agg.ownsFunction() && agg.functionIndex >= AggregateFunctionsTable.size()) return;
         const AGGREGATEFUNCTION& fn = agg.getFunction();
         const AGGREGATESET* set = fn.getOwnGroundSet();
@@ -74,7 +74,7 @@ struct DEPGRAPH_TRAITS<GATOM> {
         if (SatLike && !a.isAggregate())
             out << a.getIndex();
         else
-            out << a.getTheRealOne();
+            out << a;
     }
     static void printMember(std::ostream& out, const GATOM& a, bool) { print(out, a); }
 };

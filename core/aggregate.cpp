@@ -358,7 +358,7 @@ int compare(const AGGREGATEATOM& a, const AGGREGATEATOM& b) {
 
 size_t AGGREGATESET_hasher::operator()(const AGGREGATESET& set) const {
     size_t h = 0;
-    for (const AGGREGATE_ELEMENT& e : set) h += ATOM_hasher{}(e.second.getTheRealOne());
+    for (const AGGREGATE_ELEMENT& e : set) h += GroundAtomsTable.hash(e.second.getIndex());
     return h;
 }
 

@@ -7,6 +7,155 @@
 
 namespace quarn {
 
+// ---- ATOMSET ----------------------------------------------------------------
+
+const ATOM& ATOMSET::const_iterator::flatAtom() const {
+    if (made != position) {
+        const PACKED_TERM* args = flat->flatArgs(position);
+        if (made == ~0u) current = ATOM(flat->flatPredicate, std::vector<TERM>(flat->flatArity));
+        std::vector<TERM>& params = current.getParamsForUpdate();
+        for (unsigned i = 0; i < flat->flatArity; ++i) params[i] = unpack(args[i]);
+        made = position;
+    }
+    return current;
+}
+
+ATOMSET::const_iterator ATOMSET::begin() const {
+    const_iterator i;
+    if (isFlat)
+        i.flat = this;
+    else
+        i.it = atoms.begin();
+    return i;
+}
+
+ATOMSET::const_iterator ATOMSET::end() const {
+    const_iterator i;
+    if (isFlat) {
+        i.flat = this;
+        i.position = flatCount;
+    } else {
+        i.it = atoms.end();
+    }
+    return i;
+}
+
+std::pair<ATOMSET::const_iterator, bool> ATOMSET::insert(const ATOM& a) {
+    thaw();
+    const auto [it, inserted] = atoms.insert(a);
+    const_iterator i;
+    i.it = it;
+    return {i, inserted};
+}
+
+std::pair<ATOMSET::const_iterator, bool> ATOMSET::insert(ATOM&& a) {
+    thaw();
+    const auto [it, inserted] = atoms.insert(std::move(a));
+    const_iterator i;
+    i.it = it;
+    return {i, inserted};
+}
+
+bool ATOMSET::contains(const ATOM& a) const {
+    if (!isFlat) return atoms.count(a) != 0;
+    if (a.getPredIndex() != flatPredicate || a.isAggregate() || a.getParams().size() != flatArity) return false;
+    PACKED_TERM key[16];
+    std::vector<PACKED_TERM> longKey;
+    PACKED_TERM* k = key;
+    if (flatArity > 16) {
+        longKey.resize(flatArity);
+        k = longKey.data();
+    }
+    for (unsigned i = 0; i < flatArity; ++i) k[i] = pack(a.getParams()[i]);
+    uint32_t low = 0, high = flatCount;
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
+        const int c = compareTuples(flatArgs(middle), k, flatArity);
+        if (c == 0) return true;
+        if (c < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return false;
+}
+
+void ATOMSET::add(const ATOMSET& other) {
+    if (&other == this) return;
+    thaw();
+    for (const ATOM& a : other) atoms.insert(a);
+}
+
+void ATOMSET::clear() {
+    atoms.clear();
+    isFlat = false;
+    flatCount = 0;
+    flatArguments.clear();
+    flatArguments.shrink_to_fit();
+}
+
+void ATOMSET::appendFlat(uint64_t predicate, unsigned arity, const PACKED_TERM* args) {
+    if (!isFlat && atoms.empty()) {
+        isFlat = true;
+        flatPredicate = predicate;
+        flatArity = arity;
+        flatCount = 0;
+    }
+    if (isFlat && predicate == flatPredicate && arity == flatArity &&
+        (flatCount == 0 || (arity > 0 && compareTuples(flatArgs(flatCount - 1), args, arity) < 0))) {
+        flatArguments.insert(flatArguments.end(), args, args + arity);
+        ++flatCount;
+        return;
+    }
+    std::vector<TERM> terms(arity);
+    for (unsigned i = 0; i < arity; ++i) terms[i] = unpack(args[i]);
+    insert(ATOM(predicate, std::move(terms)));
+}
+
+void ATOMSET::reserveFlat(size_t n, unsigned arity) {
+    if (isFlat || atoms.empty()) flatArguments.reserve(flatArguments.size() + n * arity);
+}
+
+void ATOMSET::compact() {
+    if (isFlat || atoms.empty()) return;
+    const ATOM& first = *atoms.begin();
+    const size_t arity = first.getParams().size();
+    for (const ATOM& a : atoms)
+        if (a.isAggregate() || a.getParams().size() != arity || a.getPredIndex() != first.getPredIndex()) return;
+    std::vector<PACKED_TERM> args;
+    args.reserve(atoms.size() * arity);
+    for (const ATOM& a : atoms)
+        for (const TERM& t : a.getParams()) args.push_back(pack(t));
+    flatPredicate = first.getPredIndex();
+    flatArity = unsigned(arity);
+    flatCount = uint32_t(atoms.size());
+    flatArguments.swap(args);
+    atoms.clear();
+    isFlat = true;
+}
+
+void ATOMSET::thaw() {
+    if (!isFlat) return;
+    isFlat = false;
+    std::vector<TERM> terms(flatArity);
+    for (uint32_t i = 0; i < flatCount; ++i) {
+        const PACKED_TERM* args = flatArgs(i);
+        for (unsigned k = 0; k < flatArity; ++k) terms[k] = unpack(args[k]);
+        atoms.emplace_hint(atoms.end(), flatPredicate, terms);
+    }
+    flatCount = 0;
+    flatArguments.clear();
+    flatArguments.shrink_to_fit();
+}
+
+// ---- VATOMSET ---------------------------------------------------------------
+
+ATOMSET& VATOMSET::of(uint64_t pred) {
+    const size_t n = std::max<size_t>(PredicatesTable.size(), size_t(pred) + 1);
+    if (sets.size() < n) sets.resize(n);
+    return sets[pred];
+}
+
 std::pair<ATOMSET::const_iterator, bool> VATOMSET::add(const ATOM& a) {
     if (sets.size() < PredicatesTable.size()) sets.resize(PredicatesTable.size());
     return sets[a.getPredIndex()].insert(a);
@@ -35,6 +184,10 @@ bool VATOMSET::printCensored(std::ostream& out, bool printedBefore) const {
             printed = true;
         }
     return printed;
+}
+
+void VATOMSET::compact() {
+    for (ATOMSET& s : sets) s.compact();
 }
 
 size_t VATOMSET::count() const {

@@ -1,18 +1,23 @@
 // Sets of atoms:
-//   ATOMSET    an ordered set of atoms (the order of atoms)
+//   ATOMSET    an ordered set of atoms (the order of atoms); either a
+//              tree of ATOMs or, for the sets the grounder fills, a flat
+//              sorted array of the packed arguments of one predicate
 //   VATOMSET   one ATOMSET per predicate index: the facts (EDB), the two
 //              halves of the instantiation's interpretation, answer sets
 //   INTERPRET  a true and an undefined VATOMSET; other atoms are false
 //   GATOMSET   one byte per ground atom (GroundAtomCount bytes)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <iterator>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "atom.h"
+#include "packed_term.h"
 #include "rule.h"
 
 namespace quarn {
@@ -20,7 +25,47 @@ namespace quarn {
 class ATOMSET {
 public:
     using Set = std::set<ATOM, ATOM_less>;
-    using const_iterator = Set::const_iterator;
+
+    // Forward iterator over the atoms in the order of atoms. Over a flat set
+    // the atom is made inside the iterator: a reference to it stays valid
+    // only until the iterator moves or ends; keep a copy to hold on to it.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = ATOM;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const ATOM*;
+        using reference = const ATOM&;
+
+        const_iterator() = default;
+        reference operator*() const { return flat ? flatAtom() : *it; }
+        pointer operator->() const { return &**this; }
+        const_iterator& operator++() {
+            if (flat)
+                ++position;
+            else
+                ++it;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) {
+            return a.it == b.it && a.position == b.position;
+        }
+
+    private:
+        friend class ATOMSET;
+        const ATOM& flatAtom() const;
+
+        Set::const_iterator it{};        // an ordinary set: the position
+        const ATOMSET* flat = nullptr;   // a flat set: the set,
+        uint32_t position = 0;           // the atom's number in it,
+        mutable ATOM current;            // and the atom, made on demand
+        mutable uint32_t made = ~0u;     // number of the atom in `current`
+    };
 
     // A cursor over the atoms of one predicate.
     struct FIND_RESULT {
@@ -30,19 +75,45 @@ public:
         bool atEnd() const { return current == end; }
     };
 
-    std::pair<const_iterator, bool> insert(const ATOM& a) { return atoms.insert(a); }
-    std::pair<const_iterator, bool> insert(ATOM&& a) { return atoms.insert(std::move(a)); }
-    bool contains(const ATOM& a) const { return atoms.count(a) != 0; }
+    ATOMSET() = default;
+
+    std::pair<const_iterator, bool> insert(const ATOM& a);
+    std::pair<const_iterator, bool> insert(ATOM&& a);
+    bool contains(const ATOM& a) const;
     // Set union.
-    void add(const ATOMSET& other) { atoms.insert(other.atoms.begin(), other.atoms.end()); }
-    size_t size() const { return atoms.size(); }
-    bool empty() const { return atoms.empty(); }
-    const_iterator begin() const { return atoms.begin(); }
-    const_iterator end() const { return atoms.end(); }
-    void clear() { atoms.clear(); }
+    void add(const ATOMSET& other);
+    size_t size() const { return isFlat ? flatCount : atoms.size(); }
+    bool empty() const { return size() == 0; }
+    const_iterator begin() const;
+    const_iterator end() const;
+    void clear();
+
+    // Flat form, for the large sets made after instantiation: atoms of one
+    // predicate whose arguments are stored inline, one after the other, in
+    // the order of atoms. appendFlat adds an atom of `predicate` (with
+    // `arity` arguments, packed) after the others; an empty set becomes
+    // flat. An atom that does not go at the end of a flat set, or into a
+    // set that holds atoms already in the ordinary form, turns the set
+    // into the ordinary form, so the result is always the same set.
+    void appendFlat(uint64_t predicate, unsigned arity, const PACKED_TERM* args);
+    // Room for n more flat atoms of `arity` arguments.
+    void reserveFlat(size_t n, unsigned arity);
+    bool flatForm() const { return isFlat; }
+    // Puts a set of plain atoms of one predicate and arity into the flat
+    // form; any other set stays as it is.
+    void compact();
 
 private:
-    Set atoms;
+    // Moves the flat atoms into the ordinary form.
+    void thaw();
+    const PACKED_TERM* flatArgs(uint32_t i) const { return flatArguments.data() + size_t(i) * flatArity; }
+
+    Set atoms;  // the ordinary form; empty while flat
+    bool isFlat = false;
+    uint64_t flatPredicate = 0;
+    unsigned flatArity = 0;
+    uint32_t flatCount = 0;
+    std::vector<PACKED_TERM> flatArguments;  // [0, flatCount * flatArity)
 };
 
 class VATOMSET {
@@ -62,8 +133,12 @@ public:
     size_t size() const { return sets.size(); }
     const ATOMSET& operator[](size_t pred) const { return sets[pred]; }
     ATOMSET& operator[](size_t pred) { return sets[pred]; }
+    // The set of a predicate, growing to the number of predicates first.
+    ATOMSET& of(uint64_t pred);
     // Total number of atoms.
     size_t count() const;
+    // Puts every set that can take it into the flat form (ATOMSET::compact).
+    void compact();
     bool empty() const { return count() == 0; }
     void clear() { sets.clear(); }
 

@@ -2,23 +2,182 @@
 
 #include <ostream>
 
+#include "aggregate.h"
 #include "internal_error.h"
 
 namespace quarn {
 
+namespace {
+
+constexpr uint64_t EMPTY_SLOT = ~uint32_t(0);
+
+// 64-bit finaliser: every input bit reaches every output bit.
+inline uint64_t mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 33);
+}
+
+inline bool sameArgs(const PACKED_TERM* a, const PACKED_TERM* b, unsigned arity) {
+    for (unsigned i = 0; i < arity; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+uint64_t GROUNDATOMSTABLE::hashOf(uint64_t predicate, const PACKED_TERM* args, unsigned arity) const {
+    uint64_t h = mix(predicate ^ (uint64_t(arity) << 40));
+    for (unsigned i = 0; i < arity; ++i) h = mix(h ^ args[i]);
+    return h;
+}
+
+void GROUNDATOMSTABLE::grow() {
+    std::vector<uint64_t> bigger(slots.empty() ? 64 : slots.size() * 2, EMPTY_SLOT);
+    shift = slots.empty() ? 26 : shift - 1;
+    const size_t mask = bigger.size() - 1;
+    for (const uint64_t slot : slots) {
+        if (slot == EMPTY_SLOT) continue;
+        size_t s = uint32_t(slot >> 32) >> shift;
+        while (bigger[s] != EMPTY_SLOT) s = (s + 1) & mask;
+        bigger[s] = slot;
+    }
+    slots.swap(bigger);
+}
+
+std::pair<uint32_t, bool> GROUNDATOMSTABLE::add(uint64_t predicate, const PACKED_TERM* args, unsigned arity) {
+    if ((size_t(ordinaryCount) + 1) * 2 > slots.size()) grow();
+    const uint32_t tag = uint32_t(hashOf(predicate, args, arity) >> 32);
+    const size_t mask = slots.size() - 1;
+    size_t s = tag >> shift;
+    for (;; s = (s + 1) & mask) {
+        const uint64_t slot = slots[s];
+        if (slot == EMPTY_SLOT) break;
+        const uint32_t n = uint32_t(slot);
+        if (uint32_t(slot >> 32) == tag && predicates[n] == predicate && getArity(n) == arity &&
+            sameArgs(getArgs(n), args, arity))
+            return {n, false};
+    }
+    if (predicate >= AGGREGATE_FLAG || predicates.size() >= EMPTY_SLOT) internalError("ground atom table overflow");
+    const uint32_t n = uint32_t(predicates.size());
+    predicates.push_back(uint32_t(predicate));
+    arguments.insert(arguments.end(), args, args + arity);
+    offsets.push_back(arguments.size());
+    slots[s] = (uint64_t(tag) << 32) | n;
+    ++ordinaryCount;
+    return {n, true};
+}
+
 std::pair<uint32_t, bool> GROUNDATOMSTABLE::add(const ATOM& atom) {
-    auto it = index.find(atom);
-    if (it != index.end()) return {*it, false};
-    atoms.push_back(atom);
-    const uint32_t n = uint32_t(atoms.size() - 1);
-    index.insert(n);
+    if (!atom.isAggregate()) {
+        const std::vector<TERM>& params = atom.getParams();
+        PACKED_TERM small[8];
+        std::vector<PACKED_TERM> large;
+        PACKED_TERM* packed = small;
+        if (params.size() > 8) {
+            large.resize(params.size());
+            packed = large.data();
+        }
+        for (size_t i = 0; i < params.size(); ++i) packed[i] = pack(params[i]);
+        return add(atom.getPredIndex(), packed, unsigned(params.size()));
+    }
+    auto it = aggregateIndex.find(atom);
+    if (it != aggregateIndex.end()) return {*it, false};
+    if (atom.getPredIndex() >= AGGREGATE_FLAG || predicates.size() >= EMPTY_SLOT)
+        internalError("ground atom table overflow");
+    const uint32_t n = uint32_t(predicates.size());
+    predicates.push_back(uint32_t(atom.getPredIndex()) | AGGREGATE_FLAG);
+    arguments.push_back(aggregates.size());
+    offsets.push_back(arguments.size());
+    aggregates.push_back(atom);
+    aggregateIndex.insert(n);
     return {n, true};
 }
 
 std::pair<uint32_t, bool> GROUNDATOMSTABLE::find(const ATOM& atom) const {
-    auto it = index.find(atom);
-    if (it == index.end()) return {0, false};
-    return {*it, true};
+    if (atom.isAggregate()) {
+        auto it = aggregateIndex.find(atom);
+        if (it == aggregateIndex.end()) return {0, false};
+        return {*it, true};
+    }
+    if (slots.empty()) return {0, false};
+    const std::vector<TERM>& params = atom.getParams();
+    std::vector<PACKED_TERM> packed(params.size());
+    for (size_t i = 0; i < params.size(); ++i) packed[i] = pack(params[i]);
+    const unsigned arity = unsigned(packed.size());
+    const uint64_t predicate = atom.getPredIndex();
+    const uint32_t tag = uint32_t(hashOf(predicate, packed.data(), arity) >> 32);
+    const size_t mask = slots.size() - 1;
+    for (size_t s = tag >> shift;; s = (s + 1) & mask) {
+        const uint64_t slot = slots[s];
+        if (slot == EMPTY_SLOT) return {0, false};
+        const uint32_t n = uint32_t(slot);
+        if (uint32_t(slot >> 32) == tag && predicates[n] == predicate && getArity(n) == arity &&
+            sameArgs(getArgs(n), packed.data(), arity))
+            return {n, true};
+    }
+}
+
+ATOM GROUNDATOMSTABLE::get(uint32_t i) const {
+    if (isAggregate(i)) return aggregates[arguments[offsets[i]]];
+    const unsigned arity = getArity(i);
+    std::vector<TERM> terms(arity);
+    const PACKED_TERM* args = getArgs(i);
+    for (unsigned k = 0; k < arity; ++k) terms[k] = unpack(args[k]);
+    return ATOM(getPredIndex(i), std::move(terms));
+}
+
+const AGGREGATEATOM& GROUNDATOMSTABLE::getAggregate(uint32_t i) const {
+    return aggregates[arguments[offsets[i]]].getAggregate();
+}
+
+size_t GROUNDATOMSTABLE::hash(uint32_t i) const {
+    if (isAggregate(i)) return ATOM_hasher{}(aggregates[arguments[offsets[i]]]);
+    uint64_t h = 0;
+    for (char c : PredicatesTable.getName(getPredIndex(i))) h = 5 * h + uint64_t(int64_t(static_cast<signed char>(c)));
+    const unsigned arity = getArity(i);
+    const PACKED_TERM* args = getArgs(i);
+    for (unsigned k = 0; k < arity; ++k) {
+        const TERM t = unpack(args[k]);
+        uint64_t v = 0;
+        switch (t.getType()) {
+        case TERM::INTEGER:
+            v = ~t.getIndex();
+            break;
+        case TERM::COMPLEX:
+            v = t.getIndex() + 9223372036854775807ULL;
+            break;
+        case TERM::CONSTANT:
+            v = t.getIndex();
+            break;
+        default:
+            v = 0;
+        }
+        h = 5 * h + v;
+    }
+    return size_t(h);
+}
+
+std::ostream& GROUNDATOMSTABLE::print(std::ostream& out, uint32_t i) const {
+    if (isAggregate(i)) return out << aggregates[arguments[offsets[i]]];
+    out << PredicatesTable.getName(getPredIndex(i));
+    const unsigned arity = getArity(i);
+    if (arity == 0) return out;
+    const PACKED_TERM* args = getArgs(i);
+    out << '(';
+    for (unsigned k = 0; k < arity; ++k) {
+        if (k) out << ',';
+        unpack(args[k]).printTo(out);
+    }
+    return out << ')';
+}
+
+size_t GROUNDATOMSTABLE::Hash::operator()(uint32_t i) const { return ATOM_hasher{}(table->aggregates[table->arguments[table->offsets[i]]]); }
+
+bool GROUNDATOMSTABLE::Equal::operator()(const ATOM& a, uint32_t b) const {
+    return a == table->aggregates[table->arguments[table->offsets[b]]];
 }
 
 GATOM::GATOM(const ATOM& atom) {
@@ -27,8 +186,11 @@ GATOM::GATOM(const ATOM& atom) {
     if (inserted && GroundAtomsFrozen) internalError("freeze violation");
 }
 
-const ATOM& GATOM::getTheRealOne() const { return GroundAtomsTable.get(index); }
+ATOM GATOM::getTheRealOne() const { return GroundAtomsTable.get(index); }
+bool GATOM::isAggregate() const { return GroundAtomsTable.isAggregate(index); }
+const AGGREGATEATOM& GATOM::getAggregate() const { return GroundAtomsTable.getAggregate(index); }
+uint64_t GATOM::getPredIndex() const { return GroundAtomsTable.getPredIndex(index); }
 
-std::ostream& operator<<(std::ostream& out, GATOM a) { return out << a.getTheRealOne(); }
+std::ostream& operator<<(std::ostream& out, GATOM a) { return GroundAtomsTable.print(out, a.getIndex()); }
 
 }  // namespace quarn

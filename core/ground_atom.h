@@ -1,5 +1,6 @@
 // GATOM: a ground atom as a 32-bit number in the process-wide
-// GroundAtomsTable, given 0, 1, 2 ... in order of first creation. After
+// GroundAtomsTable, given 0, 1, 2 ... in order of first creation. The table
+// stores each atom once, its arguments inline. After
 // instantiation the driver stores GroundAtomCount and freezes the table; a
 // new ground atom after that is the internal error "freeze violation".
 //
@@ -11,15 +12,19 @@
 #include <deque>
 #include <iosfwd>
 #include <unordered_set>
+#include <vector>
 
 #include "atom.h"
+#include "packed_term.h"
 
 namespace quarn {
+
+class AGGREGATEATOM;
 
 class GATOM {
 public:
     GATOM() = default;
-    // Number of the ground atom, entering a deep copy of it when new.
+    // Number of the ground atom, entering it when new.
     explicit GATOM(const ATOM& atom);
     static GATOM fromIndex(uint32_t i) {
         GATOM g;
@@ -27,9 +32,12 @@ public:
         return g;
     }
     uint32_t getIndex() const { return index; }
-    // The ATOM behind the number.
-    const ATOM& getTheRealOne() const;
-    bool isAggregate() const { return getTheRealOne().isAggregate(); }
+    // The ATOM behind the number, made from the table (a copy).
+    ATOM getTheRealOne() const;
+    bool isAggregate() const;
+    // The payload of an aggregate atom, as stored.
+    const AGGREGATEATOM& getAggregate() const;
+    uint64_t getPredIndex() const;
 
     friend bool operator==(GATOM a, GATOM b) { return a.index == b.index; }
     friend bool operator<(GATOM a, GATOM b) { return a.index < b.index; }
@@ -41,36 +49,72 @@ private:
 inline int compare(GATOM a, GATOM b) { return a.getIndex() < b.getIndex() ? -1 : (a.getIndex() > b.getIndex() ? 1 : 0); }
 std::ostream& operator<<(std::ostream& out, GATOM a);
 
+// Basic idea. An ordinary ground atom is its predicate and its arguments,
+// packed and stored inline in one array for all atoms; an open-addressing
+// hash index maps them to their numbers. Aggregate atoms, which carry a
+// whole aggregate record, are kept as ATOMs beside it.
 class GROUNDATOMSTABLE {
 public:
     GROUNDATOMSTABLE() = default;
-    GROUNDATOMSTABLE(const GROUNDATOMSTABLE&) = delete;  // the index refers to this object
+    GROUNDATOMSTABLE(const GROUNDATOMSTABLE&) = delete;
     GROUNDATOMSTABLE& operator=(const GROUNDATOMSTABLE&) = delete;
 
     // (number, true when new); does not test the freeze.
     std::pair<uint32_t, bool> add(const ATOM& atom);
+    // The same for an ordinary atom given by its predicate and packed
+    // arguments.
+    std::pair<uint32_t, bool> add(uint64_t predicate, const PACKED_TERM* args, unsigned arity);
     // (number, found); never adds.
     std::pair<uint32_t, bool> find(const ATOM& atom) const;
-    const ATOM& get(uint32_t i) const { return atoms[i]; }
-    uint64_t size() const { return atoms.size(); }
+    // The atom of a number, made from the table (a copy).
+    ATOM get(uint32_t i) const;
+    uint64_t size() const { return predicates.size(); }
+
+    uint64_t getPredIndex(uint32_t i) const { return predicates[i] & ~AGGREGATE_FLAG; }
+    bool isAggregate(uint32_t i) const { return (predicates[i] & AGGREGATE_FLAG) != 0; }
+    const AGGREGATEATOM& getAggregate(uint32_t i) const;
+    unsigned getArity(uint32_t i) const { return isAggregate(i) ? 0 : unsigned(offsets[i + 1] - offsets[i]); }
+    // The packed arguments of an ordinary atom, [0, getArity(i)).
+    const PACKED_TERM* getArgs(uint32_t i) const { return arguments.data() + offsets[i]; }
+    // ATOM_hasher of the atom, computed from the table.
+    size_t hash(uint32_t i) const;
+    // Prints the atom as its ATOM prints.
+    std::ostream& print(std::ostream& out, uint32_t i) const;
 
 private:
+    static constexpr uint32_t AGGREGATE_FLAG = 1u << 31;
+    uint64_t hashOf(uint64_t predicate, const PACKED_TERM* args, unsigned arity) const;
+    void grow();
+
+    // per number, [0, size()): the predicate, AGGREGATE_FLAG for an
+    // aggregate atom
+    std::vector<uint32_t> predicates;
+    // per number, [0, size()]: the first argument of an ordinary atom in
+    // `arguments`; an aggregate atom has one, its place in `aggregates`
+    std::vector<uint64_t> offsets{0};
+    std::vector<PACKED_TERM> arguments;
+    std::deque<ATOM> aggregates;
+    // Open addressing over the ordinary atoms, a power of two in size: the
+    // high half of an entry holds the upper bits of the hash, the low half
+    // the number (~0 for an empty slot).
+    std::vector<uint64_t> slots;
+    unsigned shift = 32;
+    uint32_t ordinaryCount = 0;
+    // Aggregate atoms, hashed and compared as ATOMs.
     struct Hash {
         using is_transparent = void;
         const GROUNDATOMSTABLE* table;
-        size_t operator()(uint32_t i) const { return ATOM_hasher{}(table->atoms[i]); }
+        size_t operator()(uint32_t i) const;
         size_t operator()(const ATOM& a) const { return ATOM_hasher{}(a); }
     };
     struct Equal {
         using is_transparent = void;
         const GROUNDATOMSTABLE* table;
         bool operator()(uint32_t a, uint32_t b) const { return a == b; }
-        bool operator()(const ATOM& a, uint32_t b) const { return a == table->atoms[b]; }
-        bool operator()(uint32_t a, const ATOM& b) const { return table->atoms[a] == b; }
+        bool operator()(const ATOM& a, uint32_t b) const;
+        bool operator()(uint32_t a, const ATOM& b) const { return (*this)(b, a); }
     };
-
-    std::deque<ATOM> atoms;  // number -> atom
-    std::unordered_set<uint32_t, Hash, Equal> index{16, Hash{this}, Equal{this}};
+    std::unordered_set<uint32_t, Hash, Equal> aggregateIndex{16, Hash{this}, Equal{this}};
 };
 
 extern GROUNDATOMSTABLE GroundAtomsTable;

@@ -13,7 +13,7 @@ void printGroundAtom(std::ostream& out, GATOM a) {
     if (SatLike && !a.isAggregate())
         out << a.getIndex();
     else
-        out << a.getTheRealOne();
+        out << a;
 }
 
 template <typename L>

@@ -146,7 +146,7 @@ bool cautiousCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRE
     const uint64_t count = exists ? std::min<uint64_t>(GroundAtomCount, model->size()) : 0;
     bool candidateLeft = false;
     for (uint64_t i = 0; i < count; ++i) {
-        if (GroundAtomsTable.get(uint32_t(i)).getPredIndex() != query) continue;
+        if (GroundAtomsTable.getPredIndex(uint32_t(i)) != query) continue;
         if (!isTrueValue((*model)[i]))
             (*QueryAnswers)[i] = QueryAnswerFalse;
         else if ((*QueryAnswers)[i] == QueryAnswerTrue)

@@ -44,7 +44,7 @@ unsigned aggregateElements(const GCONJUNCTION& body) {
     unsigned n = 0;
     for (const GLITERAL& l : body)
         if (l.getAtom().isAggregate())
-            n += unsigned(l.getAtom().getTheRealOne().getAggregate().getFunction().getGroundSet().size());
+            n += unsigned(l.getAtom().getAggregate().getFunction().getGroundSet().size());
     return n;
 }
 

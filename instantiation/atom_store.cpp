@@ -32,11 +32,6 @@ inline uint64_t orderKey(PACKED_TERM t) {
     return (kind << 61) | value;
 }
 
-struct SORT_KEY {
-    uint64_t first, second;  // order keys of the first two arguments
-    uint32_t id;
-};
-
 }  // namespace
 
 // The bucket of a tag: its top bits. Growing then needs only the tags.
@@ -82,53 +77,77 @@ uint32_t PREDICATE_ATOMS::insert(const PACKED_TERM* tuple) {
     return id;
 }
 
+SORT_KEY PREDICATE_ATOMS::sortKey(uint32_t id) const {
+    const PACKED_TERM* a = args(id);
+    return {arity > 0 ? orderKey(a[0]) : 0, arity > 1 ? orderKey(a[1]) : 0, id};
+}
+
+bool PREDICATE_ATOMS::keyLess(const SORT_KEY& x, const SORT_KEY& y) const {
+    if (x.first != y.first) return x.first < y.first;
+    if (x.second != y.second) return x.second < y.second;
+    return arity > 2 && compareTuples(args(x.id) + 2, args(y.id) + 2, arity - 2) < 0;
+}
+
 void PREDICATE_ATOMS::ensureSorted(int part) {
     PART_LIST& list = parts[part];
     if (list.sorted()) return;
-    // Sorting keys of the first two arguments, laid out together, instead
-    // of ids whose arguments would be fetched at every comparison.
-    std::vector<SORT_KEY> keys(list.ids.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const uint32_t id = list.ids[i];
-        const PACKED_TERM* a = args(id);
-        keys[i] = {arity > 0 ? orderKey(a[0]) : 0, arity > 1 ? orderKey(a[1]) : 0, id};
-    }
-    auto less = [this](const SORT_KEY& x, const SORT_KEY& y) {
-        if (x.first != y.first) return x.first < y.first;
-        if (x.second != y.second) return x.second < y.second;
-        return arity > 2 && compareTuples(args(x.id) + 2, args(y.id) + 2, arity - 2) < 0;
-    };
+    auto less = [this](const SORT_KEY& x, const SORT_KEY& y) { return keyLess(x, y); };
     // A list is mostly a few sorted runs (the sorted prefix, then one run
-    // per merged Delta): runs are merged pairwise, pass by pass, between two
-    // buffers. Many short runs mean unordered data, which a plain sort
-    // handles better.
+    // per merged Delta). The run boundaries are found on the ids.
     std::vector<size_t> runs{0};
-    for (size_t i = list.sortedPrefix > 0 ? list.sortedPrefix : 1; i < keys.size(); ++i)
-        if (less(keys[i], keys[i - 1])) runs.push_back(i);
-    if (runs.size() * 16 > keys.size()) {
+    {
+        const size_t start = list.sortedPrefix > 0 ? list.sortedPrefix : 1;
+        SORT_KEY previous = sortKey(list.ids[start - 1]);
+        for (size_t i = start; i < list.ids.size(); ++i) {
+            const SORT_KEY key = sortKey(list.ids[i]);
+            if (less(key, previous)) runs.push_back(i);
+            previous = key;
+        }
+    }
+    if (runs.size() == 1) {
+        list.sortedPrefix = uint32_t(list.ids.size());
+        return;
+    }
+    if (runs.size() * 16 > list.ids.size()) {
+        // Many short runs mean unordered data, which a plain sort handles
+        // better: sorting keys of the first two arguments, laid out
+        // together, instead of ids whose arguments would be fetched at
+        // every comparison.
+        std::vector<SORT_KEY> keys(list.ids.size());
+        for (size_t i = 0; i < keys.size(); ++i) keys[i] = sortKey(list.ids[i]);
         const auto middle = keys.begin() + list.sortedPrefix;
         std::sort(middle, keys.end(), less);
         std::inplace_merge(keys.begin(), middle, keys.end(), less);
-    } else if (runs.size() > 1) {
-        runs.push_back(keys.size());
-        std::vector<SORT_KEY> other(keys.size());
-        while (runs.size() > 2) {
-            std::vector<size_t> merged{0};
-            size_t r = 0;
-            for (; r + 2 < runs.size(); r += 2) {
-                std::merge(keys.begin() + runs[r], keys.begin() + runs[r + 1], keys.begin() + runs[r + 1],
-                           keys.begin() + runs[r + 2], other.begin() + runs[r], less);
-                merged.push_back(runs[r + 2]);
+        for (size_t i = 0; i < keys.size(); ++i) list.ids[i] = keys[i].id;
+    } else {
+        // A few long runs: merged all at once through a heap of their first
+        // keys, so the extra memory is one id per atom and one key per run.
+        runs.push_back(list.ids.size());
+        struct HEAD {
+            SORT_KEY key;
+            size_t next, end;  // the rest of the run in list.ids
+        };
+        auto after = [&less](const HEAD& x, const HEAD& y) { return less(y.key, x.key); };
+        std::vector<HEAD> heap;
+        heap.reserve(runs.size() - 1);
+        for (size_t r = 0; r + 1 < runs.size(); ++r)
+            heap.push_back({sortKey(list.ids[runs[r]]), runs[r] + 1, runs[r + 1]});
+        std::make_heap(heap.begin(), heap.end(), after);
+        std::vector<uint32_t> merged;
+        merged.reserve(list.ids.size());
+        while (!heap.empty()) {
+            std::pop_heap(heap.begin(), heap.end(), after);
+            HEAD& head = heap.back();
+            merged.push_back(head.key.id);
+            if (head.next == head.end) {
+                heap.pop_back();
+                continue;
             }
-            if (r + 1 < runs.size()) {  // an odd run left: copied as it is
-                std::copy(keys.begin() + runs[r], keys.begin() + runs[r + 1], other.begin() + runs[r]);
-                merged.push_back(runs[r + 1]);
-            }
-            keys.swap(other);
-            runs.swap(merged);
+            head.key = sortKey(list.ids[head.next++]);
+            std::push_heap(heap.begin(), heap.end(), after);
         }
+        list.ids.swap(merged);
     }
-    for (size_t i = 0; i < keys.size(); ++i) list.ids[i] = keys[i].id;
     list.sortedPrefix = uint32_t(list.ids.size());
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/names_table.h"
+#include "core/packed_term.h"
 #include "core/term.h"
 
 namespace quarn {
@@ -44,34 +45,14 @@ enum PART_OF_INTERPRET : int32_t {
 // Truth of an atom in one interpretation (I, Delta, new).
 enum ATOM_TRUTH : uint8_t { NOT_IN = 0, IS_TRUE = 1, IS_UNDEFINED = 2 };
 
-// A ground term packed into 8 bytes: payload << 3 | kind. Two terms are
-// equal exactly when their packed values are (integers are interned by
-// value), so stored atoms compare and hash as plain numbers.
-using PACKED_TERM = uint64_t;
-inline PACKED_TERM pack(const TERM& t) { return (t.getIndex() << 3) | uint64_t(t.getType()); }
-inline TERM unpack(PACKED_TERM p) { return TERM(TERM::TYPE(p & 7), p >> 3); }
-
-// Three-way order of two packed terms as compare(TERM, TERM) gives it.
-inline int compareTerms(PACKED_TERM a, PACKED_TERM b) {
-    if (a == b) return 0;
-    const uint64_t ka = a & 7, kb = b & 7;
-    if (ka != kb) return ka < kb ? -1 : 1;
-    if (ka == TERM::INTEGER) {
-        const int32_t x = IntegersTable.getValue(a >> 3), y = IntegersTable.getValue(b >> 3);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return a < b ? -1 : 1;
-}
-
-// Three-way order of two argument tuples of the same length, as the order
-// of atoms of one predicate.
-inline int compareTuples(const PACKED_TERM* a, const PACKED_TERM* b, unsigned arity) {
-    for (unsigned i = 0; i < arity; ++i)
-        if (int c = compareTerms(a[i], b[i])) return c;
-    return 0;
-}
-
 class PREDICATE_ATOMS;
+
+// An atom with order keys of its first two arguments, for sorting: keys
+// whose unsigned order is the order of terms.
+struct SORT_KEY {
+    uint64_t first, second;
+    uint32_t id;
+};
 
 // The ids of one part, [0, ids.size()); ids[0, sortedPrefix) are in the
 // order of atoms, the rest in order of arrival.
@@ -134,6 +115,8 @@ public:
 
 private:
     uint64_t hashOf(const PACKED_TERM* tuple) const;
+    SORT_KEY sortKey(uint32_t id) const;
+    bool keyLess(const SORT_KEY& x, const SORT_KEY& y) const;
     void grow();
 
     unsigned arity = 0;

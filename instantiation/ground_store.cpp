@@ -55,11 +55,9 @@ GATOM GROUNDING::NumberAtom(uint64_t predicate, uint32_t id) {
     PREDICATE_ATOMS& store = atoms[predicate];
     uint32_t g = store.gatom(id);
     if (g == NO_ATOM) {
-        const PACKED_TERM* args = store.args(id);
-        std::vector<TERM> terms(store.getArity());
-        for (unsigned i = 0; i < store.getArity(); ++i) terms[i] = unpack(args[i]);
-        const ATOM atom(predicate, std::move(terms));
-        g = GATOM(atom).getIndex();
+        const auto [number, isNew] = GroundAtomsTable.add(predicate, store.args(id), store.getArity());
+        if (isNew && GroundAtomsFrozen) internalError("freeze violation");
+        g = number;
         store.setGatom(id, g);
         if (gatomOwner.size() <= g) gatomOwner.resize(size_t(g) + 1, ~uint64_t(0));
         gatomOwner[g] = (predicate << 32) | id;

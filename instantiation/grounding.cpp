@@ -81,6 +81,8 @@ void GROUNDING::TraceClause(const T& clause) {
 GROUNDING::GROUNDING(const DEPGRAPH<ATOM>& g, bool print, unsigned variables)
     : graph(g), printFlag(print), predicateCount(unsigned(PredicatesTable.size())),
       variableCount(programVariableCount(variables)) {
+    // The facts are complete now: they are kept in the flat form from here on.
+    EDB.compact();
     substitution.assign(variableCount, TERM::null());
     trail.reserve(size_t(variableCount) + 1);
     noUndefined.assign(predicateCount, 1);
@@ -268,30 +270,18 @@ void GROUNDING::PrintInstantiationTime() {
 
 // ---- Interpretation ---------------------------------------------------------------------
 
-namespace {
-
-// Adds atom `id` of predicate p to the set, moving the new ATOM in.
-void exportAtom(VATOMSET& set, unsigned p, const PREDICATE_ATOMS& store, uint32_t id) {
-    const PACKED_TERM* args = store.args(id);
-    std::vector<TERM> terms(store.getArity());
-    for (unsigned i = 0; i < store.getArity(); ++i) terms[i] = unpack(args[i]);
-    ATOM atom(p, std::move(terms));
-    if (set.size() <= p)
-        set.add(atom);  // grows the set to every predicate
-    else
-        set[p].insert(std::move(atom));
-}
-
-}  // namespace
-
-// Both parts are exported in the order of atoms, the order of the sets
-// they go into, which keeps each insertion on the tree's rightmost path.
+// Both parts are exported in the order of atoms into the flat form of the
+// sets: the arguments are copied once, inline, with no ATOM made.
 void GROUNDING::ExportTrueAtoms() {
     for (unsigned p = 0; p < predicateCount; ++p) {
         PREDICATE_ATOMS& store = atoms[p];
         if (PredicatesTable.getKind(p) == PREDICATE_NAMES::EDB) continue;
         store.ensureSorted(PART_I_TRUE);
-        for (uint32_t id : store.parts[PART_I_TRUE].ids) exportAtom(Interpretation.positive, p, store, id);
+        const std::vector<uint32_t>& ids = store.parts[PART_I_TRUE].ids;
+        if (ids.empty()) continue;
+        ATOMSET& set = Interpretation.positive.of(p);
+        set.reserveFlat(ids.size(), store.getArity());
+        for (uint32_t id : ids) set.appendFlat(p, store.getArity(), store.args(id));
     }
 }
 
@@ -300,8 +290,12 @@ void GROUNDING::ExportUndefinedAtoms() {
         PREDICATE_ATOMS& store = atoms[p];
         if (PredicatesTable.getKind(p) == PREDICATE_NAMES::EDB) continue;
         store.ensureSorted(PART_I_UNDEFINED);
-        for (uint32_t id : store.parts[PART_I_UNDEFINED].ids)
-            if (store.inI(id) == IS_UNDEFINED) exportAtom(Interpretation.undefined, p, store, id);
+        const std::vector<uint32_t>& ids = store.parts[PART_I_UNDEFINED].ids;
+        if (ids.empty()) continue;
+        ATOMSET& set = Interpretation.undefined.of(p);
+        set.reserveFlat(ids.size() - std::min<size_t>(ids.size(), store.staleUndefined), store.getArity());
+        for (uint32_t id : ids)
+            if (store.inI(id) == IS_UNDEFINED) set.appendFlat(p, store.getArity(), store.args(id));
     }
 }
 

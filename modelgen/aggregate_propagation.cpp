@@ -48,7 +48,7 @@ RANGE rangeOf(const AGGREGATEATOM& agg) {
     return r;
 }
 
-const AGGREGATEATOM& aggregateOf(GATOM g) { return g.getTheRealOne().getAggregate(); }
+const AGGREGATEATOM& aggregateOf(GATOM g) { return g.getAggregate(); }
 
 int64_t valueOf(const AGGREGATE_ELEMENT& e) { return e.first.isInt() ? e.first.getInt() : 0; }
 

@@ -178,7 +178,7 @@ namespace {
 // ground set, and the atom in its function's list.
 void recordAggregateData(GATOM g, std::vector<std::vector<std::pair<unsigned, TERM>>>& occurrences,
                          std::vector<std::vector<GATOM>>& atomsOfFunction) {
-    const AGGREGATEATOM& agg = g.getTheRealOne().getAggregate();
+    const AGGREGATEATOM& agg = g.getAggregate();
     if (agg.ownsFunction() || agg.functionIndex >= AggregateFunctionsTable.size()) return;
     const unsigned c = agg.functionIndex;
     const AGGREGATEFUNCTION& f = agg.getFunction();

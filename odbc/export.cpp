@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -106,8 +107,11 @@ bool odbcCheckTable(const std::string& table, unsigned arity, TABLE_STATE& state
 
 // The atoms of predicate p to write: the true ground atoms of the answer
 // set, then (with facts in the output) its facts, then the atoms true after
-// instantiation; an atom that two sources give is written twice.
-std::vector<const ATOM*> collectAtoms(const std::string& p, const VATOMSET* trueAtoms, const GINTERPRET* model) {
+// instantiation; an atom that two sources give is written twice. The atoms
+// are copies held in `held`: a flat set makes its atoms only while it is
+// walked, the ground-atom table makes a copy on each call.
+std::vector<const ATOM*> collectAtoms(const std::string& p, const VATOMSET* trueAtoms, const GINTERPRET* model,
+                                      std::deque<ATOM>& held) {
     std::vector<const ATOM*> atoms;
     const auto [pred, known] = PredicatesTable.find(p);
     if (!known) return atoms;
@@ -115,14 +119,14 @@ std::vector<const ATOM*> collectAtoms(const std::string& p, const VATOMSET* true
         const uint64_t count = std::min<uint64_t>(GroundAtomCount, model->size());
         for (uint64_t i = 0; i < count; ++i)
             if (isTrueValue((*model)[i])) {
-                const ATOM& a = GroundAtomsTable.get(uint32_t(i));
-                if (a.getPredIndex() == pred) atoms.push_back(&a);
+                if (GroundAtomsTable.getPredIndex(uint32_t(i)) == pred)
+                    atoms.push_back(&held.emplace_back(GroundAtomsTable.get(uint32_t(i))));
             }
     }
     if (FactsInOutput && pred < EDB.size())
-        for (const ATOM& a : EDB[pred]) atoms.push_back(&a);
+        for (const ATOM& a : EDB[pred]) atoms.push_back(&held.emplace_back(a));
     if (trueAtoms && pred < trueAtoms->size())
-        for (const ATOM& a : (*trueAtoms)[pred]) atoms.push_back(&a);
+        for (const ATOM& a : (*trueAtoms)[pred]) atoms.push_back(&held.emplace_back(a));
     return atoms;
 }
 
@@ -263,7 +267,8 @@ bool insertAtoms(const std::string& table, const std::vector<const ATOM*>& atoms
 // it has a message of its own).
 bool odbcExportPredicate(const std::string& p, const VATOMSET* trueAtoms, const GINTERPRET* model,
                          const std::string& table) {
-    const std::vector<const ATOM*> atoms = collectAtoms(p, trueAtoms, model);
+    std::deque<ATOM> held;
+    const std::vector<const ATOM*> atoms = collectAtoms(p, trueAtoms, model, held);
     if (atoms.empty()) return false;
     // A table column holds a constant or an integer; other terms have no
     // column to go to.

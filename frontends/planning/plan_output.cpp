@@ -1,6 +1,7 @@
 #include "frontends/planning/plan_output.h"
 
 #include <algorithm>
+#include <deque>
 #include <iostream>
 #include <string>
 
@@ -85,6 +86,9 @@ bool printPlan(std::ostream& out, const VATOMSET* trueAtoms, const GINTERPRET* I
     std::vector<std::vector<const ATOM*>> states(size_t(n) + 1);
     std::vector<std::vector<const ATOM*>> actions(static_cast<size_t>(n));
     std::vector<const ATOM*> costs;
+    // The atoms listed below, held here: a flat set makes its atoms only
+    // while it is walked, the ground-atom table makes a copy on each call.
+    std::deque<ATOM> held;
     auto addToStep = [n](std::vector<std::vector<const ATOM*>>& steps, const ATOM& a, int limit) {
         // A time outside the plan never indexes the step lists.
         const std::vector<TERM>& params = a.getParams();
@@ -103,14 +107,14 @@ bool printPlan(std::ostream& out, const VATOMSET* trueAtoms, const GINTERPRET* I
             for (const std::string& p : {name, "-" + name}) {
                 const auto [index, found] = PredicatesTable.find(p);
                 if (!found || index >= trueAtoms->size()) continue;
-                for (const ATOM& a : (*trueAtoms)[index]) addToStep(states, a, n);
+                for (const ATOM& a : (*trueAtoms)[index]) addToStep(states, held.emplace_back(a), n);
             }
     }
     if (I) {
         for (uint32_t i = 0; i < GroundAtomCount; ++i) {
             const GATOM g = GATOM::fromIndex(i);
             if (!isTrueValue(I->getValue(g))) continue;
-            const ATOM& a = g.getTheRealOne();
+            const ATOM& a = held.emplace_back(g.getTheRealOne());
             if (actionMask && actionMask->contains(g))
                 addToStep(actions, a, n - 1);
             else if (costsUsed && costsMask && costsMask->contains(g))

@@ -146,7 +146,7 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
             goalConstraint = true;
             continue;
         }
-        if (first == abs || first.getTheRealOne().getKind() == PREDICATE_NAMES::AGGREGATE) continue;
+        if (first == abs || PredicatesTable.getKind(first.getPredIndex()) == PREDICATE_NAMES::AGGREGATE) continue;
         const GLITERAL* dynamic = nullptr;
         for (const GLITERAL& l : body) {
             int time = 0;

@@ -1,0 +1,39 @@
+// PACKED_TERM: a ground term packed into 8 bytes, payload << 3 | kind, for
+// flat argument arrays (the grounder's atom stores, the flat atom sets).
+// Two ground terms are equal exactly when their packed values are
+// (integers are interned by value), so packed tuples compare and hash as
+// plain numbers; the order functions give the order of terms.
+#pragma once
+
+#include <cstdint>
+
+#include "names_table.h"
+#include "term.h"
+
+namespace quarn {
+
+using PACKED_TERM = uint64_t;
+inline PACKED_TERM pack(const TERM& t) { return (t.getIndex() << 3) | uint64_t(t.getType()); }
+inline TERM unpack(PACKED_TERM p) { return TERM(TERM::TYPE(p & 7), p >> 3); }
+
+// Three-way order of two packed terms as compare(TERM, TERM) gives it.
+inline int compareTerms(PACKED_TERM a, PACKED_TERM b) {
+    if (a == b) return 0;
+    const uint64_t ka = a & 7, kb = b & 7;
+    if (ka != kb) return ka < kb ? -1 : 1;
+    if (ka == TERM::INTEGER) {
+        const int32_t x = IntegersTable.getValue(a >> 3), y = IntegersTable.getValue(b >> 3);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return a < b ? -1 : 1;
+}
+
+// Three-way order of two argument tuples of the same length, as the order
+// of atoms of one predicate.
+inline int compareTuples(const PACKED_TERM* a, const PACKED_TERM* b, unsigned arity) {
+    for (unsigned i = 0; i < arity; ++i)
+        if (int c = compareTerms(a[i], b[i])) return c;
+    return 0;
+}
+
+}  // namespace quarn
