@@ -1,6 +1,8 @@
 #include "check_program.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "analysis/depgraph.h"
@@ -10,10 +12,18 @@
 
 namespace quarn {
 
+bool ReuseCheckState = true;
 char** unfoundedAtomsOutput = nullptr;
 char* unfoundedSetFoundOutput = nullptr;
 
 namespace {
+
+// The candidate set of a check over the whole program: its storage is kept
+// between checks.
+std::vector<char>& checkSetScratch() {
+    static std::vector<char> set;
+    return set;
+}
 
 bool trueOrMustBeTrue(const GINTERPRET& I, GATOM a) { return isTrueOrMustBeTrueValue(I[a.getIndex()]); }
 
@@ -59,6 +69,118 @@ bool solveCheckProgram(unsigned built, const std::vector<GRULE>& checkRules,
         std::memset(output, 0, I.size());
         const GDISJUNCTION& first = *checkRules.front().getHead();
         if (!first.empty()) output[first.front().getIndex()] = 1;
+    }
+    if (unfoundedSetFoundOutput) *unfoundedSetFoundOutput = 1;
+    return false;
+}
+
+// The check program read straight into clauses, as satSolve would read the
+// rules and constraints BuildCheckProgram appends: the first check rule,
+// then the reversed rules in rule order, then the constraints in rule
+// order. No rule object is made; the buffers keep their storage between
+// checks. Returns the number of rules that gave a clause (as
+// BuildCheckProgram), and the first atom of the first check rule in `first`
+// (-1 when it has none).
+class CHECK_CLAUSE_BUILDER {
+public:
+    template <typename RULES, typename GET>
+    unsigned build(const RULES& rules, GET rule, const GINTERPRET& I, const char* chosen, const char* set,
+                   int64_t& first) {
+        clauses.clear();
+        constraints.clear();
+        first = -1;
+        for (uint32_t a = 0; a < I.size(); ++a)
+            if (set[a] && ((chosen && chosen[a]) || I[a] == TruthValue::MUST_BE_TRUE)) addFirst(a, first);
+        if (first < 0)
+            for (uint32_t a = 0; a < I.size(); ++a)
+                if (set[a]) addFirst(a, first);
+        clauses.endClause();
+
+        unsigned built = 0;
+        for (const auto& item : rules)
+            if (addRule(rule(item), I, set)) ++built;
+        // The constraints come after every rule.
+        size_t from = 0;
+        for (const uint32_t to : constraints.ends) {
+            clauses.literals.insert(clauses.literals.end(), constraints.literals.begin() + std::ptrdiff_t(from),
+                                    constraints.literals.begin() + std::ptrdiff_t(to));
+            clauses.endClause();
+            from = to;
+        }
+        return built;
+    }
+
+    const CHECK_CLAUSES& result() const { return clauses; }
+
+private:
+    void addFirst(uint32_t a, int64_t& first) {
+        if (first < 0) first = a;
+        clauses.addLiteral(a, false);
+    }
+
+    // The reversed form of one rule, under the conditions of BuildCheckRule.
+    bool addRule(const GRULE& rule, const GINTERPRET& I, const char* set) {
+        const GDISJUNCTION* head = rule.getHead();
+        const GCONJUNCTION* body = rule.getBody();
+        if (body)
+            for (const GLITERAL& l : *body) {
+                const GATOM b = l.getAtom();
+                if (l.isNegative()) {
+                    if (trueOrMustBeTrue(I, b)) return false;
+                } else {
+                    if (I[b.getIndex()] == TruthValue::FALSE) return false;
+                    if (head && std::find(head->begin(), head->end(), b) != head->end()) return false;
+                }
+            }
+        if (!head || head->empty()) return false;
+        bool anyTrue = false;
+        for (GATOM h : *head)
+            if (trueOrMustBeTrue(I, h)) {
+                if (!set[h.getIndex()]) return false;
+                anyTrue = true;
+            }
+        if (!anyTrue) return false;
+
+        // Candidate positive body atoms as the head, true head atoms as the
+        // body; without the former the clause is a constraint's.
+        bool anyHead = false;
+        if (body)
+            for (auto l = body->pos_begin(); l != body->pos_end(); ++l) {
+                const uint32_t b = l->getAtom().getIndex();
+                if (!set[b]) continue;
+                clauses.addLiteral(b, false);
+                anyHead = true;
+            }
+        CHECK_CLAUSES& out = anyHead ? clauses : constraints;
+        for (GATOM h : *head)
+            if (trueOrMustBeTrue(I, h)) out.addLiteral(h.getIndex(), true);
+        out.endClause();
+        return true;
+    }
+
+    CHECK_CLAUSES clauses;
+    CHECK_CLAUSES constraints;
+};
+
+CHECK_CLAUSE_BUILDER& clauseBuilder() {
+    static CHECK_CLAUSE_BUILDER builder;
+    return builder;
+}
+
+// The search of an unfounded set, with the check program built straight as
+// clauses: the same verdict, set and flag as solveCheckProgram on the
+// program BuildCheckProgram builds.
+template <typename RULES, typename GET>
+bool solveCheckClauses(const RULES& rules, GET rule, const GINTERPRET& I, const char* chosen, const char* set) {
+    CHECK_CLAUSE_BUILDER& builder = clauseBuilder();
+    int64_t first = -1;
+    const unsigned built = builder.build(rules, rule, I, chosen, set, first);
+    char* output = unfoundedAtomsOutput ? *unfoundedAtomsOutput : nullptr;
+    if (built > 0) {
+        if (!satSolveClauses(builder.result(), set, output, I.size())) return true;
+    } else if (output) {
+        std::memset(output, 0, I.size());
+        if (first >= 0) output[first] = 1;
     }
     if (unfoundedSetFoundOutput) *unfoundedSetFoundOutput = 1;
     return false;
@@ -146,10 +268,14 @@ bool RunInnerCheck(const std::vector<GRULE*>& rules, const GINTERPRET& I, const 
     bool passed = true;
     if (count != 0) {
         if (method != InnerCheckMethod::SAT_SOLVER) internalError("model check");
-        std::vector<GRULE> checkRules;
-        std::vector<GCONSTRAINT> checkConstraints;
-        const unsigned built = BuildCheckProgram(rules, I, chosen, set, checkRules, checkConstraints);
-        passed = solveCheckProgram(built, checkRules, checkConstraints, set, I);
+        if (ReuseCheckState) {
+            passed = solveCheckClauses(rules, [](const GRULE* r) -> const GRULE& { return *r; }, I, chosen, set);
+        } else {
+            std::vector<GRULE> checkRules;
+            std::vector<GCONSTRAINT> checkConstraints;
+            const unsigned built = BuildCheckProgram(rules, I, chosen, set, checkRules, checkConstraints);
+            passed = solveCheckProgram(built, checkRules, checkConstraints, set, I);
+        }
     }
     recordInnerCheckTime(clock.elapsed());
     return passed;
@@ -157,11 +283,10 @@ bool RunInnerCheck(const std::vector<GRULE*>& rules, const GINTERPRET& I, const 
 
 bool RunInnerCheckProgram(const DEPGRAPH<GATOM>& graph, const std::vector<GRULE>& rules, const GINTERPRET& I,
                           const char* chosen, int reduce, InnerCheckMethod method) {
-    std::vector<char> set;
+    std::vector<char>& set = checkSetScratch();
     unsigned count = CollectCandidates(I, set);
     if (reduce) {
-        while (ReduceBySupport(rules, I, set.data(), count)) {
-        }
+        ReduceToFixpoint(rules, I, set.data(), count);
         if (count == 0) return true;
         // What the reduction leaves in a head-cycle-free program is unfounded.
         if (graph.isHCF()) return false;
@@ -174,10 +299,14 @@ bool RunInnerCheckProgram(const DEPGRAPH<GATOM>& graph, const std::vector<GRULE>
         // The reduction alone decides only head-cycle-free programs: a caller
         // that said so of a program whose ground graph is not is wrong.
         if (method != InnerCheckMethod::SAT_SOLVER) internalError("model check");
-        std::vector<GRULE> checkRules;
-        std::vector<GCONSTRAINT> checkConstraints;
-        const unsigned built = BuildCheckProgram(rules, I, chosen, set.data(), checkRules, checkConstraints);
-        passed = solveCheckProgram(built, checkRules, checkConstraints, set.data(), I);
+        if (ReuseCheckState) {
+            passed = solveCheckClauses(rules, [](const GRULE& r) -> const GRULE& { return r; }, I, chosen, set.data());
+        } else {
+            std::vector<GRULE> checkRules;
+            std::vector<GCONSTRAINT> checkConstraints;
+            const unsigned built = BuildCheckProgram(rules, I, chosen, set.data(), checkRules, checkConstraints);
+            passed = solveCheckProgram(built, checkRules, checkConstraints, set.data(), I);
+        }
     }
     recordInnerCheckTime(clock.elapsed());
     return passed;

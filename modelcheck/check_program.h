@@ -101,6 +101,14 @@ bool RunInnerCheckProgram(const DEPGRAPH<GATOM>& graph, const std::vector<GRULE>
 
 // ---- Shared by the checker's files ---------------------------------------------------
 
+// Whether the checks keep their working storage between calls: the support
+// reduction in one sweep, the check program read straight into the
+// solver's clauses. Off, every check builds its rule objects afresh and
+// reduces by repeated passes, the plain form the tests compare against;
+// the verdicts, unfounded sets and statistics are the same. On by default;
+// only tests switch it.
+extern bool ReuseCheckState;
+
 // The outputs of the CheckModel call in progress (null outside a call, or
 // when the caller gave none): the unfounded set, one byte per atom, and its
 // found flag.

@@ -70,8 +70,7 @@ public:
 bool checkByReductGraph(const std::vector<GRULE>& rules, const GINTERPRET& I, const char* chosen) {
     std::vector<char> set;
     unsigned left = CollectCandidates(I, set);
-    while (ReduceBySupport(rules, I, set.data(), left)) {
-    }
+    ReduceToFixpoint(rules, I, set.data(), left);
 
     std::vector<GRULE> reduct;
     std::vector<GCONSTRAINT> reductConstraints;
@@ -99,8 +98,7 @@ bool checkByReductGraph(const std::vector<GRULE>& rules, const GINTERPRET& I, co
         if (!graph.isComponentHCF(c)) {
             passed = RunInnerCheck(componentRules, I, chosen, componentSet.data(), count, InnerCheckMethod::SAT_SOLVER);
         } else {
-            while (ReduceBySupport(componentRules, I, componentSet.data(), count)) {
-            }
+            ReduceToFixpoint(componentRules, I, componentSet.data(), count);
             passed = count == 0;
         }
         if (!passed) return false;
@@ -120,8 +118,7 @@ bool CheckComponent(const DEPGRAPH<GATOM>& graph, const GINTERPRET& I, const cha
             ++count;
         }
     const std::vector<GRULE*>& rules = graph.subprograms[component].rules;
-    while (ReduceBySupport(rules, I, set.data(), count)) {
-    }
+    ReduceToFixpoint(rules, I, set.data(), count);
     if (count == 0) return true;
     if (!graph.isComponentHCF(component)) return RunInnerCheck(rules, I, chosen, set.data(), count, method);
     return false;

@@ -67,6 +67,11 @@ unsigned CollectCandidates(const GINTERPRET& I, std::vector<char>& set);
 bool ReduceBySupport(const std::vector<GRULE>& rules, const GINTERPRET& I, char* set, unsigned& count);
 bool ReduceBySupport(const std::vector<GRULE*>& rules, const GINTERPRET& I, char* set, unsigned& count);
 
+// The support reduction repeated until it removes nothing: the same set and
+// count as calling ReduceBySupport until it returns false.
+void ReduceToFixpoint(const std::vector<GRULE>& rules, const GINTERPRET& I, char* set, unsigned& count);
+void ReduceToFixpoint(const std::vector<GRULE*>& rules, const GINTERPRET& I, char* set, unsigned& count);
+
 // Whether component `component` of the ground graph passes: its candidates,
 // reduced by support over its rules; anything left fails a head-cycle-free
 // component and goes to RunInnerCheck with `method` otherwise.

@@ -19,6 +19,7 @@ class SAT_SOLVER {
 public:
     bool solve(const std::vector<GRULE>& rules, const std::vector<GCONSTRAINT>& constraints, const char* mask,
                char* model, size_t atomCount);
+    bool solve(const CHECK_CLAUSES& clauses, const char* mask, char* model, size_t atomCount);
 
 private:
     // ---- Literals ------------------------------------------------------------------
@@ -41,8 +42,7 @@ private:
     }
 
     // ---- The steps of a call ---------------------------------------------------------
-    int satBuildClauses(const std::vector<GRULE>& rules, const std::vector<GCONSTRAINT>& constraints,
-                        const char* mask, size_t atomCount);
+    int satBuildClauses(const CHECK_CLAUSES& input, const char* mask, size_t atomCount);
     void satSearch();
     int satUnitPropagate();
     int satBacktrack();
@@ -129,6 +129,7 @@ private:
     std::vector<int> clauseBuffer;
     std::vector<uint32_t> literalStamp;
     uint32_t inputClauses = 0;  // clauses read so far: the stamp of the current one
+    CHECK_CLAUSES ruleClauses;  // a check program given as rules, read as clauses
 };
 
 // ---- Building the clauses ------------------------------------------------------------------
@@ -152,8 +153,7 @@ void SAT_SOLVER::addClause(const std::vector<int>& literals) {
     clauseStart.push_back(uint32_t(clauseLiterals.size()));
 }
 
-int SAT_SOLVER::satBuildClauses(const std::vector<GRULE>& rules, const std::vector<GCONSTRAINT>& constraints,
-                                const char* mask, size_t atomCount) {
+int SAT_SOLVER::satBuildClauses(const CHECK_CLAUSES& input, const char* mask, size_t atomCount) {
     // 1. The masked atoms become the variables, in ascending atom number.
     atomVariable.assign(atomCount, 0);
     variableCount = 0;
@@ -161,36 +161,26 @@ int SAT_SOLVER::satBuildClauses(const std::vector<GRULE>& rules, const std::vect
         if (mask[a]) atomVariable[a] = ++variableCount;
     const size_t n = size_t(variableCount);
 
-    // 2. One clause per rule, then one per constraint.
+    // 2. One clause per input clause, in order.
     clauseStart.assign(1, 0);
     clauseLiterals.clear();
     literalStamp.assign(2 * n, 0);
     inputClauses = 0;
     emptyClause = false;
-    auto variable = [this](GATOM a) {
-        // The check program is built over masked atoms only.
-        const size_t i = a.getIndex();
-        return i < atomVariable.size() ? atomVariable[i] - 1 : -1;
-    };
     bool literalsOk = true;
-    auto addLiteral = [&](GATOM a, bool positive) {
-        const int v = variable(a);
-        if (v < 0)
-            literalsOk = false;
-        else
-            clauseBuffer.push_back(positive ? positiveLiteral(v) : negativeLiteral(v));
-    };
-    for (const GRULE& r : rules) {
+    size_t from = 0;
+    for (const uint32_t to : input.ends) {
         clauseBuffer.clear();
-        if (const GDISJUNCTION* head = r.getHead())
-            for (GATOM h : *head) addLiteral(h, true);
-        if (const GCONJUNCTION* body = r.getBody())
-            for (const GLITERAL& l : *body) addLiteral(l.getAtom(), false);
-        addClause(clauseBuffer);
-    }
-    for (const GCONSTRAINT& c : constraints) {
-        clauseBuffer.clear();
-        for (const GLITERAL& l : c.getBody()) addLiteral(l.getAtom(), false);
+        for (size_t i = from; i < to; ++i) {
+            // The check program is built over masked atoms only.
+            const uint32_t atom = input.literals[i] >> 1;
+            const int v = atom < atomVariable.size() ? atomVariable[atom] - 1 : -1;
+            if (v < 0)
+                literalsOk = false;
+            else
+                clauseBuffer.push_back(input.literals[i] & 1 ? negativeLiteral(v) : positiveLiteral(v));
+        }
+        from = to;
         addClause(clauseBuffer);
     }
     // Every atom of a check program is a candidate, so it has a variable.
@@ -601,6 +591,24 @@ void SAT_SOLVER::satSearch() {
 
 bool SAT_SOLVER::solve(const std::vector<GRULE>& rules, const std::vector<GCONSTRAINT>& constraints,
                        const char* mask, char* model, size_t atomCount) {
+    // Read as clauses: one per rule (head atoms positive, then body atoms
+    // negative), then one per constraint (its body atoms negative).
+    ruleClauses.clear();
+    for (const GRULE& r : rules) {
+        if (const GDISJUNCTION* head = r.getHead())
+            for (GATOM h : *head) ruleClauses.addLiteral(h.getIndex(), false);
+        if (const GCONJUNCTION* body = r.getBody())
+            for (const GLITERAL& l : *body) ruleClauses.addLiteral(l.getAtom().getIndex(), true);
+        ruleClauses.endClause();
+    }
+    for (const GCONSTRAINT& c : constraints) {
+        for (const GLITERAL& l : c.getBody()) ruleClauses.addLiteral(l.getAtom().getIndex(), true);
+        ruleClauses.endClause();
+    }
+    return solve(ruleClauses, mask, model, atomCount);
+}
+
+bool SAT_SOLVER::solve(const CHECK_CLAUSES& clauses, const char* mask, char* model, size_t atomCount) {
     assignedStack.clear();
     satisfiedStack.clear();
     unitList.clear();
@@ -609,7 +617,7 @@ bool SAT_SOLVER::solve(const std::vector<GRULE>& rules, const std::vector<GCONST
     forcedConflict = false;
 
     bool satisfiable = false;
-    if (satBuildClauses(rules, constraints, mask, atomCount) == 1) {
+    if (satBuildClauses(clauses, mask, atomCount) == 1) {
         // The initial propagation is never undone.
         assignedStack.clear();
         satisfiedStack.clear();
@@ -639,6 +647,10 @@ SAT_SOLVER Solver;
 bool satSolve(const std::vector<GRULE>& rules, const std::vector<GCONSTRAINT>& constraints, const char* mask,
               char* model, size_t atomCount) {
     return Solver.solve(rules, constraints, mask, model, atomCount);
+}
+
+bool satSolveClauses(const CHECK_CLAUSES& clauses, const char* mask, char* model, size_t atomCount) {
+    return Solver.solve(clauses, mask, model, atomCount);
 }
 
 }  // namespace quarn

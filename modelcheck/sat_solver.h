@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/rule.h"
@@ -42,5 +43,28 @@ namespace quarn {
 // once; a clause holding a literal and its complement is always satisfied.
 bool satSolve(const std::vector<GRULE>& rules, const std::vector<GCONSTRAINT>& constraints, const char* mask,
               char* model, size_t atomCount);
+
+// A check program already read as clauses: the literals of clause i are
+// literals[ends[i-1] .. ends[i]) (from 0 for the first), each the atom
+// number times two, plus one for a negative literal. The literals of a rule
+// come in the order satSolve reads them (head atoms, then body atoms), the
+// rules before the constraints, so that both forms give the same search.
+struct CHECK_CLAUSES {
+    std::vector<uint32_t> literals;
+    std::vector<uint32_t> ends;
+
+    void clear() {
+        literals.clear();
+        ends.clear();
+    }
+    void addLiteral(uint32_t atom, bool negative) { literals.push_back(2 * atom + (negative ? 1u : 0u)); }
+    void endClause() { ends.push_back(uint32_t(literals.size())); }
+    size_t clauseCount() const { return ends.size(); }
+};
+
+// As satSolve, for the clauses as given: the same variables, clauses and
+// search, so the same verdict and model as satSolve on the rules and
+// constraints the clauses were read from.
+bool satSolveClauses(const CHECK_CLAUSES& clauses, const char* mask, char* model, size_t atomCount);
 
 }  // namespace quarn

@@ -1,5 +1,6 @@
 // The candidate set, the support reduction and the quick partial check: the
 // tests of whether a rule supports an atom, or a set, from outside the set.
+#include <cstdint>
 #include <vector>
 
 #include "core/ground_atom.h"
@@ -79,6 +80,92 @@ int quickTest(const GRULE& r, const GINTERPRET& I, const char* U) {
     return bodySupports(r, I, U) ? 2 : 3;
 }
 
+// The support reduction to its end in one sweep. An atom leaves the set
+// when a rule supports it, and a rule supports only the one true head atom
+// it has (with two or more none; a supported atom stays true), once its body
+// is not false and none of its positive atoms is left in the set. Removals
+// only make more rules support, so the atoms removed are the same whatever
+// the order, and the same as repeated passes remove: each rule keeps the
+// number of its positive body occurrences still in the set, and a removed
+// atom counts down the rules whose bodies hold it.
+//
+// The per-atom lists are kept empty between calls, so a call costs the size
+// of its rules, not the number of atoms.
+class FIXPOINT_REDUCTION {
+public:
+    template <typename RULES, typename GET>
+    void run(const RULES& rules, GET rule, const GINTERPRET& I, char* set, unsigned& count) {
+        const size_t n = rules.size();
+        if (pending.size() < n) pending.resize(n), target.resize(n);
+        if (firstUse.size() < I.size()) firstUse.resize(I.size(), NONE);
+        queue.clear();
+        useRule.clear();
+        useNext.clear();
+        touched.clear();
+
+        for (size_t r = 0; r < n; ++r) {
+            const GRULE& g = rule(rules[r]);
+            const GDISJUNCTION* head = g.getHead();
+            if (!head || head->empty()) continue;
+            uint32_t only = NONE;
+            bool several = false;
+            for (GATOM h : *head)
+                if (trueOrMustBeTrue(I, h)) {
+                    if (only == NONE)
+                        only = h.getIndex();
+                    else if (h.getIndex() != only)
+                        several = true;
+                }
+            if (several || only == NONE || !set[only]) continue;
+            uint32_t inSet = 0;
+            if (const GCONJUNCTION* body = g.getBody()) {
+                bool falseBody = false;
+                for (auto l = body->pos_begin(); l != body->pos_end() && !falseBody; ++l)
+                    falseBody = I[l->getAtom().getIndex()] == TruthValue::FALSE;
+                for (auto l = body->neg_begin(); l != body->neg_end() && !falseBody; ++l)
+                    falseBody = trueOrMustBeTrue(I, l->getAtom());
+                if (falseBody) continue;
+                for (auto l = body->pos_begin(); l != body->pos_end(); ++l) {
+                    const uint32_t b = l->getAtom().getIndex();
+                    if (!set[b]) continue;
+                    ++inSet;
+                    if (firstUse[b] == NONE) touched.push_back(b);
+                    useRule.push_back(uint32_t(r));
+                    useNext.push_back(firstUse[b]);
+                    firstUse[b] = uint32_t(useRule.size() - 1);
+                }
+            }
+            target[r] = only;
+            pending[r] = inSet;
+            if (inSet == 0) queue.push_back(uint32_t(r));
+        }
+
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const uint32_t a = target[queue[i]];
+            if (!set[a]) continue;
+            set[a] = 0;
+            --count;
+            for (uint32_t u = firstUse[a]; u != NONE; u = useNext[u])
+                if (--pending[useRule[u]] == 0) queue.push_back(useRule[u]);
+        }
+        for (uint32_t a : touched) firstUse[a] = NONE;
+    }
+
+private:
+    static constexpr uint32_t NONE = UINT32_MAX;
+    std::vector<uint32_t> pending;   // per rule: positive body occurrences in the set
+    std::vector<uint32_t> target;    // per rule: the one true head atom
+    std::vector<uint32_t> queue;     // rules that support their target
+    std::vector<uint32_t> firstUse;  // per atom: its first body occurrence, NONE for none
+    std::vector<uint32_t> useRule, useNext;  // per body occurrence: the rule, the next one of the atom
+    std::vector<uint32_t> touched;   // atoms whose firstUse was set
+};
+
+FIXPOINT_REDUCTION& fixpointReduction() {
+    static FIXPOINT_REDUCTION reduction;
+    return reduction;
+}
+
 }  // namespace
 
 bool isCheckCandidate(const GINTERPRET& I, uint32_t atom) {
@@ -108,6 +195,22 @@ bool ReduceBySupport(const std::vector<GRULE*>& rules, const GINTERPRET& I, char
     for (const GRULE* r : rules)
         if (reduceByRule(*r, I, set, count)) removed = true;
     return removed;
+}
+
+void ReduceToFixpoint(const std::vector<GRULE>& rules, const GINTERPRET& I, char* set, unsigned& count) {
+    if (ReuseCheckState)
+        fixpointReduction().run(rules, [](const GRULE& r) -> const GRULE& { return r; }, I, set, count);
+    else
+        while (ReduceBySupport(rules, I, set, count)) {
+        }
+}
+
+void ReduceToFixpoint(const std::vector<GRULE*>& rules, const GINTERPRET& I, char* set, unsigned& count) {
+    if (ReuseCheckState)
+        fixpointReduction().run(rules, [](const GRULE* r) -> const GRULE& { return *r; }, I, set, count);
+    else
+        while (ReduceBySupport(rules, I, set, count)) {
+        }
 }
 
 bool QuickPartialCheck(const char* set, const GINTERPRET& I, const std::vector<GRULE>& rules,

@@ -168,7 +168,11 @@ SEARCH_RESULT runSearch(GROUND_PROGRAM& p, int flags) {
                               flags, collect, nullptr, false, nullptr, false, false, false, false, 0, 0, none, none);
     generator.Run();
     Found = nullptr;
+    result.inOrder = result.answerSets;
     std::sort(result.answerSets.begin(), result.answerSets.end());
+    result.choicePoints = generator.choicePoints;
+    result.lookaheads = generator.lookaheads;
+    result.candidates = generator.candidates;
     result.modelChecks = generator.modelChecks;
     result.modelsComputed = generator.modelsComputed;
     result.forwardChecks = generator.forwardChecks;

@@ -46,6 +46,10 @@ std::string programText(const GROUND_PROGRAM& p);
 // One search with the given flags; the answer sets come sorted.
 struct SEARCH_RESULT {
     std::vector<GMODEL> answerSets;
+    std::vector<GMODEL> inOrder;  // the answer sets as found
+    unsigned choicePoints = 0;
+    unsigned lookaheads = 0;
+    unsigned candidates = 0;
     unsigned modelChecks = 0;     // model checks of candidates
     unsigned modelsComputed = 0;  // answer sets found
     unsigned forwardChecks = 0;
