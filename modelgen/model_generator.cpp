@@ -172,6 +172,7 @@ MODEL_GENERATOR::~MODEL_GENERATOR() = default;
 // Queues every cyclic head-cycle-free component once, for its first
 // unfounded-set check in the first propagation of a run.
 void MODEL_GENERATOR::queueUnfoundedComponents() {
+    ResetSources();
     for (unsigned c : gusComponents) {
         if (componentQueued[c]) continue;
         componentQueued[c] = 1;

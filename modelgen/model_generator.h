@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -114,6 +115,15 @@ private:
     const std::vector<unsigned>* criteria;
     const std::vector<unsigned>* combinations;
 };
+
+// How the unfounded-set check finds a component's greatest unfounded set:
+// by re-examining only the atoms that lost their source rule (the default),
+// by recomputing the whole component, or both with the results compared
+// (counted in UnfoundedSetMismatches; the whole-component result is used).
+// An internal switch for tests and measurements.
+enum class UnfoundedSetMethod { INCREMENTAL, FROM_SCRATCH, CHECKED };
+extern UnfoundedSetMethod UnfoundedSets;
+extern unsigned long UnfoundedSetMismatches;
 
 class MODEL_GENERATOR {
 public:
@@ -445,6 +455,10 @@ public:
     void QueueComponentForGUS(unsigned component);
     bool ComputeGUS(unsigned component, GINTERPRET& I);
     bool PropagateGUSSupport(unsigned component, GINTERPRET& I);
+    // The whole-component computation: marks the supported atoms of the
+    // component in unfoundedInterpretation (TRUE_BY_CHOICE).
+    void MarkGUSSupportFromScratch(unsigned component, GINTERPRET& I);
+    void SpreadGUSSupport(unsigned component);
 
 private:
     // ---- Helpers of the propagation steps (propagate.cpp) -------------------------
@@ -476,6 +490,22 @@ private:
     bool headTrue(GRULE& r, uint32_t a, GINTERPRET& I);         // a head atom of r became true
     void nonHcfSupportTest(const GRULE& r);
     void queueUnfoundedComponents();
+    // Source rules (unfounded.cpp): r no longer supports h; a head atom of
+    // the rules in a's head list became must-be-true.
+    void sourceRuleLost(const GRULE& r, uint32_t h) {
+        if (sourcesOn) sourceRuleLostSlow(r, h);
+    }
+    void sourceHeadMustBeTrue(uint32_t a) {
+        if (sourcesOn) sourceHeadMustBeTrueSlow(a);
+    }
+    void sourceRuleLostSlow(const GRULE& r, uint32_t h);
+    void sourceHeadMustBeTrueSlow(uint32_t a);
+    void ResetSources();
+    void syncSources();
+    void setSource(uint32_t a, uint32_t source);
+    void addSourcePending(uint32_t a);
+    bool sourceRuleHolds(const GRULE& r, unsigned component, const GINTERPRET& I) const;
+    void FindGUSBySources(unsigned component, GINTERPRET& I);
 
     // ---- Lookahead state (lookahead.cpp, heuristics.cpp) ------------------------------
     // Literals forced by inconsistent lookaheads, drained by
@@ -544,6 +574,36 @@ private:
     std::vector<uint32_t> supportQueue;    // FIFO from supportQueueHead
     size_t supportQueueHead = 0;
     GINTERPRET unfoundedInterpretation;    // working values of ComputeGUS
+
+    // ---- Source rules of the unfounded-set check (unfounded.cpp) ------------------------
+    // Every atom of a checked component that is not false keeps a source
+    // rule: one that can support it and whose positive body atoms inside
+    // the component have sources of their own, acyclically. An event that
+    // may invalidate a source lists the atom as pending for its component;
+    // the check re-examines the pending atoms and those whose source reads
+    // them, and only they can be unfounded. Source changes are kept on a
+    // trail per search level; a level's entries stand while its flag in
+    // sourceLevelLive is 1 (the flag is recorded on supportStack, so that
+    // backtracking clears it), and are taken back lazily by syncSources,
+    // which lists their atoms as pending again.
+    struct SOURCE_CHANGE {
+        uint32_t atom;
+        uint32_t previous;
+        int level;
+    };
+    bool sourcesOn = false;                            // incremental check in use for this run
+    std::vector<uint32_t> sourceRule;                  // per atom: 1 + index of its source rule, 0 for none
+    std::vector<uint32_t> componentPosition;           // per atom: its position in its component
+    std::vector<std::vector<uint32_t>> sourcePending;  // per component: atoms to re-examine
+    std::vector<char> sourcePendingFlag;               // per atom: listed in sourcePending
+    std::vector<SOURCE_CHANGE> sourceTrail;
+    std::deque<unsigned> sourceLevelLive;              // per search level (stable addresses)
+    std::vector<uint32_t> atomEpoch;                   // per atom: == sourceEpoch when re-examined now
+    std::vector<uint32_t> ruleEpoch;                   // per rule: == sourceEpoch when waiting now
+    std::vector<int> ruleWaiting;                      // per rule: inside body atoms still unsupported
+    uint32_t sourceEpoch = 0;
+    std::vector<uint32_t> reexamined;                  // the atoms re-examined by the current check
+    std::vector<uint32_t> unfoundedFound;              // its unfounded atoms, in component order
 
     bool weakFlag = false;         // a weak constraint became violated in this propagation
     bool wellFoundedFlag = false;  // the well-founded printer is running

@@ -193,6 +193,9 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
 
 bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
+    // The unfounded-set check's source rules: a rule with a in its head no
+    // longer supports its other head atoms.
+    sourceHeadMustBeTrue(a);
     if (isAggregateAtom[a])
         PropagateMustBeTrueAggregate(atom, I);
     else if (!aggregateOccurrences[a].empty() && !PropagateInAggregate(atom, I, true))
@@ -490,6 +493,7 @@ bool MODEL_GENERATOR::supportedAtomLosesRule(GRULE& r) {
     recordSupport(h);
     --potentialSupport[h];
     queueComponentOf(h);
+    sourceRuleLost(r, h);
     if (potentialSupport[h] == 0) return false;
     record(r.supportedPosition);
     r.supportedPosition = 0;
@@ -498,7 +502,7 @@ bool MODEL_GENERATOR::supportedAtomLosesRule(GRULE& r) {
 
 // S4: r can no longer support the head atom h.
 bool MODEL_GENERATOR::supportWithdrawn(GRULE& r, uint32_t h, GINTERPRET& I) {
-    (void)r;
+    sourceRuleLost(r, h);
     recordSupport(h);
     const unsigned n = --potentialSupport[h];
     const TruthValue v = I[h];

@@ -2,17 +2,42 @@
 // the ground dependency graph.
 //
 // Basic idea. A component is queued when one of its atoms loses a potential
-// support. Its check marks as supported every atom with a rule whose body is
-// not false, whose head has no true or must-be-true atom outside the
-// component, and whose positive body has no atom inside the component; then
-// support travels along the rules internal to the component, one counter per
-// rule (the positive body atoms inside the component not yet supported).
-// What stays unsupported is the greatest unfounded set of the component: its
-// undefined atoms become false, and a true or must-be-true one is a conflict.
+// support. Its check finds the component's greatest unfounded set: an atom
+// is supported when it is not false and has a rule whose body is not false,
+// whose head has no true or must-be-true atom outside the component, and
+// whose positive body atoms inside the component are all supported (least
+// fixpoint). What stays unsupported is unfounded: in the order of the
+// component, an undefined atom becomes false, and a true or must-be-true
+// one is a conflict.
+//
+// The whole-component computation marks as supported every atom with such a
+// rule without positive body atoms inside the component, then lets support
+// travel along the rules internal to the component, one counter per rule
+// (the positive body atoms inside the component not yet supported).
+//
+// The incremental computation keeps one source rule per atom (see
+// model_generator.h) and re-examines only the pending atoms whose source no
+// longer holds and, transitively, the atoms whose source reads one of them:
+// everything else keeps a well-founded support. The re-examined atoms are
+// supported again by the same fixpoint with the others as its base; those
+// left without a source are the greatest unfounded set, the same set as
+// the whole-component computation gives.
+#include <algorithm>
+
 #include "analysis/depgraph.h"
+#include "core/internal_error.h"
 #include "model_generator.h"
 
 namespace quarn {
+
+// Built with QU_UNFOUNDED_CHECK, every check compares both computations
+// and a difference is an internal error (a build for differential runs).
+#ifdef QU_UNFOUNDED_CHECK
+UnfoundedSetMethod UnfoundedSets = UnfoundedSetMethod::CHECKED;
+#else
+UnfoundedSetMethod UnfoundedSets = UnfoundedSetMethod::INCREMENTAL;
+#endif
+unsigned long UnfoundedSetMismatches = 0;
 
 void MODEL_GENERATOR::QueueComponentForGUS(unsigned component) {
     if (component == DG_NO_COMPONENT || component >= componentGus.size()) return;
@@ -22,39 +47,55 @@ void MODEL_GENERATOR::QueueComponentForGUS(unsigned component) {
 }
 
 bool MODEL_GENERATOR::ComputeGUS(unsigned c, GINTERPRET& I) {
-    bool someNotFalse = false;
+    if (!sourcesOn) {
+        MarkGUSSupportFromScratch(c, I);
+        return PropagateGUSSupport(c, I);
+    }
+    FindGUSBySources(c, I);
+    if (UnfoundedSets == UnfoundedSetMethod::CHECKED) {
+        MarkGUSSupportFromScratch(c, I);
+        size_t i = 0;
+        bool same = true;
+        for (unsigned x : graph->components[c]) {
+            if (x >= atomCount || isAggregateAtom[x] || unfoundedInterpretation[x] != TruthValue::UNDEFINED) continue;
+            if (i == unfoundedFound.size() || unfoundedFound[i] != x) {
+                same = false;
+                break;
+            }
+            ++i;
+        }
+        if (!same || i != unfoundedFound.size()) {
+            ++UnfoundedSetMismatches;
+#ifdef QU_UNFOUNDED_CHECK
+            internalError("incremental unfounded set differs from the whole-component one");
+#endif
+            return PropagateGUSSupport(c, I);
+        }
+    }
+    for (uint32_t x : unfoundedFound) {
+        const TruthValue v = I[x];
+        if (isTrueOrMustBeTrueValue(v)) return false;
+        if (v == TruthValue::UNDEFINED) makeFalse(x, I);
+    }
+    return true;
+}
+
+// ---- The whole-component computation ----------------------------------------------
+
+void MODEL_GENERATOR::MarkGUSSupportFromScratch(unsigned c, GINTERPRET& I) {
     for (unsigned a : graph->components[c]) {
         const bool aFalse = I[a] == TruthValue::FALSE;
         if (aFalse) {
             unfoundedInterpretation.setValueSilently(a, TruthValue::FALSE);
         } else {
             unfoundedInterpretation.setValueSilently(a, TruthValue::UNDEFINED);
-            someNotFalse = true;
         }
         bool supported = false;
         for (GRULE* rp : headOccurrences.of(a)) {
             GRULE& r = *rp;
-            if (aFalse || supported) {
+            if (aFalse || supported || !sourceRuleHolds(r, c, I)) {
                 r.waiting = false;
                 continue;
-            }
-            if (r.getBody() && (r.satisfactionState == 1 || r.satisfactionState == 3)) {
-                r.waiting = false;
-                continue;
-            }
-            if (r.satisfactionState == 2 || r.satisfactionState == 3 || r.mustBeTrueHead > 0) {
-                bool outsideTrue = false;
-                for (GATOM h : *r.getHead()) {
-                    const uint32_t x = h.getIndex();
-                    if (atomComponent[x] != c && isTrueOrMustBeTrueValue(I[x])) {
-                        outsideTrue = true;
-                        break;
-                    }
-                }
-                if (outsideTrue) {
-                    r.waiting = false;
-                    continue;
-                }
             }
             int inside = 0;
             if (const GCONJUNCTION* body = r.getBody())
@@ -75,11 +116,10 @@ bool MODEL_GENERATOR::ComputeGUS(unsigned c, GINTERPRET& I) {
             r.waiting = false;
         }
     }
-    if (!someNotFalse) return true;
-    return PropagateGUSSupport(c, I);
+    SpreadGUSSupport(c);
 }
 
-bool MODEL_GENERATOR::PropagateGUSSupport(unsigned c, GINTERPRET& I) {
+void MODEL_GENERATOR::SpreadGUSSupport(unsigned c) {
     while (supportQueueHead < supportQueue.size()) {
         const uint32_t a = supportQueue[supportQueueHead++];
         for (GRULE* rp : positiveOccurrences.of(a).internal()) {
@@ -99,6 +139,9 @@ bool MODEL_GENERATOR::PropagateGUSSupport(unsigned c, GINTERPRET& I) {
     }
     supportQueue.clear();
     supportQueueHead = 0;
+}
+
+bool MODEL_GENERATOR::PropagateGUSSupport(unsigned c, GINTERPRET& I) {
     for (unsigned x : graph->components[c]) {
         if (unfoundedInterpretation[x] != TruthValue::UNDEFINED || isAggregateAtom[x]) continue;
         const TruthValue v = I[x];
@@ -106,6 +149,197 @@ bool MODEL_GENERATOR::PropagateGUSSupport(unsigned c, GINTERPRET& I) {
         if (v == TruthValue::UNDEFINED) makeFalse(x, I);
     }
     return true;
+}
+
+// Whether r can support its head atom in component c: its body is not
+// false and no head atom outside c is true or must-be-true.
+bool MODEL_GENERATOR::sourceRuleHolds(const GRULE& r, unsigned c, const GINTERPRET& I) const {
+    if (r.getBody() && (r.satisfactionState == 1 || r.satisfactionState == 3)) return false;
+    if (r.satisfactionState == 2 || r.satisfactionState == 3 || r.mustBeTrueHead > 0) {
+        for (GATOM h : *r.getHead()) {
+            const uint32_t x = h.getIndex();
+            if (atomComponent[x] != c && isTrueOrMustBeTrueValue(I[x])) return false;
+        }
+    }
+    return true;
+}
+
+// ---- Source rules ------------------------------------------------------------------
+
+// A new run: no atom has a source, every atom of a checked component is
+// pending.
+void MODEL_GENERATOR::ResetSources() {
+    sourcesOn = gusOn && UnfoundedSets != UnfoundedSetMethod::FROM_SCRATCH;
+    if (!sourcesOn) return;
+    sourceRule.assign(atomCount, 0);
+    componentPosition.assign(atomCount, 0);
+    sourcePendingFlag.assign(atomCount, 0);
+    atomEpoch.assign(atomCount, 0);
+    ruleEpoch.assign(rules->size(), 0);
+    ruleWaiting.assign(rules->size(), 0);
+    sourceEpoch = 0;
+    sourceTrail.clear();
+    for (unsigned& live : sourceLevelLive) live = 0;
+    sourcePending.resize(graph->componentCount());
+    for (unsigned c : gusComponents) {
+        std::vector<uint32_t>& pending = sourcePending[c];
+        pending.clear();
+        uint32_t position = 0;
+        for (unsigned a : graph->components[c]) {
+            if (a >= atomCount) continue;
+            componentPosition[a] = position++;
+            if (isAggregateAtom[a]) continue;
+            sourcePendingFlag[a] = 1;
+            pending.push_back(a);
+        }
+    }
+    reexamined.reserve(atomCount);
+    unfoundedFound.reserve(atomCount);
+}
+
+void MODEL_GENERATOR::addSourcePending(uint32_t a) {
+    if (sourcePendingFlag[a]) return;
+    sourcePendingFlag[a] = 1;
+    sourcePending[atomComponent[a]].push_back(a);
+}
+
+// Takes back the source changes of the levels backtracking has left; their
+// atoms are re-examined by the next check of their component.
+void MODEL_GENERATOR::syncSources() {
+    while (!sourceTrail.empty()) {
+        const SOURCE_CHANGE& e = sourceTrail.back();
+        if (sourceLevelLive[size_t(e.level)]) break;
+        sourceRule[e.atom] = e.previous;
+        addSourcePending(e.atom);
+        sourceTrail.pop_back();
+    }
+}
+
+void MODEL_GENERATOR::setSource(uint32_t a, uint32_t source) {
+    while (sourceLevelLive.size() <= size_t(level)) sourceLevelLive.push_back(0);
+    unsigned& live = sourceLevelLive[size_t(level)];
+    if (!live) {
+        supportStack.record(&live, level);
+        live = 1;
+    }
+    sourceTrail.push_back({a, sourceRule[a], level});
+    sourceRule[a] = source;
+}
+
+void MODEL_GENERATOR::sourceRuleLostSlow(const GRULE& r, uint32_t h) {
+    syncSources();
+    if (sourceRule[h] == uint32_t(&r - rules->data()) + 1) addSourcePending(h);
+}
+
+// a became must-be-true: a rule with a in its head no longer supports its
+// other head atoms (a is outside their components).
+void MODEL_GENERATOR::sourceHeadMustBeTrueSlow(uint32_t a) {
+    syncSources();
+    const GRULE* base = rules->data();
+    for (const GRULE* rp : headOccurrences.of(a)) {
+        const uint32_t s = uint32_t(rp - base) + 1;
+        for (GATOM h : *rp->getHead()) {
+            const uint32_t x = h.getIndex();
+            if (x != a && sourceRule[x] == s) addSourcePending(x);
+        }
+    }
+}
+
+// Fills unfoundedFound with the greatest unfounded set of component c, in
+// the component's order, and keeps the sources up to date.
+void MODEL_GENERATOR::FindGUSBySources(unsigned c, GINTERPRET& I) {
+    syncSources();
+    if (++sourceEpoch == 0) {
+        std::fill(atomEpoch.begin(), atomEpoch.end(), 0);
+        std::fill(ruleEpoch.begin(), ruleEpoch.end(), 0);
+        sourceEpoch = 1;
+    }
+    const uint32_t epoch = sourceEpoch;
+    const GRULE* base = rules->data();
+    reexamined.clear();
+    unfoundedFound.clear();
+    // Every removal is recorded, even of an atom without source, so that
+    // backtracking lists it as pending again.
+    auto reexamine = [&](uint32_t a) {
+        atomEpoch[a] = epoch;
+        reexamined.push_back(a);
+        setSource(a, 0);
+    };
+
+    // The pending atoms whose source no longer holds.
+    std::vector<uint32_t>& pending = sourcePending[c];
+    for (uint32_t a : pending) {
+        sourcePendingFlag[a] = 0;
+        if (atomEpoch[a] == epoch) continue;
+        const uint32_t s = sourceRule[a];
+        if (s != 0 && I[a] != TruthValue::FALSE && sourceRuleHolds(base[s - 1], c, I)) continue;
+        reexamine(a);
+    }
+    pending.clear();
+    if (reexamined.empty()) return;
+
+    // The atoms whose source reads a re-examined atom, transitively.
+    for (size_t i = 0; i < reexamined.size(); ++i) {
+        for (GRULE* rp : positiveOccurrences.of(reexamined[i]).internal()) {
+            const uint32_t s = uint32_t(rp - base) + 1;
+            for (GATOM h : *rp->getHead()) {
+                const uint32_t x = h.getIndex();
+                if (sourceRule[x] == s && atomComponent[x] == c && atomEpoch[x] != epoch) reexamine(x);
+            }
+        }
+    }
+
+    // New sources: rules that hold with no re-examined atom in the inside
+    // positive body support at once; the others wait for those atoms.
+    const size_t count = reexamined.size();
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t a = reexamined[i];
+        if (I[a] == TruthValue::FALSE || isAggregateAtom[a]) continue;
+        for (GRULE* rp : headOccurrences.of(a)) {
+            const GRULE& r = *rp;
+            if (!sourceRuleHolds(r, c, I)) continue;
+            int waiting = 0;
+            if (const GCONJUNCTION* body = r.getBody())
+                for (auto it = body->pos_begin(); it != body->pos_end(); ++it) {
+                    const uint32_t b = it->getAtom().getIndex();
+                    if (atomEpoch[b] == epoch && atomComponent[b] == c && !isAggregateAtom[b]) ++waiting;
+                }
+            const uint32_t ri = uint32_t(rp - base);
+            if (waiting > 0) {
+                ruleEpoch[ri] = epoch;
+                ruleWaiting[ri] = waiting;
+                continue;
+            }
+            setSource(a, ri + 1);
+            supportQueue.push_back(a);
+            break;
+        }
+    }
+    while (supportQueueHead < supportQueue.size()) {
+        const uint32_t a = supportQueue[supportQueueHead++];
+        for (GRULE* rp : positiveOccurrences.of(a).internal()) {
+            const uint32_t ri = uint32_t(rp - base);
+            if (ruleEpoch[ri] != epoch || --ruleWaiting[ri] != 0) continue;
+            for (GATOM h : *rp->getHead()) {
+                const uint32_t x = h.getIndex();
+                if (atomComponent[x] != c) continue;
+                if (sourceRule[x] == 0) {
+                    setSource(x, ri + 1);
+                    supportQueue.push_back(x);
+                }
+                break;
+            }
+        }
+    }
+    supportQueue.clear();
+    supportQueueHead = 0;
+
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t a = reexamined[i];
+        if (sourceRule[a] == 0 && I[a] != TruthValue::FALSE && !isAggregateAtom[a]) unfoundedFound.push_back(a);
+    }
+    std::sort(unfoundedFound.begin(), unfoundedFound.end(),
+              [this](uint32_t x, uint32_t y) { return componentPosition[x] < componentPosition[y]; });
 }
 
 }  // namespace quarn

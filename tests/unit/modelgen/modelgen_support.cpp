@@ -141,6 +141,11 @@ std::vector<GMODEL> searchAnswerSets(GROUND_PROGRAM& p, const SEARCH& how) {
                               !p.weakConstraints.empty(), !p.weakConstraints.empty(), false, false, p.levels, 0,
                               none, none);
     generator.Run();
+    if (how.statistics) {
+        std::ostringstream out;
+        generator.printSearchStatistics(out);
+        *how.statistics = out.str();
+    }
     Collected = nullptr;
     return models;
 }

@@ -39,6 +39,7 @@ struct SEARCH {
     int maxModels = 0;  // enforced by the collecting callback, as the driver's callbacks do
     MODEL_CALLBACK candidateCallback = nullptr;
     bool stopAfterFirst = false;  // the callback returns false on the first answer set
+    std::string* statistics = nullptr;  // when set: receives the search statistics after the run
 };
 
 // The answer sets reported by MODEL_GENERATOR::Run through a collecting
