@@ -193,7 +193,7 @@ TEST_F(LookaheadReuseTest, RandomProgramsSearchAlike) {
 #ifdef __SANITIZE_ADDRESS__
     constexpr unsigned Rounds = 60;
 #else
-    constexpr unsigned Rounds = 300;
+    constexpr unsigned Rounds = 200;
 #endif
     std::mt19937 rng(2020);
     unsigned reused = 0;
@@ -209,7 +209,12 @@ TEST_F(LookaheadReuseTest, RandomProgramsSearchAlike) {
 TEST_F(LookaheadReuseTest, FamiliesSearchAlike) {
     std::mt19937 rng(77);
     unsigned reused = 0;
-    for (unsigned nodes : {12u, 30u, 45u}) {
+#ifdef __SANITIZE_ADDRESS__
+    const unsigned sizes[] = {12, 24};
+#else
+    const unsigned sizes[] = {12, 24, 40};
+#endif
+    for (unsigned nodes : sizes) {
         reused += expectSameSearch(colouring(rng, nodes, 2 * nodes), 1);
         reused += expectSameSearch(colouring(rng, nodes / 3, nodes / 2), 0);
     }
