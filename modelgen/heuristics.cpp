@@ -93,6 +93,54 @@ bool MODEL_GENERATOR::HeuristicPT::isValid(const HeuristicItem& item) const {
 
 // ---- Refilling the cache -------------------------------------------------------------------
 
+uint8_t MODEL_GENERATOR::HeuristicPT::scoreAtom(uint32_t i, unsigned& positive, unsigned& negative) const {
+    const MODEL_GENERATOR& g = generator;
+    uint8_t kinds = 0;
+    positive = negative = 0;
+    if (positiveCandidate(i)) {
+        kinds |= 1;
+        for (const GRULE* r : g.positiveOccurrences.of(i))
+            if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++positive;
+        for (unsigned c : g.positiveConstraintOccurrences.of(i))
+            if (binaryConstraint((*g.constraints)[c])) ++positive;
+    }
+    if (negativeCandidate(i)) {
+        kinds |= 2;
+        for (const GRULE* r : g.headOccurrences.of(i))
+            if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++negative;
+        for (const GRULE* r : g.negativeOccurrences.of(i))
+            if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++negative;
+        for (unsigned c : g.negativeConstraintOccurrences.of(i))
+            if (binaryConstraint((*g.constraints)[c])) ++negative;
+    }
+    return kinds;
+}
+
+// The first sweep of a refill starts from cleared scratch data, so its
+// result for an atom is a function of the values of the atom and of the
+// clauses holding it; it is recomputed for the atoms marked stale only. Each
+// candidate kind adds the atom's scores so far to the sum, as the sweep adds
+// them.
+void MODEL_GENERATOR::HeuristicPT::refreshKeptScores() {
+    MODEL_GENERATOR& g = generator;
+    for (uint32_t a : g.staleScores) {
+        g.scoreStale[a] = 0;
+        KEPT_SCORE& k = g.keptScores[a];
+        g.keptSum -= k.sum;
+        g.keptCount -= unsigned(k.kinds & 1) + unsigned(k.kinds >> 1);
+        k.kinds = scoreAtom(a, k.positive, k.negative);
+        k.sum = ((k.kinds & 1) ? k.positive : 0) + ((k.kinds & 2) ? k.positive + k.negative : 0);
+        g.keptSum += k.sum;
+        g.keptCount += unsigned(k.kinds & 1) + unsigned(k.kinds >> 1);
+        const uint64_t bit = uint64_t(1) << (a % 64);
+        if (k.kinds != 0 && k.positive + k.negative != 0)
+            g.scoredBits[a / 64] |= bit;
+        else
+            g.scoredBits[a / 64] &= ~bit;
+    }
+    g.staleScores.clear();
+}
+
 bool MODEL_GENERATOR::HeuristicPT::createPTs() {
     MODEL_GENERATOR& g = generator;
     count = 0;
@@ -102,32 +150,42 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
     for (uint32_t s = uint32_t(cache->items.size()); s-- > 0;) cache->freeSlots.push_back(s);
 
     bool choicePointCounted = false;
+    g.reviewLookaheadReuse();
+    // The first sweep's result kept from earlier refills stands for the
+    // sweep while the scratch data is clear.
+    bool kept = g.lookaheadCache.isOn() && !negativeFallback;
     for (;;) {
         unsigned consistent = 0, inconsistent = 0;
         uint64_t sum = 0, n = 0;
         // Pass 1: scores.
-        for (uint32_t i = 0; i < g.atomCount; ++i) {
-            if (positiveCandidate(i)) {
-                touchScratch(i);
-                unsigned& score = g.positiveScores[i];
-                for (const GRULE* r : g.positiveOccurrences.of(i))
-                    if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
-                for (unsigned c : g.positiveConstraintOccurrences.of(i))
-                    if (binaryConstraint((*g.constraints)[c])) ++score;
-                sum += uint64_t(g.positiveScores[i]) + g.negativeScores[i];
-                ++n;
-            }
-            if (negativeCandidate(i)) {
-                touchScratch(i);
-                unsigned& score = g.negativeScores[i];
-                for (const GRULE* r : g.headOccurrences.of(i))
-                    if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
-                for (const GRULE* r : g.negativeOccurrences.of(i))
-                    if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
-                for (unsigned c : g.negativeConstraintOccurrences.of(i))
-                    if (binaryConstraint((*g.constraints)[c])) ++score;
-                sum += uint64_t(g.positiveScores[i]) + g.negativeScores[i];
-                ++n;
+        if (kept) {
+            refreshKeptScores();
+            sum = g.keptSum;
+            n = g.keptCount;
+        } else {
+            for (uint32_t i = 0; i < g.atomCount; ++i) {
+                if (positiveCandidate(i)) {
+                    touchScratch(i);
+                    unsigned& score = g.positiveScores[i];
+                    for (const GRULE* r : g.positiveOccurrences.of(i))
+                        if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
+                    for (unsigned c : g.positiveConstraintOccurrences.of(i))
+                        if (binaryConstraint((*g.constraints)[c])) ++score;
+                    sum += uint64_t(g.positiveScores[i]) + g.negativeScores[i];
+                    ++n;
+                }
+                if (negativeCandidate(i)) {
+                    touchScratch(i);
+                    unsigned& score = g.negativeScores[i];
+                    for (const GRULE* r : g.headOccurrences.of(i))
+                        if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
+                    for (const GRULE* r : g.negativeOccurrences.of(i))
+                        if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
+                    for (unsigned c : g.negativeConstraintOccurrences.of(i))
+                        if (binaryConstraint((*g.constraints)[c])) ++score;
+                    sum += uint64_t(g.positiveScores[i]) + g.negativeScores[i];
+                    ++n;
+                }
             }
         }
         // The average score, below the first search level.
@@ -142,18 +200,23 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
             }
             return HandlePT(GATOM::fromIndex(k), negative, consistent, inconsistent);
         };
+        auto scoreOf = [&](uint32_t k) {
+            if (kept) return uint64_t(g.keptScores[k].positive) + g.keptScores[k].negative;
+            return uint64_t(g.positiveScores[k]) + g.negativeScores[k];
+        };
         auto visit = [&](uint32_t k) {
-            if (positiveCandidate(k) && uint64_t(g.positiveScores[k]) + g.negativeScores[k] >= threshold &&
-                !handle(k, false))
-                return false;
-            if (negativeCandidate(k) && uint64_t(g.positiveScores[k]) + g.negativeScores[k] >= threshold &&
-                !handle(k, true))
-                return false;
+            if (positiveCandidate(k) && scoreOf(k) >= threshold && !handle(k, false)) return false;
+            if (negativeCandidate(k) && scoreOf(k) >= threshold && !handle(k, true)) return false;
             return true;
         };
         if (threshold == 0) {
             for (uint32_t k = 0; k < g.atomCount; ++k)
                 if (!visit(k)) return false;
+        } else if (kept) {
+            // The scored atoms, ascending, from their bits.
+            for (size_t w = 0; w < g.scoredBits.size(); ++w)
+                for (uint64_t bits = g.scoredBits[w]; bits != 0; bits &= bits - 1)
+                    if (!visit(uint32_t(w * 64 + unsigned(__builtin_ctzll(bits))))) return false;
         } else {
             // Scores change only in pass 1, so an atom without a score
             // cannot reach a positive threshold: only the scored atoms are
@@ -166,7 +229,21 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
             for (uint32_t k : scored)
                 if (!visit(k)) return false;
         }
-        if (consistent == 0 && inconsistent > 0) continue;
+        if (consistent == 0 && inconsistent > 0) {
+            if (kept) {
+                // The sweep is repeated on the changed values and adds to
+                // the scores found so far: they go to the scratch data.
+                for (uint32_t a = 0; a < g.atomCount; ++a) {
+                    const KEPT_SCORE& k = g.keptScores[a];
+                    if (k.kinds == 0) continue;
+                    touchScratch(a);
+                    g.positiveScores[a] = k.positive;
+                    g.negativeScores[a] = k.negative;
+                }
+                kept = false;
+            }
+            continue;
+        }
         return true;
     }
 }

@@ -47,7 +47,8 @@ bool MODEL_GENERATOR::LookaheadPT(GATOM const& a, bool negative, GINTERPRET& I, 
     // literal's atom false.
     if (first) {
         ++lookaheads;
-        inconsistent = Lookahead(a, negative, !negative, I);
+        inconsistent =
+            ReusableLookahead(a, negative ? LOOKAHEAD_CACHE::KIND_FALSE : LOOKAHEAD_CACHE::KIND_CHOSEN, I);
         if (inconsistent)
             ++inconsistentLookaheads;
         else
@@ -57,7 +58,8 @@ bool MODEL_GENERATOR::LookaheadPT(GATOM const& a, bool negative, GINTERPRET& I, 
     // must-be-true.
     if (second && !inconsistent) {
         ++lookaheads;
-        inconsistent = Lookahead(a, !negative, false, I);
+        inconsistent =
+            ReusableLookahead(a, negative ? LOOKAHEAD_CACHE::KIND_MUST_BE_TRUE : LOOKAHEAD_CACHE::KIND_FALSE, I);
         if (inconsistent)
             ++inconsistentLookaheads;
         else

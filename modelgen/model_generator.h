@@ -39,6 +39,7 @@
 #include "core/rule.h"
 #include "core/timer.h"
 #include "modelgen/ginterpret.h"
+#include "modelgen/lookahead_cache.h"
 #include "modelgen/undo_stack.h"
 
 namespace quarn {
@@ -401,6 +402,11 @@ public:
         void clearScratch();
         void touchScratch(uint32_t a);
         bool fill(bool& inconsistent);
+        // The binary-clause scores of atom a as a positive and as a negative
+        // candidate (each 0 when a is not that candidate); returns the kinds.
+        uint8_t scoreAtom(uint32_t a, unsigned& positive, unsigned& negative) const;
+        // Brings the kept first sweep up to date with the current values.
+        void refreshKeptScores();
 
         MODEL_GENERATOR& generator;
         GINTERPRET& I;
@@ -466,6 +472,7 @@ private:
     void assign(uint32_t a, TruthValue v, GINTERPRET& I) {
         I.setValue(a, v);
         queue.push_back({v, GATOM::fromIndex(a)});
+        if (lookaheadCache.isOn()) noteAssigned(a);
     }
     void makeFalse(uint32_t a, GINTERPRET& I);
     void makeMustBeTrue(uint32_t a, GINTERPRET& I);
@@ -476,7 +483,10 @@ private:
     void queueComponentOf(uint32_t a);
     void record(uint16_t& field) { shortStack.record(&field, level); }
     void record(int16_t& field) { shortStack.record(reinterpret_cast<uint16_t*>(&field), level); }
-    void recordSupport(uint32_t a) { supportStack.record(&potentialSupport[a], level); }
+    void recordSupport(uint32_t a) {
+        supportStack.record(&potentialSupport[a], level);
+        if (lookaheadCache.isOn() && !inLookahead) searchChanged(a);
+    }
     bool bodyAdvanced(GRULE& r, GINTERPRET& I);                 // S1
     bool forceHeadAtom(GRULE& r, GINTERPRET& I);                // S2
     bool supportedAtomLosesRule(GRULE& r);                      // S3
@@ -604,6 +614,75 @@ private:
     uint32_t sourceEpoch = 0;
     std::vector<uint32_t> reexamined;                  // the atoms re-examined by the current check
     std::vector<uint32_t> unfoundedFound;              // its unfounded atoms, in component order
+
+    // ---- Reuse of lookahead outcomes (lookahead_cache.cpp) -----------------------------
+public:
+    // Lets a search reuse lookahead outcomes where that is exact; tests
+    // clear it to compare against the search that recomputes every one.
+    bool lookaheadReuseAllowed = true;
+    // Reuse stops for the rest of a search once this many lookaheads were
+    // computed below the first refill and fewer were reused: where every
+    // choice changes most of what lookaheads read, recording costs more
+    // than it saves.
+    unsigned reuseTrial = 2000;
+    unsigned reusedLookaheads = 0;    // lookaheads answered from stored outcomes (not printed)
+    unsigned computedLookaheads = 0;  // lookaheads computed while reuse was on, after the first refill
+
+private:
+    // Turns reuse on for one search when the program allows it, and off.
+    void startLookaheadReuse();
+    void stopLookaheadReuse();
+    // Before a refill: stops reuse when it does not pay (see reuseTrial).
+    void reviewLookaheadReuse();
+    unsigned reuseCountedFrom = 0;  // reusedLookaheads when the trial started
+    unsigned refillsReviewed = 0;   // up to 2: the trial starts with the second refill
+    // The lookahead of one kind on an atom (true when inconsistent), its
+    // outcome reused when it is still exact and recorded when computed.
+    bool ReusableLookahead(GATOM const& a, LOOKAHEAD_CACHE::Kind kind, GINTERPRET& I);
+    // An atom's value was set: inside a lookahead it is one the lookahead
+    // read; otherwise a change of the search.
+    void noteAssigned(uint32_t a) {
+        if (inLookahead)
+            lookaheadAssigned.push_back(a);
+        else
+            searchChanged(a);
+    }
+    // The search changed an atom's value or potential support: the atoms
+    // sharing a clause with it are touched, and touched again when the
+    // change is undone.
+    void searchChanged(uint32_t a);
+    // The search left the levels above `toLevel` (after its own undo).
+    void searchUndone(int toLevel);
+    // A lookahead scanned a's head occurrences for its only potential
+    // support.
+    void noteSupportScan(uint32_t a) { lookaheadCache.noteRead(a); }
+    template <typename F>
+    void forEachNeighbourOf(uint32_t a, F&& f) const;
+
+    // The first sweep of a refill kept between refills (heuristics.cpp): per
+    // atom its candidate kinds and binary-clause scores as a refill's first
+    // sweep finds them, recomputed only for the atoms marked stale (an atom
+    // sharing a clause with them changed) since.
+    struct KEPT_SCORE {
+        unsigned positive = 0;  // score as a positive candidate, 0 when not one
+        unsigned negative = 0;  // score as a negative candidate, 0 when not one
+        unsigned sum = 0;       // what the atom adds to the sum of the scores
+        uint8_t kinds = 0;      // 1: positive candidate, 2: negative candidate
+    };
+    void markScoreStale(uint32_t a) {
+        if (scoreStale[a]) return;
+        scoreStale[a] = 1;
+        staleScores.push_back(a);
+    }
+    std::vector<KEPT_SCORE> keptScores;  // [0, atomCount) while reuse is on
+    std::vector<char> scoreStale;        // per atom
+    std::vector<uint32_t> staleScores;   // the atoms marked stale
+    std::vector<uint64_t> scoredBits;    // atoms with a candidate kind and a non-zero score
+    uint64_t keptSum = 0, keptCount = 0;  // the sweep's sum of scores and number of candidate kinds
+
+    LOOKAHEAD_CACHE lookaheadCache;
+    bool inLookahead = false;                // a recorded lookahead is propagating
+    std::vector<uint32_t> lookaheadAssigned;  // atoms the recorded lookahead assigned
 
     bool weakFlag = false;         // a weak constraint became violated in this propagation
     bool wellFoundedFlag = false;  // the well-founded printer is running

@@ -423,6 +423,7 @@ bool MODEL_GENERATOR::Propagate_OnePotentiallySupportingRule(GATOM const& atom, 
             break;
         }
     }
+    if (inLookahead) noteSupportScan(a);
     if (!found) return true;
     GRULE& r = *found;
     if (r.mustBeTrueHead > 1) return false;

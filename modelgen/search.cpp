@@ -134,6 +134,12 @@ bool lowestMarkedTrue(const std::vector<char>& set, const GINTERPRET& I, unsigne
 // (TakeChoice), explore the level below, leave the branch (LeaveChoice),
 // derive the complement and find the next PT (NextChoice).
 void MODEL_GENERATOR::Generate(GINTERPRET& I) {
+    // Lookahead outcomes are reused only within this search.
+    struct REUSE {
+        MODEL_GENERATOR& g;
+        explicit REUSE(MODEL_GENERATOR& g) : g(g) { g.startLookaheadReuse(); }
+        ~REUSE() { g.stopLookaheadReuse(); }
+    } reuse(*this);
     std::vector<CHOICE_FRAME> frames;  // the open levels, innermost last
     if (!OpenLevel(I, frames)) return;
     bool branchExplored = false;  // the top frame's current branch has been explored
@@ -244,6 +250,7 @@ void MODEL_GENERATOR::LeaveChoice(const CHOICE_FRAME& frame, GINTERPRET& I) {
     shortStack.undo(level);
     supportStack.undo(level);
     intStack.undo(level);
+    searchUndone(level);
     while (chosenAtoms.size() > frame.chosenMark) {
         chosenFlags[chosenAtoms.back().getIndex()] = 0;
         chosenAtoms.pop_back();

@@ -1,0 +1,195 @@
+// The store of lookahead outcomes and its dependents (LOOKAHEAD_CACHE), and
+// the model generator's side of it: which clauses a lookahead read, which
+// clauses a change of the search touches, and when reuse is exact at all.
+#include "lookahead_cache.h"
+
+#include <algorithm>
+
+#include "core/settings.h"
+#include "model_generator.h"
+
+namespace quarn {
+
+struct LOOKAHEAD_CACHE::ENTRY {
+    HeuristicCounters outcome;
+    uint32_t version = 0;
+    bool valid = false;
+};
+
+LOOKAHEAD_CACHE::LOOKAHEAD_CACHE() = default;
+LOOKAHEAD_CACHE::~LOOKAHEAD_CACHE() = default;
+
+void LOOKAHEAD_CACHE::start(size_t atoms, bool reuse) {
+    stop();
+    on = reuse;
+    if (!on) return;
+    entries.resize(3 * atoms);
+    dependents.resize(atoms);
+    compactAt.assign(atoms, 16);
+    readStamp.assign(atoms, 0);
+    stamp = 0;
+}
+
+void LOOKAHEAD_CACHE::stop() {
+    on = false;
+    entries = {};
+    dependents = {};
+    compactAt = {};
+    readStamp = {};
+    readAtoms = {};
+    changes = {};
+}
+
+const HeuristicCounters* LOOKAHEAD_CACHE::find(uint32_t atom, Kind kind) const {
+    const ENTRY& e = entries[size_t(atom) * 3 + kind];
+    return e.valid ? &e.outcome : nullptr;
+}
+
+void LOOKAHEAD_CACHE::beginRecording() {
+    readAtoms.clear();
+    if (++stamp == 0) {
+        std::fill(readStamp.begin(), readStamp.end(), 0u);
+        stamp = 1;
+    }
+}
+
+void LOOKAHEAD_CACHE::store(uint32_t atom, Kind kind, const HeuristicCounters& outcome) {
+    const uint32_t index = atom * 3 + kind;
+    ENTRY& e = entries[index];
+    e.outcome = outcome;
+    e.valid = true;
+    ++e.version;
+    for (uint32_t x : readAtoms) {
+        std::vector<DEPENDENT>& list = dependents[x];
+        list.push_back({index, e.version});
+        if (list.size() >= compactAt[x]) compact(x);
+    }
+    readAtoms.clear();
+}
+
+// Drops the registrations of outcomes that are stale or were replaced; the
+// next clean-up waits until the list has doubled again.
+void LOOKAHEAD_CACHE::compact(uint32_t atom) {
+    std::vector<DEPENDENT>& list = dependents[atom];
+    size_t kept = 0;
+    for (const DEPENDENT& d : list) {
+        const ENTRY& e = entries[d.entry];
+        if (e.valid && e.version == d.version) list[kept++] = d;
+    }
+    list.resize(kept);
+    compactAt[atom] = uint32_t(std::max<size_t>(16, 2 * kept));
+}
+
+void LOOKAHEAD_CACHE::markStale(uint32_t atom) {
+    std::vector<DEPENDENT>& list = dependents[atom];
+    for (const DEPENDENT& d : list) {
+        ENTRY& e = entries[d.entry];
+        if (e.version == d.version) e.valid = false;
+    }
+    list.clear();
+}
+
+// ---- The model generator's side ------------------------------------------------------
+
+// Reuse is exact only where a lookahead reads nothing but the clauses of the
+// atoms it assigns: aggregates (whole ground sets), weak constraints (the
+// cost), unfounded-set checks (whole components) and non-head-cycle-free
+// components read beyond them, and the plain choice makes no lookaheads.
+void MODEL_GENERATOR::startLookaheadReuse() {
+    bool on = lookaheadReuseAllowed && LookaheadHeuristic && !hasAggregates && aggregateCount == 0 && !gusOn &&
+              levels == 0 && weakConstraints->empty();
+    for (size_t a = 0; on && a < atomCount; ++a)
+        if (inNonHcfComponent[a]) on = false;
+    lookaheadCache.start(atomCount, on);
+    lookaheadAssigned.clear();
+    inLookahead = false;
+    keptScores.assign(on ? atomCount : 0, KEPT_SCORE{});
+    scoreStale.assign(on ? atomCount : 0, 1);
+    staleScores.clear();
+    for (uint32_t a = 0; on && a < atomCount; ++a) staleScores.push_back(a);
+    scoredBits.assign(on ? (atomCount + 63) / 64 : 0, 0);
+    keptSum = keptCount = 0;
+    computedLookaheads = 0;
+    reuseCountedFrom = reusedLookaheads;
+    refillsReviewed = 0;
+}
+
+// The first refill computes every lookahead; the trial counts from the
+// second one on.
+void MODEL_GENERATOR::reviewLookaheadReuse() {
+    if (!lookaheadCache.isOn()) return;
+    if (refillsReviewed < 2) {
+        ++refillsReviewed;
+        computedLookaheads = 0;
+        reuseCountedFrom = reusedLookaheads;
+        return;
+    }
+    if (computedLookaheads >= reuseTrial && reusedLookaheads - reuseCountedFrom < computedLookaheads)
+        stopLookaheadReuse();
+}
+
+void MODEL_GENERATOR::stopLookaheadReuse() {
+    lookaheadCache.stop();
+    keptScores = {};
+    scoreStale = {};
+    staleScores = {};
+    scoredBits = {};
+}
+
+// Every atom that shares a clause with a, and a itself (perhaps more than
+// once).
+template <typename F>
+void MODEL_GENERATOR::forEachNeighbourOf(uint32_t a, F&& f) const {
+    f(a);
+    for (const OCCURRENCES* list : {&headOccurrences, &positiveOccurrences, &negativeOccurrences})
+        for (const GRULE* r : list->of(a)) {
+            for (GATOM h : *r->getHead()) f(h.getIndex());
+            if (const GCONJUNCTION* body = r->getBody())
+                for (const GLITERAL& l : *body) f(l.getAtom().getIndex());
+        }
+    for (const POSITIONS* list : {&positiveConstraintOccurrences, &negativeConstraintOccurrences})
+        for (unsigned c : list->of(a))
+            for (const GLITERAL& l : (*constraints)[c].getBody()) f(l.getAtom().getIndex());
+}
+
+void MODEL_GENERATOR::searchChanged(uint32_t a) {
+    lookaheadCache.logChange(a, level);
+    forEachNeighbourOf(a, [this](uint32_t x) {
+        lookaheadCache.touch(x);
+        markScoreStale(x);
+    });
+}
+
+void MODEL_GENERATOR::searchUndone(int toLevel) {
+    if (!lookaheadCache.isOn()) return;
+    lookaheadCache.undoChanges(toLevel, [this](uint32_t a) {
+        forEachNeighbourOf(a, [this](uint32_t x) {
+            lookaheadCache.touch(x);
+            markScoreStale(x);
+        });
+    });
+}
+
+bool MODEL_GENERATOR::ReusableLookahead(GATOM const& atom, LOOKAHEAD_CACHE::Kind kind, GINTERPRET& I) {
+    const uint32_t a = atom.getIndex();
+    const bool assumeFalse = kind == LOOKAHEAD_CACHE::KIND_FALSE;
+    const bool byChoice = kind == LOOKAHEAD_CACHE::KIND_CHOSEN;
+    if (!lookaheadCache.isOn()) return Lookahead(atom, assumeFalse, byChoice, I);
+    if (const HeuristicCounters* outcome = lookaheadCache.find(a, kind)) {
+        counters = *outcome;
+        ++reusedLookaheads;
+        return false;
+    }
+    ++computedLookaheads;
+    lookaheadCache.beginRecording();
+    lookaheadAssigned.clear();
+    inLookahead = true;
+    const bool inconsistent = Lookahead(atom, assumeFalse, byChoice, I);
+    inLookahead = false;
+    if (inconsistent) return true;
+    for (uint32_t x : lookaheadAssigned) lookaheadCache.noteRead(x);
+    lookaheadCache.store(a, kind, counters);
+    return false;
+}
+
+}  // namespace quarn

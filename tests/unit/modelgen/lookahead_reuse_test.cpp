@@ -1,0 +1,241 @@
+// Reuse of lookahead outcomes must not change anything a search reports:
+// every program is searched with reuse allowed and with every lookahead
+// recomputed, and the answer sets (in the order found) and every search
+// statistic must be the same. The programs are random small ones (normal,
+// disjunctive, with positive loops, where reuse stays off, and tight ones,
+// where it is on) and larger instances of the families reuse is meant for:
+// graph colouring, queens and random satisfiability.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "modelgen_support.h"
+
+using namespace quarn;
+
+namespace {
+
+struct RUN {
+    std::vector<GMODEL> models;  // in the order found
+    std::string statistics;      // printSearchStatistics at "-stats++"
+    unsigned reused = 0;         // lookahead outcomes reused
+};
+
+std::vector<GMODEL>* Found = nullptr;
+
+bool collectModel(MODEL_GENERATOR* generator, VATOMSET*, GINTERPRET* model) {
+    GMODEL m;
+    for (uint32_t a = 0; a < model->size(); ++a)
+        if (model->isTrue(GATOM::fromIndex(a))) m.push_back(a);
+    Found->push_back(m);
+    ++generator->modelsPrinted;
+    if (generator->maxModels != 0 && generator->modelsPrinted == unsigned(generator->maxModels))
+        generator->searchState = MODEL_GENERATOR::SEARCH_STOP;
+    return true;
+}
+
+// The heuristic options of one setup.
+struct SETUP {
+    const char* name;
+    bool complement = true;
+    bool negativePTs = true;
+    unsigned capacity = 5;
+    std::vector<unsigned> criteria = {0, 2, 4, 15, 37, 7, 8, 9, 10, 11};
+    unsigned code = 0;
+    int flags = MODEL_GENERATOR::MODE_HCF | MODEL_GENERATOR::MODE_MODEL_CHECK | MODEL_GENERATOR::MODE_GUS;
+    unsigned trial = 2000;  // MODEL_GENERATOR::reuseTrial
+};
+
+RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels) {
+    LookaheadHeuristic = true;
+    ComplementaryPossiblyTrue = s.complement;
+    NegativePossiblyTrue = s.negativePTs;
+    PossiblyTrueCacheSize = s.capacity;
+    const std::vector<unsigned> codes(s.criteria.size(), s.code);
+    RUN run;
+    Found = &run.models;
+    VATOMSET edb, trueAtoms;
+    const COST bound(p.levels, COST::NO_BOUND), base(p.levels);
+    MODEL_GENERATOR g(&p.rules, &p.constraints, &p.weakConstraints, nullptr, &edb, &trueAtoms, &maxModels, &bound,
+                      s.flags, collectModel, nullptr, false, &base, false, false, false, false, p.levels, 0,
+                      s.criteria, codes);
+    g.lookaheadReuseAllowed = reuse;
+    g.reuseTrial = s.trial;
+    g.Run();
+    Found = nullptr;
+    const int level = StatisticsLevel;
+    StatisticsLevel = 2;
+    std::ostringstream out;
+    g.printSearchStatistics(out);
+    StatisticsLevel = level;
+    run.statistics = out.str();
+    run.reused = g.reusedLookaheads;
+    return run;
+}
+
+const SETUP SETUPS[] = {
+    {"defaults"},
+    {"--nocomplpt", false},
+    {"--pospts", true, false},
+    {"--ptcache=1", true, true, 1},
+    {"--ptcache=40 --heuristic=21,1014 --combinecomplpt=7", true, true, 40, {21, 1014}, 7},
+    {"--heuristic=1,3,5,6,13 --combinecomplpt=5", true, true, 5, {1, 3, 5, 6, 13}, 5},
+    {"-OM- --noGUS", true, true, 5, {0, 2, 4, 15, 37, 7, 8, 9, 10, 11}, 0, MODEL_GENERATOR::MODE_HCF},
+    // Reuse judged after a few lookaheads, so that it stops within searches.
+    {"short trial", true, true, 5, {0, 2, 4, 15, 37, 7, 8, 9, 10, 11}, 0,
+     MODEL_GENERATOR::MODE_HCF | MODEL_GENERATOR::MODE_MODEL_CHECK | MODEL_GENERATOR::MODE_GUS, 8},
+};
+
+// Searches p under every setup with and without reuse; returns the
+// outcomes reused.
+unsigned expectSameSearch(const std::string& text, int maxModels = 0) {
+    unsigned reused = 0;
+    for (const SETUP& s : SETUPS) {
+        GROUND_PROGRAM plainProgram(text), reuseProgram(text);
+        const RUN plain = search(plainProgram, s, false, maxModels);
+        const RUN fast = search(reuseProgram, s, true, maxModels);
+        EXPECT_EQ(plain.reused, 0u);
+        EXPECT_EQ(fast.models, plain.models) << text << " (" << s.name << ")";
+        EXPECT_EQ(fast.statistics, plain.statistics) << text << " (" << s.name << ")";
+        if (::testing::Test::HasFailure()) return reused;
+        reused += fast.reused;
+    }
+    return reused;
+}
+
+unsigned pick(std::mt19937& rng, unsigned k) { return std::uniform_int_distribution<unsigned>(0, k - 1)(rng); }
+
+// A random program over the atoms `prefix`0 .. (n-1). Tight ones guess the
+// first half (disjunctions or pairs of negated rules) and derive each later
+// atom from earlier ones only; the others draw any rule, so that positive
+// loops and head cycles occur.
+std::string randomProgram(std::mt19937& rng, const std::string& prefix, unsigned n, bool tight) {
+    std::ostringstream text;
+    auto atom = [&](unsigned i) { return prefix + std::to_string(i); };
+    const unsigned guessed = tight ? std::max(2u, n / 2) : n;
+    if (tight) {
+        for (unsigned i = 0; i + 1 < guessed; i += 2) {
+            if (pick(rng, 2))
+                text << atom(i) << " v " << atom(i + 1) << ". ";
+            else
+                text << atom(i) << " :- not " << atom(i + 1) << ". " << atom(i + 1) << " :- not " << atom(i) << ". ";
+        }
+        for (unsigned i = guessed; i < n; ++i)
+            for (unsigned r = 1 + pick(rng, 2); r-- > 0;) {
+                text << atom(i);
+                if (pick(rng, 3) == 0) text << " v " << atom(pick(rng, i));
+                for (unsigned b = 0, size = 1 + pick(rng, 3); b < size; ++b)
+                    text << (b ? ", " : " :- ") << (pick(rng, 3) == 0 ? "not " : "") << atom(pick(rng, i));
+                text << ". ";
+            }
+    } else {
+        for (unsigned r = 0, rules = 1 + pick(rng, 2 * n); r < rules; ++r) {
+            text << atom(pick(rng, n));
+            if (pick(rng, 4) == 0) text << " v " << atom(pick(rng, n));
+            for (unsigned b = 0, size = pick(rng, 4); b < size; ++b)
+                text << (b ? ", " : " :- ") << (pick(rng, 10) < 4 ? "not " : "") << atom(pick(rng, n));
+            text << ". ";
+        }
+    }
+    for (unsigned c = 0, count = pick(rng, 2 + n / 3); c < count; ++c) {
+        for (unsigned b = 0, size = 1 + pick(rng, 3); b < size; ++b)
+            text << (b ? ", " : ":- ") << (pick(rng, 10) < 3 ? "not " : "") << atom(pick(rng, n));
+        text << ". ";
+    }
+    return text.str();
+}
+
+// Three-colouring of a random graph: one disjunction per node, one
+// constraint per edge and colour.
+std::string colouring(std::mt19937& rng, unsigned nodes, unsigned edges) {
+    std::ostringstream text;
+    for (unsigned v = 0; v < nodes; ++v) text << "cr" << v << " v cg" << v << " v cb" << v << ". ";
+    for (unsigned e = 0; e < edges; ++e) {
+        const unsigned a = pick(rng, nodes), b = pick(rng, nodes);
+        if (a == b) continue;
+        for (const char* c : {"cr", "cg", "cb"}) text << ":- " << c << a << ", " << c << b << ". ";
+    }
+    return text.str();
+}
+
+// n queens: a guess per square by a pair of negated rules, one queen per
+// row required, and no two attacking each other.
+std::string queens(unsigned n) {
+    std::ostringstream text;
+    auto q = [](unsigned r, unsigned c) { return "q" + std::to_string(r) + "_" + std::to_string(c); };
+    for (unsigned r = 0; r < n; ++r) {
+        for (unsigned c = 0; c < n; ++c)
+            text << q(r, c) << " :- not n" << q(r, c) << ". n" << q(r, c) << " :- not " << q(r, c) << ". row" << r
+                 << " :- " << q(r, c) << ". ";
+        text << ":- not row" << r << ". ";
+    }
+    for (unsigned r = 0; r < n; ++r)
+        for (unsigned c = 0; c < n; ++c)
+            for (unsigned r2 = r; r2 < n; ++r2)
+                for (unsigned c2 = 0; c2 < n; ++c2) {
+                    if (r2 == r && c2 <= c) continue;
+                    const bool attack = r2 == r || c2 == c || r2 - r == (c2 > c ? c2 - c : c - c2);
+                    if (attack) text << ":- " << q(r, c) << ", " << q(r2, c2) << ". ";
+                }
+    return text.str();
+}
+
+class LookaheadReuseTest : public ::testing::Test {
+protected:
+    void TearDown() override { resetOptions(); }
+};
+
+TEST_F(LookaheadReuseTest, RandomProgramsSearchAlike) {
+#ifdef __SANITIZE_ADDRESS__
+    constexpr unsigned Rounds = 60;
+#else
+    constexpr unsigned Rounds = 200;
+#endif
+    std::mt19937 rng(2020);
+    unsigned reused = 0;
+    for (unsigned round = 0; round < Rounds && !HasFailure(); ++round) {
+        // Names of their own per round, so that atom numbers vary too.
+        const std::string prefix = "r" + std::to_string(round) + "x";
+        const bool tight = round % 3 != 0;
+        reused += expectSameSearch(randomProgram(rng, prefix, 4 + round % 12, tight), round % 4 == 0 ? 1 : 0);
+    }
+    EXPECT_GT(reused, 0u);
+}
+
+TEST_F(LookaheadReuseTest, FamiliesSearchAlike) {
+    std::mt19937 rng(77);
+    unsigned reused = 0;
+#ifdef __SANITIZE_ADDRESS__
+    const unsigned sizes[] = {12, 24};
+#else
+    const unsigned sizes[] = {12, 24, 40};
+#endif
+    for (unsigned nodes : sizes) {
+        reused += expectSameSearch(colouring(rng, nodes, 2 * nodes), 1);
+        reused += expectSameSearch(colouring(rng, nodes / 3, nodes / 2), 0);
+    }
+    // Dense graphs force most colours through inconsistent lookaheads.
+    reused += expectSameSearch(colouring(rng, 12, 40), 0);
+    reused += expectSameSearch(queens(5), 0);
+    reused += expectSameSearch(queens(7), 1);
+    // Random 3-SAT near the threshold, as guesses and clause constraints.
+    for (unsigned vars : {15u, 25u}) {
+        std::ostringstream text;
+        for (unsigned v = 0; v < vars; ++v) text << "s" << v << " :- not t" << v << ". t" << v << " :- not s" << v << ". ";
+        for (unsigned c = 0; c < vars * 4; ++c) {
+            for (unsigned l = 0; l < 3; ++l) {
+                const unsigned v = pick(rng, vars);
+                text << (l ? ", " : ":- ") << (pick(rng, 2) ? "s" : "t") << v;
+            }
+            text << ". ";
+        }
+        reused += expectSameSearch(text.str(), 0);
+    }
+    EXPECT_GT(reused, 0u);
+}
+
+}  // namespace
