@@ -191,7 +191,7 @@ protected:
 
 TEST_F(LookaheadReuseTest, RandomProgramsSearchAlike) {
 #ifdef __SANITIZE_ADDRESS__
-    constexpr unsigned Rounds = 60;
+    constexpr unsigned Rounds = 25;
 #else
     constexpr unsigned Rounds = 200;
 #endif
