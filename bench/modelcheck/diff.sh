@@ -47,7 +47,8 @@ for seed in $(seq 1 "$seeds"); do
     compare "$work/i.lp"
   done
 done
-for n in 10 20; do
+# (qbf 20 of the peer benchmark has a million answer sets: too many for -n=0.)
+for n in 8 10 12; do
   python3 "$here/../peer/gen.py" qbf "$n" quarn >"$work/p.lp"
   compare "$work/p.lp"
 done
