@@ -194,6 +194,7 @@ void MODEL_GENERATOR::ResetSources() {
         }
     }
     reexamined.reserve(atomCount);
+    sourceTrail.reserve(atomCount);
     unfoundedFound.reserve(atomCount);
 }
 
