@@ -23,8 +23,9 @@ struct RunRequest {
     bool errorsToOutput = false;    // standard error into `out` as well ("2>&1")
     size_t addressSpaceLimit = 0;   // bytes of address space (RLIMIT_AS), 0 = none
     // A hung run is killed after this many seconds (a safety net, not a
-    // measurement: the tests assert nothing about time).
-    unsigned killAfterSeconds = 60;
+    // measurement: the tests assert nothing about time). Generous, as runs
+    // under the sanitizers on a busy machine are slow.
+    unsigned killAfterSeconds = 300;
 };
 
 struct RunResult {
