@@ -250,8 +250,11 @@ bool insertAtoms(const std::string& table, const std::vector<const ATOM*>& atoms
         rc = SQLExecute(statement);
         if (!odbcSucceeded(rc) && rc != SQL_NO_DATA) return fail(rc);
         if (most > 1) {
-            // Some drivers report a failed row only in its status.
-            if (arrays.processed != rows) return fail(SQL_ERROR);
+            // Some drivers report a failed row only in its status. A plain
+            // success with the count left untouched is a driver that does
+            // not report the count: every row went in.
+            const bool countReported = !(rc == SQL_SUCCESS && arrays.processed == 0);
+            if (countReported && arrays.processed != rows) return fail(SQL_ERROR);
             for (size_t r = 0; r < rows; ++r)
                 if (arrays.status[r] == SQL_PARAM_ERROR || arrays.status[r] == SQL_PARAM_UNUSED)
                     return fail(SQL_ERROR);
