@@ -168,21 +168,7 @@ size_t ATOM_hasher::operator()(const ATOM& a) const {
     for (char c : a.getName()) h = 5 * h + uint64_t(int64_t(static_cast<signed char>(c)));
     if (a.isAggregate()) return size_t(h);
     for (const TERM& t : a.getParams()) {
-        uint64_t v = 0;
-        switch (t.getType()) {
-        case TERM::INTEGER:
-            v = ~t.getIndex();
-            break;
-        case TERM::COMPLEX:
-            v = t.getIndex() + 9223372036854775807ULL;
-            break;
-        case TERM::CONSTANT:
-            v = t.getIndex();
-            break;
-        default:
-            v = 0;
-        }
-        h = 5 * h + v;
+        h = 5 * h + termHashValue(t);
     }
     return size_t(h);
 }

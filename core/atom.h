@@ -91,6 +91,21 @@ struct ATOM_less {
 // h := 5h + c over the predicate name's bytes (signed), then, except for
 // aggregates, h := 5h + v per argument (~index for integers, index + 2^63-1
 // for compound terms, index for constants, 0 otherwise); wrapping 64-bit.
+// The value one argument adds to an atom's hash; shared by ATOM_hasher and
+// the flat ground-atom table so that both hash an atom alike.
+inline uint64_t termHashValue(const TERM& t) {
+    switch (t.getType()) {
+    case TERM::INTEGER:
+        return ~uint64_t(t.getIndex());
+    case TERM::COMPLEX:
+        return t.getIndex() + 9223372036854775807ULL;
+    case TERM::CONSTANT:
+        return t.getIndex();
+    default:
+        return 0;
+    }
+}
+
 struct ATOM_hasher {
     size_t operator()(const ATOM& a) const;
 };

@@ -141,21 +141,7 @@ size_t GROUNDATOMSTABLE::hash(uint32_t i) const {
     const PACKED_TERM* args = getArgs(i);
     for (unsigned k = 0; k < arity; ++k) {
         const TERM t = unpack(args[k]);
-        uint64_t v = 0;
-        switch (t.getType()) {
-        case TERM::INTEGER:
-            v = ~t.getIndex();
-            break;
-        case TERM::COMPLEX:
-            v = t.getIndex() + 9223372036854775807ULL;
-            break;
-        case TERM::CONSTANT:
-            v = t.getIndex();
-            break;
-        default:
-            v = 0;
-        }
-        h = 5 * h + v;
+        h = 5 * h + termHashValue(t);
     }
     return size_t(h);
 }

@@ -27,6 +27,32 @@ std::vector<char>& checkSetScratch() {
 
 bool trueOrMustBeTrue(const GINTERPRET& I, GATOM a) { return isTrueOrMustBeTrueValue(I[a.getIndex()]); }
 
+// Whether a rule takes part in the check: not when its body is false or a
+// positive body atom is also a head atom, nor when its head is empty, has a
+// true atom outside the set, or has no true atom at all.
+bool ruleEntersCheck(const GRULE& rule, const GINTERPRET& I, const char* set) {
+    const GDISJUNCTION* head = rule.getHead();
+    const GCONJUNCTION* body = rule.getBody();
+    if (body)
+        for (const GLITERAL& l : *body) {
+            const GATOM b = l.getAtom();
+            if (l.isNegative()) {
+                if (trueOrMustBeTrue(I, b)) return false;
+            } else {
+                if (I[b.getIndex()] == TruthValue::FALSE) return false;
+                if (head && std::find(head->begin(), head->end(), b) != head->end()) return false;
+            }
+        }
+    if (!head || head->empty()) return false;
+    bool anyTrue = false;
+    for (GATOM h : *head)
+        if (trueOrMustBeTrue(I, h)) {
+            if (!set[h.getIndex()]) return false;
+            anyTrue = true;
+        }
+    return anyTrue;
+}
+
 // The first check rule: a fact whose head is every atom of the set that is
 // chosen or must-be-true, ascending. Every true atom that was not chosen was
 // derived from a rule that supports it, so an unfounded set holds a chosen
@@ -120,26 +146,9 @@ private:
 
     // The reversed form of one rule, under the conditions of BuildCheckRule.
     bool addRule(const GRULE& rule, const GINTERPRET& I, const char* set) {
+        if (!ruleEntersCheck(rule, I, set)) return false;
         const GDISJUNCTION* head = rule.getHead();
         const GCONJUNCTION* body = rule.getBody();
-        if (body)
-            for (const GLITERAL& l : *body) {
-                const GATOM b = l.getAtom();
-                if (l.isNegative()) {
-                    if (trueOrMustBeTrue(I, b)) return false;
-                } else {
-                    if (I[b.getIndex()] == TruthValue::FALSE) return false;
-                    if (head && std::find(head->begin(), head->end(), b) != head->end()) return false;
-                }
-            }
-        if (!head || head->empty()) return false;
-        bool anyTrue = false;
-        for (GATOM h : *head)
-            if (trueOrMustBeTrue(I, h)) {
-                if (!set[h.getIndex()]) return false;
-                anyTrue = true;
-            }
-        if (!anyTrue) return false;
 
         // Candidate positive body atoms as the head, true head atoms as the
         // body; without the former the clause is a constraint's.
@@ -191,30 +200,10 @@ void recordInnerCheckTime(double seconds) { worstInnerCheckTime = std::max(worst
 }  // namespace
 
 bool BuildCheckRule(const GRULE& rule, const GINTERPRET& I, const char* set, CheckBuilder& builder, int reversed) {
+    // 1. and 2.: the rule enters the check at all.
+    if (!ruleEntersCheck(rule, I, set)) return false;
     const GDISJUNCTION* head = rule.getHead();
     const GCONJUNCTION* body = rule.getBody();
-
-    // 1. A false body, or a positive body atom that is also a head atom.
-    if (body)
-        for (const GLITERAL& l : *body) {
-            const GATOM b = l.getAtom();
-            if (l.isNegative()) {
-                if (trueOrMustBeTrue(I, b)) return false;
-            } else {
-                if (I[b.getIndex()] == TruthValue::FALSE) return false;
-                if (head && std::find(head->begin(), head->end(), b) != head->end()) return false;
-            }
-        }
-
-    // 2. An empty head, a true head atom outside the set, no true head atom.
-    if (!head || head->empty()) return false;
-    bool anyTrue = false;
-    for (GATOM h : *head)
-        if (trueOrMustBeTrue(I, h)) {
-            if (!set[h.getIndex()]) return false;
-            anyTrue = true;
-        }
-    if (!anyTrue) return false;
 
     // 3. Candidate positive body atoms: the new head (reversed) or body.
     if (body)
