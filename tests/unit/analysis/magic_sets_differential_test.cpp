@@ -45,7 +45,7 @@ struct GENERATOR {
     std::string term(std::vector<std::string>& vars, bool fresh) {
         if (chance(10)) return std::to_string(pick(3));
         if (fresh || vars.empty() || (vars.size() < 3 && chance(50))) {
-            vars.push_back("V" + std::to_string(vars.size()));
+            vars.push_back(std::string("V").append(std::to_string(vars.size())));
             return vars.back();
         }
         return vars[size_t(pick(int(vars.size())))];
@@ -134,7 +134,7 @@ struct GENERATOR {
         switch (pick(4)) {
         case 0:  // ground
             q = p.name + "(" + std::to_string(pick(3));
-            if (p.arity == 2) q += "," + std::to_string(pick(3));
+            if (p.arity == 2) q.append(",").append(std::to_string(pick(3)));
             q += ")";
             if (chance(30)) q += ", t";
             break;

@@ -25,7 +25,7 @@ protected:
 
 std::string rulesText(const std::vector<RULE>& rules) {
     std::string out;
-    for (const RULE& r : rules) out += (out.empty() ? "" : " ") + ruleText(r);
+    for (const RULE& r : rules) out.append(out.empty() ? "" : " ").append(ruleText(r));
     return out;
 }
 
