@@ -421,15 +421,21 @@ int GreaterEqualHeuristic::compare(const HeuristicItem& a, const HeuristicItem& 
 // ---- Ranking keys ---------------------------------------------------------------
 
 unsigned GreaterEqualHeuristic::keyLength() const {
+    // An invalid criterion ends the run when a comparison first reaches it;
+    // a key made in advance could reach it earlier (codes 5 to 8 rank the
+    // polarities by the whole list), so such a list has no key.
+    const auto valid = [](unsigned criterion) {
+        const unsigned k = criterion >= 1000 ? criterion - 1000 : criterion;
+        return criterion < 2000 && (k <= 16 || k == 21 || (k >= 29 && k <= 31) || k == 33 || k == 34 || k == 37);
+    };
+    for (unsigned criterion : *criteria)
+        if (!valid(criterion)) return 0;
     unsigned n = 0;
     for (; n < criteria->size() && n < RANK_KEY::MAX_LENGTH; ++n) {
-        const unsigned k = (*criteria)[n] % 1000;
         // Criteria 1, 3, 5 and 12 are no difference of values (and no
-        // preorder); an invalid one is left to the full comparison, which
-        // reports it.
-        const bool value = (*criteria)[n] < 2000 && k <= 37 && k != 1 && k != 3 && k != 5 && k != 12 &&
-                           (k <= 16 || k == 21 || (k >= 29 && k <= 31) || k == 33 || k == 34 || k == 37);
-        if (!value) break;
+        // preorder).
+        const unsigned k = (*criteria)[n] % 1000;
+        if (k == 1 || k == 3 || k == 5 || k == 12) break;
     }
     return n;
 }

@@ -281,6 +281,17 @@ TEST(HeuristicCriteriaDeathTest, InvalidCriterionEndsTheRun) {
     }
     EXPECT_EXIT(h.compareByIndex(36, 0, x, x), ::testing::ExitedWithCode(1),
                 "^36: Invalid heuristic comparison index\\.");
+
+    // Only a comparison that reaches the criterion ends the run, not a
+    // ranking key made in advance: code 5 ranks the polarities by the whole
+    // list, which reaches 17 when criterion 6 ties.
+    const std::vector<unsigned> criteria = {6, 17}, codes = {5, 0};
+    const GreaterEqualHeuristic withInvalid(&criteria, &codes);
+    RANK_KEY key;
+    bool keyEnds = false;
+    withInvalid.extendKey(withInvalid.keyLength(), true, key, keyEnds, a, &a);
+    EXPECT_EQ(key.valid, 0u);
+    EXPECT_EXIT(withInvalid.compare(x, x), ::testing::ExitedWithCode(1), "^17: Invalid heuristic comparison index\\.");
 }
 
 // ---- The candidate cache -------------------------------------------------------------
