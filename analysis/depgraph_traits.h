@@ -67,7 +67,7 @@ struct DEPGRAPH_TRAITS<GATOM> {
             if (fn.getGroundSetIndex() >= AggregateSetsTable.size()) return;
             set = &fn.getGroundSet();
         }
-        for (const AGGREGATE_ELEMENT& e : *set) f(e.second);
+        for (const AGGREGATE_ELEMENT& e : *set) f(e.atom);
     }
     // As the ground printers do: the number under "-satlike", aggregates in full.
     static void print(std::ostream& out, const GATOM& a) {

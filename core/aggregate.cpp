@@ -222,8 +222,8 @@ void TIMESFUNCTION::finishBounds() {
     undefinedZeros = 0;
     const AGGREGATESET& set = getGroundSet();
     for (const AGGREGATE_ELEMENT& e : set) {  // ordered by value: the zeros come before any positive
-        if (!e.first.isInt()) break;
-        const int32_t v = e.first.getInt();
+        if (!e.term.isInt()) break;
+        const int32_t v = e.value;
         if (v > 0) break;
         if (v == 0) ++undefinedZeros;
     }
@@ -314,9 +314,9 @@ int compare(const AGGREGATEFUNCTION& a, const AGGREGATEFUNCTION& b) {
         const AGGREGATESET& sa = a.getGroundSet();
         const AGGREGATESET& sb = b.getGroundSet();
         if (int c = cmp3(sa.size(), sb.size())) return c;
-        for (auto ia = sa.begin(), ib = sb.begin(); ia != sa.end(); ++ia, ++ib) {
-            if (int c = compare(ia->first, ib->first)) return c;
-            if (int c = cmp3(ia->second.getIndex(), ib->second.getIndex())) return c;
+        for (size_t i = 0; i < sa.size(); ++i) {
+            if (int c = compare(sa[i].term, sb[i].term)) return c;
+            if (int c = cmp3(sa[i].atom.getIndex(), sb[i].atom.getIndex())) return c;
         }
     }
     if (int c = cmp3(a.lowerBound, b.lowerBound)) return c;
@@ -354,21 +354,37 @@ int compare(const AGGREGATEATOM& a, const AGGREGATEATOM& b) {
     return compare(fa, fb);
 }
 
+// ---- Ground sets -----------------------------------------------------------
+
+void AGGREGATESET::insert(const AGGREGATE_ELEMENT& e) {
+    if (!ordered) internalError("aggregate set filled out of order");
+    auto at = std::lower_bound(elements.begin(), elements.end(), e, AGGREGATE_ELEMENT_less{});
+    if (at != elements.end() && *at == e) return;
+    elements.insert(at, e);
+}
+
+void AGGREGATESET::finish() {
+    if (ordered) return;
+    std::sort(elements.begin(), elements.end(), AGGREGATE_ELEMENT_less{});
+    elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
+    ordered = true;
+}
+
 // ---- Tables ----------------------------------------------------------------
 
 size_t AGGREGATESET_hasher::operator()(const AGGREGATESET& set) const {
     size_t h = 0;
-    for (const AGGREGATE_ELEMENT& e : set) h += GroundAtomsTable.hash(e.second.getIndex());
+    for (const AGGREGATE_ELEMENT& e : set) h += GroundAtomsTable.hash(e.atom.getIndex());
     return h;
 }
 
 std::pair<uint32_t, bool> AGGREGATESETSTABLE::add(AGGREGATESET set) {
+    if (!set.isFinished()) internalError("aggregate set interned unfinished");
     const size_t h = AGGREGATESET_hasher{}(set);
     auto range = index.equal_range(h);
-    for (auto it = range.first; it != range.second; ++it) {
-        const AGGREGATESET& s = sets[it->second];
-        if (s.size() == set.size() && std::equal(s.begin(), s.end(), set.begin())) return {it->second, false};
-    }
+    for (auto it = range.first; it != range.second; ++it)
+        if (sets[it->second] == set) return {it->second, false};
+    set.shrink();
     sets.push_back(std::move(set));
     const uint32_t i = uint32_t(sets.size() - 1);
     index.emplace(h, i);
@@ -393,11 +409,7 @@ std::pair<uint32_t, bool> AGGREGATEFUNCTIONSTABLE::add(const AGGREGATEFUNCTION& 
     return {i, true};
 }
 
-AGGREGATEFUNCTION& AGGREGATEFUNCTIONSTABLE::get(uint32_t i) {
-    if (i >= functions.size()) [[unlikely]]
-        internalError("aggregate function index");
-    return *functions[i].get();
-}
+void AGGREGATEFUNCTIONSTABLE::failIndex() { internalError("aggregate function index"); }
 
 }  // namespace quarn
 

@@ -20,27 +20,83 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "ground_atom.h"
 #include "rule.h"
 
 namespace quarn {
 
-// One element of a ground set: its value and the atom deciding whether it counts.
-using AGGREGATE_ELEMENT = std::pair<TERM, GATOM>;
-struct AGGREGATE_ELEMENT_less {
-    bool operator()(const AGGREGATE_ELEMENT& a, const AGGREGATE_ELEMENT& b) const {
-        if (int c = compare(a.first, b.first)) return c < 0;
-        return a.second.getIndex() < b.second.getIndex();
+// One element of a ground set: its term and the atom deciding whether it
+// counts, with the term's integer kept beside it (0 for a non-integer) so
+// that the search reads values without the integers table.
+struct AGGREGATE_ELEMENT {
+    AGGREGATE_ELEMENT() = default;
+    AGGREGATE_ELEMENT(TERM t, GATOM a) : term(t), atom(a), value(t.isInt() ? t.getInt() : 0) {}
+
+    TERM term;
+    GATOM atom;
+    int32_t value = 0;
+
+    friend bool operator==(const AGGREGATE_ELEMENT& a, const AGGREGATE_ELEMENT& b) {
+        return a.term == b.term && a.atom == b.atom;
     }
 };
-// Ordered by term (integers by value), then by ground-atom number. After
-// instantiation it holds the elements whose atom was undefined; true elements
-// are only counted in the bounds, false ones are left out.
-using AGGREGATESET = std::set<AGGREGATE_ELEMENT, AGGREGATE_ELEMENT_less>;
+// Ordered by term (integers by value), then by ground-atom number.
+struct AGGREGATE_ELEMENT_less {
+    bool operator()(const AGGREGATE_ELEMENT& a, const AGGREGATE_ELEMENT& b) const {
+        if (int c = compare(a.term, b.term)) return c < 0;
+        return a.atom.getIndex() < b.atom.getIndex();
+    }
+};
+
+// A ground set: its distinct elements in AGGREGATE_ELEMENT_less order, in
+// one array, so that the search walks it by index. After instantiation it
+// holds the elements whose atom was undefined; true elements are only
+// counted in the bounds, false ones are left out.
+//
+// Two ways to fill it: insert keeps it ordered and free of duplicates at
+// every step (for sets built element by element); append only adds at the
+// end, and finish then sorts and drops duplicates once (the grounder, which
+// meets elements in atom order). Readers need a finished set; one filled by
+// append is finished while it happens to stay in order.
+class AGGREGATESET {
+public:
+    using const_iterator = const AGGREGATE_ELEMENT*;
+
+    void insert(const AGGREGATE_ELEMENT& e);
+    void append(const AGGREGATE_ELEMENT& e) {
+        if (!elements.empty() && ordered) {
+            const AGGREGATE_ELEMENT& last = elements.back();
+            if (last == e) return;
+            if (!AGGREGATE_ELEMENT_less{}(last, e)) ordered = false;
+        }
+        elements.push_back(e);
+    }
+    void finish();
+    void clear() {
+        elements.clear();
+        ordered = true;
+    }
+    // Gives back the room an append-filled set may have left over.
+    void shrink() { elements.shrink_to_fit(); }
+
+    bool isFinished() const { return ordered; }
+    size_t size() const { return elements.size(); }
+    bool empty() const { return elements.empty(); }
+    // The i-th element in order, [0, size()).
+    const AGGREGATE_ELEMENT& operator[](size_t i) const { return elements[i]; }
+    const_iterator begin() const { return elements.data(); }
+    const_iterator end() const { return elements.data() + elements.size(); }
+
+    friend bool operator==(const AGGREGATESET& a, const AGGREGATESET& b) { return a.elements == b.elements; }
+
+private:
+    std::vector<AGGREGATE_ELEMENT> elements;
+    bool ordered = true;  // in order and without duplicates
+};
 
 // Hash of a ground set: the sum of ATOM_hasher over its ground atoms, so it
 // does not depend on the order of the elements.
@@ -264,7 +320,8 @@ private:
     std::unique_ptr<AGGREGATEFUNCTION> function;
 };
 
-// Interning of ground sets. Equal sets: same size, pairwise equal in order.
+// Interning of finished ground sets. Equal sets: same size, pairwise equal
+// in order.
 // Writer: the grounder. Readers: everyone holding a set index.
 class AGGREGATESETSTABLE {
 public:
@@ -289,10 +346,16 @@ public:
     // index. A function of a kind without class is an internal error.
     std::pair<uint32_t, bool> add(const AGGREGATEFUNCTION& f);
     // The function of index i, [0, size()); outside it is an internal error.
-    AGGREGATEFUNCTION& get(uint32_t i);
+    AGGREGATEFUNCTION& get(uint32_t i) {
+        if (i >= functions.size()) [[unlikely]]
+            failIndex();
+        return *functions[i].get();
+    }
     uint32_t size() const { return uint32_t(functions.size()); }
 
 private:
+    [[noreturn]] static void failIndex();
+
     std::vector<AGGREGATEFUNCTIONPTR> functions;      // index -> function
     std::unordered_map<uint64_t, uint32_t> index;     // (set index, type) -> index
 };

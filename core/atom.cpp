@@ -190,10 +190,10 @@ std::ostream& operator<<(std::ostream& out, const ATOM& a) {
     if (set && !set->empty()) {
         out << '{';
         bool first = true;
-        for (const auto& [term, atom] : *set) {
+        for (const AGGREGATE_ELEMENT& e : *set) {
             if (!first) out << ',';
             first = false;
-            out << '<' << term << ':' << atom << '>';
+            out << '<' << e.term << ':' << e.atom << '>';
         }
         out << '}';
     } else {

@@ -7,7 +7,9 @@
 // written order; (5) the aggregate variable sets, the reordering under
 // "-OGo2", and the first binding position of every variable.
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <iostream>
 
 #include "core/complex_term.h"
@@ -16,6 +18,8 @@
 #include "instantiation/predicate_stats.h"
 
 namespace quarn {
+
+unsigned ReorderHeapFrom = 32;
 
 namespace {
 
@@ -357,22 +361,67 @@ bool OrderedBody::IsBetter(unsigned best, unsigned candidate, int c, int d) cons
     return false;
 }
 
-void OrderedBody::UpdateVariableSelectivity(unsigned i) {
+// The selectivity of each variable argument of a placed positive literal
+// and the bound flags of all its variables; with `track`, every variable
+// whose flag or selectivity changed is noted for the key heap.
+void OrderedBody::UpdateVariableSelectivity(unsigned i, bool track, unsigned step) {
     const BODY_LITERAL& L = literals[i];
     const std::vector<TERM>& args = L.atom->getParams();
     for (unsigned j = 0; j < args.size(); ++j) {
         if (!args[j].isVar() || args[j].getIndex() >= domain.size()) continue;
         const uint64_t v = args[j].getIndex();
         const double x = L.isBuiltin ? 1.0 : Statistic(i, j);
+        const double before = selectivity[v];
         selectivity[v] = x * selectivity[v] / domain[v];
+        if (track && std::bit_cast<uint64_t>(before) != std::bit_cast<uint64_t>(selectivity[v]))
+            NoteChanged(uint32_t(v), step);
     }
 }
 
-void OrderedBody::BindVariables(unsigned i) {
+void OrderedBody::BindVariables(unsigned i, bool track, unsigned step) {
     for (const TERM& t : literals[i].atom->getParams())
-        forEachVariable(t, [this](const TERM& v) {
-            if (v.getIndex() < bound.size()) bound[v.getIndex()] = 1;
+        forEachVariable(t, [&](const TERM& v) {
+            if (v.getIndex() >= bound.size()) return;
+            if (track && !bound[v.getIndex()]) NoteChanged(uint32_t(v.getIndex()), step);
+            bound[v.getIndex()] = 1;
         });
+}
+
+void OrderedBody::NoteChanged(uint32_t v, unsigned step) {
+    if (changeStamp[v] == step) return;
+    changeStamp[v] = step;
+    changed.push_back(v);
+}
+
+// The literal i has just been put at its position: what it binds.
+void OrderedBody::Place(unsigned i, bool track, unsigned step) {
+    const BODY_LITERAL& L = literals[i];
+    if (L.isAggregate) {
+        if (L.inner) context.statistics->ensure(*L.inner, false);
+        if (!L.negative && L.aggregate->isAssignment && L.aggregate->lowerGuard.isVar() &&
+            L.aggregate->lowerGuard.getIndex() < bound.size()) {
+            const uint32_t g = uint32_t(L.aggregate->lowerGuard.getIndex());
+            if (track && !bound[g]) NoteChanged(g, step);
+            bound[g] = 1;
+        }
+    } else if (!L.negative && !L.atom->getParams().empty()) {
+        UpdateVariableSelectivity(i, track, step);
+        BindVariables(i, track, step);
+    }
+}
+
+// The best remaining literal for position a by comparing every remaining
+// literal with the best so far: its position and class.
+void OrderedBody::ScanBest(unsigned a, unsigned& best, int& c) const {
+    best = a;
+    c = LiteralClass(order[a]);
+    for (unsigned i = a + 1; i < size; ++i) {
+        const int d = LiteralClass(order[i]);
+        if (!IsBetter(order[best], order[i], c, d)) {
+            best = i;
+            c = d;
+        }
+    }
 }
 
 // Greedy: at each position the best remaining literal by class (bound
@@ -383,15 +432,18 @@ void OrderedBody::BindVariables(unsigned i) {
 void OrderedBody::Reorder() {
     if (builtinFlag == 0 && aggregateFlag == 0 && size - postponed <= 1) return;
     InitVariableStatistics();
+    const bool keys = size >= ReorderHeapFrom;
+    if (keys) InitKeys();
     for (unsigned a = 0; a < size; ++a) {
-        unsigned best = a;
-        int c = LiteralClass(order[a]);
-        for (unsigned i = a + 1; i < size; ++i) {
-            const int d = LiteralClass(order[i]);
-            if (!IsBetter(order[best], order[i], c, d)) {
-                best = i;
-                c = d;
-            }
+        unsigned best;
+        int c;
+        // Costs that are not a number make the comparison of class-3 atoms
+        // depend on the order in which they are met: then the scan decides.
+        if (keys && (nanKeys == 0 || keyClass[heap[0]] != 3)) {
+            best = at[heap[0]];
+            c = keyClass[heap[0]];
+        } else {
+            ScanBest(a, best, c);
         }
         if (c == 10) {
             const BODY_LITERAL& L = literals[order[best]];
@@ -411,19 +463,162 @@ void OrderedBody::Reorder() {
         }
         std::swap(order[best], order[a]);
         const unsigned i = order[a];
-        const BODY_LITERAL& L = literals[i];
-        if (L.isAggregate) {
-            if (L.inner) context.statistics->ensure(*L.inner, false);
-            if (!L.negative && L.aggregate->isAssignment && L.aggregate->lowerGuard.isVar() &&
-                L.aggregate->lowerGuard.getIndex() < bound.size())
-                bound[L.aggregate->lowerGuard.getIndex()] = 1;
-        } else if (!L.negative && !L.atom->getParams().empty()) {
-            UpdateVariableSelectivity(i);
-            BindVariables(i);
+        if (keys) {
+            HeapRemove(i);
+            if (best != a) {  // the literal that was at a now stands at best: a later position
+                const uint32_t moved = order[best];
+                at[moved] = best;
+                HeapDown(heapSlot[moved]);
+            }
         }
+        Place(i, keys, a + 1);
+        if (keys) UpdateKeys(a + 1);
     }
     for (unsigned k = 0; k < size; ++k) position[order[k]] = k;
     if (!unsatisfiable && InstantiationTrace) Print(std::cerr);
+}
+
+// ---- The key heap of Reorder ------------------------------------------------------
+//
+// Basic idea. The scan takes, among the remaining literals, the first in the
+// order whose key is smallest: the key is the class, for class 3 followed by
+// the estimated cost, the candidate count and the unbound arguments (more
+// first). The heap holds the remaining literals ordered by that key and then
+// by position, so its top is the scan's choice. A key reads the bound flags
+// of the literal's variables (and, for class 3, their selectivities); the
+// readers of each variable are listed once, and after a placement only the
+// readers of the variables it changed get their keys again. Placing swaps
+// the literal at the position with the chosen one, so one remaining literal
+// moves to a later position and sinks in the heap.
+
+void OrderedBody::InitKeys() {
+    const size_t n = bound.size();
+    keyClass.assign(size, 0);
+    keyCost.assign(size, 0.0);
+    keyCount.assign(size, 0);
+    keyUnbound.assign(size, 0);
+    at.assign(size, 0);
+    keyStamp.assign(size, 0);
+    changeStamp.assign(n, 0);
+    changed.clear();
+    nanKeys = 0;
+    for (unsigned pos = 0; pos < size; ++pos) at[order[pos]] = pos;
+
+    // The readers of each variable: the variables of an ordinary literal's
+    // arguments, also inside function terms, and an aggregate's variable set.
+    auto forEachRead = [this, n](unsigned i, auto&& f) {
+        const BODY_LITERAL& L = literals[i];
+        if (L.isAggregate) {
+            for (int32_t v : aggregateVariables[i])
+                if (v >= 0 && size_t(v) < n) f(uint32_t(v));
+            return;
+        }
+        for (const TERM& t : L.atom->getParams())
+            forEachVariable(t, [&](const TERM& v) {
+                if (v.getIndex() < n) f(uint32_t(v.getIndex()));
+            });
+    };
+    readerStart.assign(n + 1, 0);
+    for (unsigned i = 0; i < size; ++i) forEachRead(i, [this](uint32_t v) { ++readerStart[v + 1]; });
+    for (size_t v = 0; v < n; ++v) readerStart[v + 1] += readerStart[v];
+    readers.resize(readerStart[n]);
+    std::vector<uint32_t> next(readerStart.begin(), readerStart.end() - 1);
+    for (unsigned i = 0; i < size; ++i) forEachRead(i, [&](uint32_t v) { readers[next[v]++] = i; });
+
+    heap.resize(size);
+    heapSlot.resize(size);
+    for (unsigned i = 0; i < size; ++i) {
+        ComputeKey(i);
+        if (keyClass[i] == 3 && std::isnan(keyCost[i])) ++nanKeys;
+        heap[i] = i;
+        heapSlot[i] = i;
+    }
+    for (uint32_t slot = size / 2; slot-- > 0;) HeapDown(slot);
+}
+
+void OrderedBody::ComputeKey(unsigned i) {
+    const int c = LiteralClass(i);
+    keyClass[i] = uint8_t(c);
+    if (c != 3) return;
+    const unsigned f = CandidateCount(i, role[i]);
+    keyCount[i] = f;
+    keyCost[i] = EstimateCost(i, f);
+    keyUnbound[i] = unsigned(literals[i].atom->getParams().size()) - CountBoundArgs(i);
+}
+
+// Literal i comes before literal k. Costs that are not a number go last
+// among equal classes so that the heap stays ordered; they are never used
+// to choose (see Reorder).
+bool OrderedBody::KeyBefore(uint32_t i, uint32_t k) const {
+    if (keyClass[i] != keyClass[k]) return keyClass[i] < keyClass[k];
+    if (keyClass[i] == 3) {
+        const double ci = keyCost[i], ck = keyCost[k];
+        const bool ni = std::isnan(ci), nk = std::isnan(ck);
+        if (ni != nk) return nk;
+        if (!ni && ci != ck) return ci < ck;
+        if (keyCount[i] != keyCount[k]) return keyCount[i] < keyCount[k];
+        if (keyUnbound[i] != keyUnbound[k]) return keyUnbound[i] > keyUnbound[k];
+    }
+    return at[i] < at[k];
+}
+
+void OrderedBody::HeapUp(uint32_t slot) {
+    const uint32_t i = heap[slot];
+    while (slot > 0) {
+        const uint32_t parent = (slot - 1) / 2;
+        if (!KeyBefore(i, heap[parent])) break;
+        heap[slot] = heap[parent];
+        heapSlot[heap[slot]] = slot;
+        slot = parent;
+    }
+    heap[slot] = i;
+    heapSlot[i] = slot;
+}
+
+void OrderedBody::HeapDown(uint32_t slot) {
+    const uint32_t i = heap[slot];
+    const uint32_t count = uint32_t(heap.size());
+    for (;;) {
+        uint32_t child = 2 * slot + 1;
+        if (child >= count) break;
+        if (child + 1 < count && KeyBefore(heap[child + 1], heap[child])) ++child;
+        if (!KeyBefore(heap[child], i)) break;
+        heap[slot] = heap[child];
+        heapSlot[heap[slot]] = slot;
+        slot = child;
+    }
+    heap[slot] = i;
+    heapSlot[i] = slot;
+}
+
+void OrderedBody::HeapRemove(uint32_t i) {
+    const uint32_t slot = heapSlot[i];
+    if (keyClass[i] == 3 && std::isnan(keyCost[i])) --nanKeys;
+    heapSlot[i] = NOT_IN_HEAP;
+    const uint32_t last = heap.back();
+    heap.pop_back();
+    if (last == i) return;
+    heap[slot] = last;
+    heapSlot[last] = slot;
+    HeapUp(slot);
+    HeapDown(heapSlot[last]);
+}
+
+// The keys of the remaining readers of the variables the last placement
+// changed, computed again.
+void OrderedBody::UpdateKeys(unsigned step) {
+    for (uint32_t v : changed)
+        for (uint32_t r = readerStart[v]; r < readerStart[v + 1]; ++r) {
+            const uint32_t k = readers[r];
+            if (heapSlot[k] == NOT_IN_HEAP || keyStamp[k] == step) continue;
+            keyStamp[k] = step;
+            if (keyClass[k] == 3 && std::isnan(keyCost[k])) --nanKeys;
+            ComputeKey(k);
+            if (keyClass[k] == 3 && std::isnan(keyCost[k])) ++nanKeys;
+            HeapUp(heapSlot[k]);
+            HeapDown(heapSlot[k]);
+        }
+    changed.clear();
 }
 
 void OrderedBody::Print(std::ostream& out) const {

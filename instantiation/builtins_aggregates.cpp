@@ -127,6 +127,15 @@ const GROUNDING::ELEMENT_INDEX* GROUNDING::ElementIndex(uint64_t predicate, unsi
 
 // ---- Aggregates ------------------------------------------------------------------
 
+namespace {
+
+// The elements came in atom order; the set is put in its own order once.
+void finishGroundSet(AGGREGATEFUNCTION& f) {
+    if (f.getOwnGroundSet()) f.ownGroundSet().finish();
+}
+
+}  // namespace
+
 void GROUNDING::ResetAggregate(const BODY_LITERAL& literal) {
     AGGREGATEATOM& a = *literal.aggregate;
     if (a.isAssignment && a.lowerGuard.isVar()) substitution[a.lowerGuard.getIndex()] = TERM::null();
@@ -165,7 +174,7 @@ bool GROUNDING::MatchAggregate(const BODY_LITERAL& literal) {
         if (isTrue) {
             f.updateBounds(v, true);
         } else {
-            f.ownGroundSet().insert({v, NumberAtom(predicate, id)});
+            f.ownGroundSet().append({v, NumberAtom(predicate, id)});
         }
         f.updateBounds(v);
     };
@@ -180,6 +189,7 @@ bool GROUNDING::MatchAggregate(const BODY_LITERAL& literal) {
             else if (store.inI(id) != NOT_IN)
                 take(id, store.inI(id) == IS_TRUE);
         }
+        finishGroundSet(f);
         f.finishBounds();
         return true;
     }
@@ -216,6 +226,7 @@ bool GROUNDING::MatchAggregate(const BODY_LITERAL& literal) {
             UndoTrail(mark);
         }
     }
+    finishGroundSet(f);
     f.finishBounds();
     return true;
 }

@@ -241,8 +241,8 @@ void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDel
             AGGREGATEATOM& ga = ground.getAggregate();
             if (!ga.ownsFunction()) internalError("ground aggregate without function");
             AGGREGATEFUNCTION& f = *ga.function;
-            if (const AGGREGATESET* set = f.getOwnGroundSet()) {
-                f.setGroundSetIndex(AggregateSetsTable.add(*set).first);
+            if (f.getOwnGroundSet()) {
+                f.setGroundSetIndex(AggregateSetsTable.add(std::move(f.ownGroundSet())).first);
                 f.releaseGroundSet();
             }
             const auto [index, isNew] = AggregateFunctionsTable.add(f);

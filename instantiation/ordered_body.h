@@ -14,6 +14,11 @@
 // Under semi-naive evaluation a recursive rule is joined once per recursive
 // body literal: NextDeltaVariant moves the Delta role from one recursive
 // literal to the next and re-sorts the body.
+//
+// Reorder picks one literal per position. A short body is scanned whole at
+// each position; a long one keeps the selection key of every remaining
+// literal in a heap and computes a key again only when a variable the key
+// reads becomes bound or changes its selectivity (see body_order.cpp).
 #pragma once
 
 #include <cstdint>
@@ -52,6 +57,12 @@ struct BODY_LITERAL {
     uint32_t argBase = 0;
     uint32_t argCount = 0;
 };
+
+// Bodies of at least this many literals are reordered through the key heap,
+// shorter ones by the scan, which is cheaper there; the order is the same.
+// Tests set it to 0 (the heap for every body) and to the largest value (the
+// scan for every body) to compare the two.
+extern unsigned ReorderHeapFrom;
 
 // What an OrderedBody reads of the grounder (all borrowed).
 struct BODY_CONTEXT {
@@ -116,12 +127,38 @@ private:
     std::vector<double> domain, selectivity;
     std::vector<uint8_t> bound;
     std::vector<unsigned> uses;
+    // Working data of the key heap, per written index [0, size) unless said
+    // otherwise.
+    std::vector<uint8_t> keyClass;       // LiteralClass
+    std::vector<double> keyCost;         // class 3: EstimateCost
+    std::vector<unsigned> keyCount;      // class 3: candidate count
+    std::vector<unsigned> keyUnbound;    // class 3: arguments not bound
+    std::vector<uint32_t> at;            // position in order
+    std::vector<uint32_t> heap;          // the remaining literals; heap[0] is placed next
+    std::vector<uint32_t> heapSlot;      // slot in heap; NOT_IN_HEAP once placed
+    std::vector<uint32_t> keyStamp;      // last step that computed the key again
+    std::vector<uint32_t> readerStart;   // per program variable + 1: start of its readers
+    std::vector<uint32_t> readers;       // the literals whose key reads a variable, by variable
+    std::vector<uint32_t> changed;       // scratch: variables changed by the last placement
+    std::vector<uint32_t> changeStamp;   // per program variable: last step that noted it
+    unsigned nanKeys = 0;                // remaining class-3 literals whose cost is not a number
+    static constexpr uint32_t NOT_IN_HEAP = ~0u;
 
     void ComputeAggregateVariables();
     void ComputeBinders();
     void InitVariableStatistics();
-    void UpdateVariableSelectivity(unsigned i);
-    void BindVariables(unsigned i);
+    void UpdateVariableSelectivity(unsigned i, bool track, unsigned step);
+    void BindVariables(unsigned i, bool track, unsigned step);
+    void ScanBest(unsigned a, unsigned& best, int& c) const;
+    void Place(unsigned i, bool track, unsigned step);
+    void NoteChanged(uint32_t v, unsigned step);
+    void InitKeys();
+    void ComputeKey(unsigned i);
+    bool KeyBefore(uint32_t i, uint32_t k) const;
+    void HeapUp(uint32_t slot);
+    void HeapDown(uint32_t slot);
+    void HeapRemove(uint32_t i);
+    void UpdateKeys(unsigned step);
     int LiteralClass(unsigned i) const;
     bool IsBetter(unsigned best, unsigned candidate, int c, int d) const;
     double EstimateCost(unsigned i, unsigned f) const;

@@ -50,7 +50,7 @@ RANGE rangeOf(const AGGREGATEATOM& agg) {
 
 const AGGREGATEATOM& aggregateOf(GATOM g) { return g.getAggregate(); }
 
-int64_t valueOf(const AGGREGATE_ELEMENT& e) { return e.first.isInt() ? e.first.getInt() : 0; }
+int64_t valueOf(const AGGREGATE_ELEMENT& e) { return e.value; }
 
 // The true extremes of "#max" and "#min": whether some element is true.
 bool hasTrueElement(const AGGREGATEFUNCTION& f) {
@@ -172,9 +172,10 @@ void MODEL_GENERATOR::RecomputeMaxBounds(GATOM const& g, GINTERPRET& I) {
     f.setMaxUndef(INT32_MIN);
     bool open = false, found = false;
     const AGGREGATESET& set = f.getGroundSet();
-    for (auto it = set.rbegin(); it != set.rend() && !(open && found); ++it) {
-        const TruthValue v = I.getValue(it->second);
-        const int32_t value = int32_t(valueOf(*it));
+    for (size_t i = set.size(); i-- > 0 && !(open && found);) {
+        const AGGREGATE_ELEMENT& e = set[i];
+        const TruthValue v = I.getValue(e.atom);
+        const int32_t value = e.value;
         if (!open && v == TruthValue::UNDEFINED) {
             f.setMaxUndef(value);
             open = true;
@@ -193,8 +194,8 @@ void MODEL_GENERATOR::RecomputeMinBounds(GATOM const& g, GINTERPRET& I) {
     bool open = false, found = false;
     for (const AGGREGATE_ELEMENT& e : f.getGroundSet()) {
         if (open && found) break;
-        const TruthValue v = I.getValue(e.second);
-        const int32_t value = int32_t(valueOf(e));
+        const TruthValue v = I.getValue(e.atom);
+        const int32_t value = e.value;
         if (!open && v == TruthValue::UNDEFINED) {
             f.setMinUndef(value);
             open = true;
@@ -223,34 +224,36 @@ void MODEL_GENERATOR::PropagateMustBeTrueAggregate(GATOM const& g, GINTERPRET& I
     case AGGREGATEFUNCTION::COUNT:
         if (lower == r.hi) {
             for (const AGGREGATE_ELEMENT& e : set)
-                if (I.isUndefined(e.second)) makeFalse(e.second.getIndex(), I);
+                if (I.isUndefined(e.atom)) makeFalse(e.atom.getIndex(), I);
         } else if (upper == r.lo) {
             for (const AGGREGATE_ELEMENT& e : set)
-                if (I.isUndefined(e.second)) makeMustBeTrue(e.second.getIndex(), I);
+                if (I.isUndefined(e.atom)) makeMustBeTrue(e.atom.getIndex(), I);
         }
         break;
     case AGGREGATEFUNCTION::SUM:
-        for (auto it = set.rbegin(); it != set.rend(); ++it) {
-            if (!I.isUndefined(it->second)) continue;
-            const int64_t v = valueOf(*it);
+        for (size_t i = set.size(); i-- > 0;) {
+            const AGGREGATE_ELEMENT& e = set[i];
+            if (!I.isUndefined(e.atom)) continue;
+            const int64_t v = valueOf(e);
             if (r.hi < lower + v)
-                makeFalse(it->second.getIndex(), I);
+                makeFalse(e.atom.getIndex(), I);
             else if (upperClamped || upper - v >= r.lo)
                 break;
             else
-                makeMustBeTrue(it->second.getIndex(), I);
+                makeMustBeTrue(e.atom.getIndex(), I);
         }
         break;
     case AGGREGATEFUNCTION::TIMES:
-        for (auto it = set.rbegin(); it != set.rend(); ++it) {
-            if (!I.isUndefined(it->second)) continue;
-            const int64_t v = valueOf(*it);
+        for (size_t i = set.size(); i-- > 0;) {
+            const AGGREGATE_ELEMENT& e = set[i];
+            if (!I.isUndefined(e.atom)) continue;
+            const int64_t v = valueOf(e);
             if (r.hi < lower * v)
-                makeFalse(it->second.getIndex(), I);
+                makeFalse(e.atom.getIndex(), I);
             else if (v < 1 || upperClamped || upper / v >= r.lo)
                 break;
             else
-                makeMustBeTrue(it->second.getIndex(), I);
+                makeMustBeTrue(e.atom.getIndex(), I);
         }
         break;
     case AGGREGATEFUNCTION::MAX: {
@@ -258,23 +261,26 @@ void MODEL_GENERATOR::PropagateMustBeTrueAggregate(GATOM const& g, GINTERPRET& I
         // which the set does not hold) already gives the value.
         const int64_t maxTrue = f.getMaxTrue();
         const bool trueInRange = maxTrue >= r.lo && maxTrue <= r.hi;
-        for (auto it = set.rbegin(); it != set.rend(); ++it) {
-            if (!I.isUndefined(it->second)) continue;
-            const int64_t x = valueOf(*it);
+        // The elements in range that are not false; counted once, at the
+        // first open element in range: the walk changes none of them.
+        int candidates = -1;
+        for (size_t i = set.size(); i-- > 0;) {
+            const AGGREGATE_ELEMENT& e = set[i];
+            if (!I.isUndefined(e.atom)) continue;
+            const int64_t x = valueOf(e);
             if (x > r.hi) {
-                makeFalse(it->second.getIndex(), I);
+                makeFalse(e.atom.getIndex(), I);
                 continue;
             }
             if (x < r.lo) break;  // descending: no open element in range is left
             if (trueInRange) continue;
-            unsigned candidates = 0;
-            for (const AGGREGATE_ELEMENT& e : set) {
-                const int64_t y = valueOf(e);
-                const TruthValue v = I.getValue(e.second);
-                if (y >= r.lo && y <= r.hi && v != TruthValue::FALSE) ++candidates;
+            if (candidates < 0) {
+                candidates = 0;
+                for (const AGGREGATE_ELEMENT& o : set)
+                    if (o.value >= r.lo && o.value <= r.hi && I.getValue(o.atom) != TruthValue::FALSE) ++candidates;
             }
             if (candidates == 1) {
-                makeMustBeTrue(it->second.getIndex(), I);
+                makeMustBeTrue(e.atom.getIndex(), I);
                 break;
             }
         }
@@ -300,11 +306,11 @@ void MODEL_GENERATOR::PropagateFalseAggregate(GATOM const& g, GINTERPRET& I) {
         if (lower >= r.lo && upper == r.hi + 1) {
             // Only the count above the range is left: every element.
             for (const AGGREGATE_ELEMENT& e : set)
-                if (I.isUndefined(e.second)) makeMustBeTrue(e.second.getIndex(), I);
+                if (I.isUndefined(e.atom)) makeMustBeTrue(e.atom.getIndex(), I);
         } else if (r.hi >= upper && r.lo == lower + 1) {
             // Only the count below the range is left: no further element.
             for (const AGGREGATE_ELEMENT& e : set)
-                if (I.isUndefined(e.second)) makeFalse(e.second.getIndex(), I);
+                if (I.isUndefined(e.atom)) makeFalse(e.atom.getIndex(), I);
         }
         break;
     case AGGREGATEFUNCTION::MAX:
@@ -314,7 +320,7 @@ void MODEL_GENERATOR::PropagateFalseAggregate(GATOM const& g, GINTERPRET& I) {
         if (verdictOf(f, r) != VERDICT::OPEN) break;
         bool someTrue = false;
         for (const AGGREGATE_ELEMENT& e : set)
-            if (I.isTrue(e.second)) {
+            if (I.isTrue(e.atom)) {
                 someTrue = true;
                 break;
             }
@@ -324,7 +330,7 @@ void MODEL_GENERATOR::PropagateFalseAggregate(GATOM const& g, GINTERPRET& I) {
             for (const AGGREGATE_ELEMENT& e : set) {
                 const int64_t x = valueOf(e);
                 if (x > r.hi) break;
-                if (x >= r.lo && I.isUndefined(e.second)) makeFalse(e.second.getIndex(), I);
+                if (x >= r.lo && I.isUndefined(e.atom)) makeFalse(e.atom.getIndex(), I);
             }
             break;
         }
@@ -336,37 +342,39 @@ void MODEL_GENERATOR::PropagateFalseAggregate(GATOM const& g, GINTERPRET& I) {
         bool trueBelow = false;
         for (const AGGREGATE_ELEMENT& e : set) {
             if (valueOf(e) >= r.lo) break;
-            if (I.isTrueOrMustBeTrue(e.second)) trueBelow = true;
-            if (I.isUndefined(e.second)) {
+            if (I.isTrueOrMustBeTrue(e.atom)) trueBelow = true;
+            if (I.isUndefined(e.atom)) {
                 ++open;
                 only = &e;
             }
         }
-        if (!trueBelow && open == 1) makeMustBeTrue(only->second.getIndex(), I);
+        if (!trueBelow && open == 1) makeMustBeTrue(only->atom.getIndex(), I);
         break;
     }
     case AGGREGATEFUNCTION::SUM:
-        for (auto it = set.rbegin(); it != set.rend(); ++it) {
-            if (!I.isUndefined(it->second)) continue;
-            const int64_t v = valueOf(*it);
+        for (size_t i = set.size(); i-- > 0;) {
+            const AGGREGATE_ELEMENT& e = set[i];
+            if (!I.isUndefined(e.atom)) continue;
+            const int64_t v = valueOf(e);
             if (r.hi >= upper && lower + v >= r.lo) {
-                makeFalse(it->second.getIndex(), I);
+                makeFalse(e.atom.getIndex(), I);
                 continue;
             }
             if (lower < r.lo || upperClamped || r.hi < upper - v) break;
-            makeMustBeTrue(it->second.getIndex(), I);
+            makeMustBeTrue(e.atom.getIndex(), I);
         }
         break;
     case AGGREGATEFUNCTION::TIMES:
-        for (auto it = set.rbegin(); it != set.rend(); ++it) {
-            if (!I.isUndefined(it->second)) continue;
-            const int64_t v = valueOf(*it);
+        for (size_t i = set.size(); i-- > 0;) {
+            const AGGREGATE_ELEMENT& e = set[i];
+            if (!I.isUndefined(e.atom)) continue;
+            const int64_t v = valueOf(e);
             if (r.hi >= upper && lower * v >= r.lo) {
-                makeFalse(it->second.getIndex(), I);
+                makeFalse(e.atom.getIndex(), I);
                 continue;
             }
             if (v < 1 || lower < r.lo || upperClamped || r.hi < upper / v) break;
-            makeMustBeTrue(it->second.getIndex(), I);
+            makeMustBeTrue(e.atom.getIndex(), I);
         }
         break;
     default:
@@ -385,7 +393,7 @@ void MODEL_GENERATOR::PropagateFalseMax(GATOM const& g, GINTERPRET& I) {
 
     bool someTrue = false;
     for (const AGGREGATE_ELEMENT& e : set)
-        if (I.isTrue(e.second)) {
+        if (I.isTrue(e.atom)) {
             someTrue = true;
             break;
         }
@@ -397,16 +405,17 @@ void MODEL_GENERATOR::PropagateFalseMax(GATOM const& g, GINTERPRET& I) {
         bool trueAbove = maxTrue > r.hi;
         const AGGREGATE_ELEMENT* only = nullptr;
         unsigned open = 0;
-        for (auto it = set.rbegin(); it != set.rend() && !trueAbove; ++it) {
-            if (valueOf(*it) <= r.hi) break;
-            if (I.isTrueOrMustBeTrue(it->second)) trueAbove = true;
-            if (I.isUndefined(it->second)) {
+        for (size_t i = set.size(); i-- > 0 && !trueAbove;) {
+            const AGGREGATE_ELEMENT& e = set[i];
+            if (valueOf(e) <= r.hi) break;
+            if (I.isTrueOrMustBeTrue(e.atom)) trueAbove = true;
+            if (I.isUndefined(e.atom)) {
                 ++open;
-                only = &*it;
+                only = &e;
             }
         }
         if (!trueAbove && open == 1) {
-            makeMustBeTrue(only->second.getIndex(), I);
+            makeMustBeTrue(only->atom.getIndex(), I);
             return;
         }
     }
@@ -417,17 +426,18 @@ void MODEL_GENERATOR::PropagateFalseMax(GATOM const& g, GINTERPRET& I) {
     unsigned openBelow = 0;
     for (const AGGREGATE_ELEMENT& e : set) {
         if (valueOf(e) >= r.lo) break;
-        if (I.isTrueOrMustBeTrue(e.second)) trueBelow = true;
-        if (I.isUndefined(e.second)) ++openBelow;
+        if (I.isTrueOrMustBeTrue(e.atom)) trueBelow = true;
+        if (I.isUndefined(e.atom)) ++openBelow;
     }
-    for (auto it = set.rbegin(); it != set.rend(); ++it) {
-        if (!I.isUndefined(it->second)) continue;
-        const int64_t x = valueOf(*it);
+    for (size_t i = set.size(); i-- > 0;) {
+            const AGGREGATE_ELEMENT& e = set[i];
+        if (!I.isUndefined(e.atom)) continue;
+        const int64_t x = valueOf(e);
         if (x >= r.lo && x <= r.hi) {
-            makeFalse(it->second.getIndex(), I);
+            makeFalse(e.atom.getIndex(), I);
         } else if (x < r.lo) {
             if (trueBelow || openBelow > 1) continue;
-            makeMustBeTrue(it->second.getIndex(), I);
+            makeMustBeTrue(e.atom.getIndex(), I);
             return;
         }
     }

@@ -138,21 +138,53 @@ inline bool exactlyOneWithoutElimination(const COUNTER_VIEW& a, const COUNTER_VI
     return (a.get(MBT_ELIMINATED) == 0) != (b.get(MBT_ELIMINATED) == 0);
 }
 
+// The criteria whose result is the wrapped difference of one value of each
+// side ("value criteria"): the value of criterion k (without its reversal)
+// for a view; false for the other criteria. Criteria 7 and 8 are a constant
+// 0 for a view without the costs they compare, and no value otherwise.
+bool counterValue(unsigned k, const COUNTER_VIEW& v, uint32_t& out) {
+    switch (k) {
+    case 0: out = E(v); return true;
+    case 2: out = E2(v); return true;
+    case 4: out = E3(v); return true;
+    case 6: out = v.get(CLAUSES_SATISFIED); return true;
+    case 7:
+    case 8: out = 0; return !v.hasCosts(k == 7);
+    case 9: out = v.get(MBT_ELIMINATED); return true;
+    case 10: out = v.get(MBT2_ELIMINATED); return true;
+    case 11: out = v.get(MBT3_ELIMINATED); return true;
+    case 13: out = uint32_t(v.get(MBT_ELIMINATED) != 0); return true;
+    case 14: out = 0u - (E(v) + 2u * E2(v) + E3(v)); return true;  // the lower weight is preferred
+    case 15: out = v.get(CLAUSES_SATISFIED_CLOSED); return true;
+    case 16: out = closedMinusRules(v); return true;
+    case 21: out = v.get(LITERALS_DERIVED); return true;
+    case 29:
+    case 30:
+    case 31:
+    case 33:
+    case 34: {
+        // V = p·E − q·E2 − s·E3
+        const uint32_t p = k == 33 ? 4u : (k == 34 ? 9u : 1u);
+        const uint32_t q = k == 29 ? 24u : k == 30 ? 8u : k == 31 ? 3u : k == 33 ? 5u : 7u;
+        const uint32_t s = k == 29 ? 4u : k == 30 ? 2u : k == 31 ? 1u : k == 33 ? 2u : 3u;
+        out = p * E(v) - q * E2(v) - s * E3(v);
+        return true;
+    }
+    case 37: out = R(v); return true;
+    default: return false;
+    }
+}
+
 // The criteria for counter sets; `criterion` is reported when invalid.
 int32_t counterCriterion(unsigned criterion, const COUNTER_VIEW& a, const COUNTER_VIEW& b) {
     unsigned k = criterion;
     const bool reversed = k >= 1000;
     if (reversed) k -= 1000;
     uint32_t r = 0;
-    auto diff = [&a, &b](Field f) { return a.get(f) - b.get(f); };
     switch (k) {
-    case 0: r = E(a) - E(b); break;
     case 1: r = exactlyOneWithoutElimination(a, b) ? 0 : E(a) - E(b); break;
-    case 2: r = E2(a) - E2(b); break;
     case 3: r = exactlyOneWithoutElimination(a, b) ? 0 : E2(a) - E2(b); break;
-    case 4: r = E3(a) - E3(b); break;
     case 5: r = exactlyOneWithoutElimination(a, b) ? 0 : E3(a) - E3(b); break;
-    case 6: r = diff(CLAUSES_SATISFIED); break;
     case 7: {
         const int c = compareCosts(a, b, true);
         r = (c == 2 || c == 0) ? 0 : u32(-c);  // the lower cost is preferred
@@ -163,9 +195,6 @@ int32_t counterCriterion(unsigned criterion, const COUNTER_VIEW& a, const COUNTE
         r = (c == 2 || c == 0) ? 0 : u32(c);  // the greater saving is preferred
         break;
     }
-    case 9: r = diff(MBT_ELIMINATED); break;
-    case 10: r = diff(MBT2_ELIMINATED); break;
-    case 11: r = diff(MBT3_ELIMINATED); break;
     case 12:
         for (unsigned sub : {0u, 2u, 4u, 15u, 7u, 8u, 9u, 10u, 11u}) {
             r = u32(counterCriterion(sub, a, b));
@@ -173,30 +202,12 @@ int32_t counterCriterion(unsigned criterion, const COUNTER_VIEW& a, const COUNTE
         }
         if (r == 0) r = 1;  // never equal: a new candidate goes before an equal one
         break;
-    case 13: r = uint32_t(a.get(MBT_ELIMINATED) != 0) - uint32_t(b.get(MBT_ELIMINATED) != 0); break;
-    case 14: {
-        const auto W = [](const COUNTER_VIEW& v) { return E(v) + 2u * E2(v) + E3(v); };
-        r = W(b) - W(a);
-        break;
+    default: {
+        uint32_t x = 0, y = 0;
+        if (!counterValue(k, a, x)) invalidCriterion(criterion);
+        counterValue(k, b, y);
+        r = x - y;
     }
-    case 15: r = diff(CLAUSES_SATISFIED_CLOSED); break;
-    case 16: r = closedMinusRules(a) - closedMinusRules(b); break;
-    case 21: r = diff(LITERALS_DERIVED); break;
-    case 29:
-    case 30:
-    case 31:
-    case 33:
-    case 34: {
-        // V = p·E − q·E2 − s·E3
-        const uint32_t p = k == 33 ? 4u : (k == 34 ? 9u : 1u);
-        const uint32_t q = k == 29 ? 24u : k == 30 ? 8u : k == 31 ? 3u : k == 33 ? 5u : 7u;
-        const uint32_t s = k == 29 ? 4u : k == 30 ? 2u : k == 31 ? 1u : k == 33 ? 2u : 3u;
-        const auto V = [p, q, s](const COUNTER_VIEW& v) { return p * E(v) - q * E2(v) - s * E3(v); };
-        r = V(a) - V(b);
-        break;
-    }
-    case 37: r = R(a) - R(b); break;
-    default: invalidCriterion(criterion);
     }
     return reversed ? s32(0u - r) : s32(r);
 }
@@ -256,12 +267,11 @@ int GreaterEqualHeuristic::CombineHeuristics(unsigned code, int own, int complem
 
 namespace {
 
-// The combination of an item's two polarities as a view. Codes 5 to 8 rank
-// the two by the whole criteria list; on a tie own counts as the less
+// The combination of a candidate's two polarities as a view. Codes 5 to 8
+// rank the two by the whole criteria list; on a tie own counts as the less
 // preferred.
-COUNTER_VIEW combinedView(const GreaterEqualHeuristic& h, unsigned code, const HeuristicItem& item) {
-    const HeuristicCounters* own = &item.own;
-    const HeuristicCounters* complement = item.complement();
+COUNTER_VIEW combinedView(const GreaterEqualHeuristic& h, unsigned code, const HeuristicCounters* own,
+                          const HeuristicCounters* complement) {
     if (!complement) return viewOf(*own);
     switch (code) {
     case 0:
@@ -282,6 +292,96 @@ COUNTER_VIEW combinedView(const GreaterEqualHeuristic& h, unsigned code, const H
     }
     default: return {own, complement, COUNTER_VIEW::ZERO, code};
     }
+}
+
+COUNTER_VIEW combinedView(const GreaterEqualHeuristic& h, unsigned code, const HeuristicItem& item) {
+    return combinedView(h, code, &item.own, item.complement());
+}
+
+// The value criteria of candidates with both polarities (see counterValue):
+// the value of criterion k (without its reversal) with code `code`; false
+// for the other criteria.
+bool candidateValue(const GreaterEqualHeuristic& h, unsigned k, unsigned code, const HeuristicCounters& own,
+                    const HeuristicCounters& complement, uint32_t& out) {
+    // K(v): the integer combination of v on both polarities.
+    const auto K = [&](auto value) {
+        return u32(h.CombineHeuristics(code, s32(value(viewOf(own))), s32(value(viewOf(complement)))));
+    };
+    const auto weighted = [&K](uint32_t p, uint32_t q, uint32_t s) { return p * K(E) + q * K(E2) + s * K(E3); };
+    switch (k) {
+    case 0: out = K(E); return true;
+    case 2: out = K(E2); return true;
+    case 4: out = K(E3); return true;
+    case 14: out = weighted(1, 2, 1); return true;
+    case 16: out = K(closedMinusRules); return true;
+    case 29: out = weighted(1, 24, 4); return true;
+    case 30: out = weighted(1, 8, 2); return true;
+    case 31: out = weighted(1, 3, 1); return true;
+    case 33: out = weighted(4, 5, 2); return true;
+    case 34: out = weighted(9, 7, 3); return true;
+    case 37: out = K(R); return true;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 13:
+    case 15:
+    case 21: return counterValue(k, combinedView(h, code, &own, &complement), out);
+    default: return false;
+    }
+}
+
+// Criterion `criterion` (with its reversal) on two candidates that both
+// have their complement.
+int candidateCriterion(const GreaterEqualHeuristic& h, unsigned criterion, unsigned code, const HeuristicCounters& aOwn,
+                       const HeuristicCounters& aComplement, const HeuristicCounters& bOwn,
+                       const HeuristicCounters& bComplement) {
+    unsigned k = criterion;
+    const bool reversed = k >= 1000;
+    if (reversed) k -= 1000;
+    uint32_t r = 0;
+    switch (k) {
+    case 1:
+    case 3:
+    case 5: {
+        const COUNTER_VIEW a = combinedView(h, code, &aOwn, &aComplement);
+        const COUNTER_VIEW b = combinedView(h, code, &bOwn, &bComplement);
+        if (exactlyOneWithoutElimination(a, b)) break;
+        uint32_t x = 0, y = 0;
+        candidateValue(h, k - 1, code, aOwn, aComplement, x);
+        candidateValue(h, k - 1, code, bOwn, bComplement, y);
+        r = x - y;
+        break;
+    }
+    case 12:
+        r = u32(counterCriterion(k, combinedView(h, code, &aOwn, &aComplement),
+                                 combinedView(h, code, &bOwn, &bComplement)));
+        break;
+    case 7:
+    case 8:
+        // Costs are compared as a whole, not by a value of each side.
+        r = u32(counterCriterion(k, combinedView(h, code, &aOwn, &aComplement),
+                                 combinedView(h, code, &bOwn, &bComplement)));
+        break;
+    default: {
+        uint32_t x = 0, y = 0;
+        if (!candidateValue(h, k, code, aOwn, aComplement, x)) invalidCriterion(criterion);
+        candidateValue(h, k, code, bOwn, bComplement, y);
+        r = x - y;
+    }
+    }
+    return reversed ? s32(0u - r) : s32(r);
+}
+
+// A key component: a value read as a signed number, reversed when the
+// criterion is; out of range (no component) outside [-2^30, 2^30).
+bool keyComponent(uint32_t value, bool reversed, int32_t& out) {
+    const int32_t v = s32(value);
+    if (v < -(int32_t(1) << 30) || v >= (int32_t(1) << 30)) return false;
+    out = reversed ? -v : v;
+    return true;
 }
 
 }  // namespace
@@ -311,59 +411,94 @@ int GreaterEqualHeuristic::compareByIndex(unsigned criterion, unsigned code, con
                                           const HeuristicItem& b) const {
     // Without the other polarity there is nothing to combine.
     if (!a.complement() || !b.complement()) return compareByIndex(criterion, a.own, b.own);
-    unsigned k = criterion;
-    const bool reversed = k >= 1000;
-    if (reversed) k -= 1000;
-
-    // K(v): the integer combination of v on both polarities of an item.
-    const auto K = [this, code](const HeuristicItem& x, auto value) {
-        return u32(CombineHeuristics(code, s32(value(viewOf(x.own))), s32(value(viewOf(*x.complement())))));
-    };
-    const auto weighted = [&K](const HeuristicItem& x, uint32_t p, uint32_t q, uint32_t s) {
-        return p * K(x, E) + q * K(x, E2) + s * K(x, E3);
-    };
-    uint32_t r = 0;
-    switch (k) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5: {
-        if (k % 2 == 1 && exactlyOneHCHasNoMBTEliminated(code, a, b)) break;
-        const auto value = k < 2 ? E : (k < 4 ? E2 : E3);
-        r = K(a, value) - K(b, value);
-        break;
-    }
-    case 14: r = weighted(a, 1, 2, 1) - weighted(b, 1, 2, 1); break;
-    case 16: r = K(a, closedMinusRules) - K(b, closedMinusRules); break;
-    case 29: r = weighted(a, 1, 24, 4) - weighted(b, 1, 24, 4); break;
-    case 30: r = weighted(a, 1, 8, 2) - weighted(b, 1, 8, 2); break;
-    case 31: r = weighted(a, 1, 3, 1) - weighted(b, 1, 3, 1); break;
-    case 33: r = weighted(a, 4, 5, 2) - weighted(b, 4, 5, 2); break;
-    case 34: r = weighted(a, 9, 7, 3) - weighted(b, 9, 7, 3); break;
-    case 37: r = K(a, R) - K(b, R); break;
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 15:
-    case 21:
-        r = u32(counterCriterion(k, combinedView(*this, code, a), combinedView(*this, code, b)));
-        break;
-    default: invalidCriterion(criterion);
-    }
-    return reversed ? s32(0u - r) : s32(r);
+    return candidateCriterion(*this, criterion, code, a.own, a.complementCounters, b.own, b.complementCounters);
 }
 
 int GreaterEqualHeuristic::compare(const HeuristicItem& a, const HeuristicItem& b) const {
-    for (size_t i = 0; i < criteria->size(); ++i) {
+    return compareFrom(0, true, a.own, a.complement(), b.own, b.complement());
+}
+
+// ---- Ranking keys ---------------------------------------------------------------
+
+unsigned GreaterEqualHeuristic::keyLength() const {
+    // An invalid criterion ends the run when a comparison first reaches it;
+    // a key made in advance could reach it earlier (codes 5 to 8 rank the
+    // polarities by the whole list), so such a list has no key.
+    const auto valid = [](unsigned criterion) {
+        const unsigned k = criterion >= 1000 ? criterion - 1000 : criterion;
+        return criterion < 2000 && (k <= 16 || k == 21 || (k >= 29 && k <= 31) || k == 33 || k == 34 || k == 37);
+    };
+    for (unsigned criterion : *criteria)
+        if (!valid(criterion)) return 0;
+    unsigned n = 0;
+    for (; n < criteria->size() && n < RANK_KEY::MAX_LENGTH; ++n) {
+        // Criteria 1, 3, 5 and 12 are no difference of values (and no
+        // preorder).
+        const unsigned k = (*criteria)[n] % 1000;
+        if (k == 1 || k == 3 || k == 5 || k == 12) break;
+    }
+    return n;
+}
+
+bool GreaterEqualHeuristic::keyValue(unsigned i, bool candidates, const HeuristicCounters& own,
+                                     const HeuristicCounters* complement, int32_t& out) const {
+    unsigned k = (*criteria)[i];
+    const bool reversed = k >= 1000;
+    if (reversed) k -= 1000;
+    uint32_t v = 0;
+    if (candidates) {
+        if (!complement) return false;
         const unsigned code = i < combinations->size() ? (*combinations)[i] : 0;
-        if (const int r = compareByIndex((*criteria)[i], code, a, b)) return r;
+        if (!candidateValue(*this, k, code, own, *complement, v)) return false;
+    } else if (!counterValue(k, viewOf(own), v)) {
+        return false;
+    }
+    return keyComponent(v, reversed, out);
+}
+
+int GreaterEqualHeuristic::compareKeyed(unsigned length, bool candidates, RANK_KEY& aKey, bool& aKeyEnds,
+                                        const HeuristicCounters& aOwn, const HeuristicCounters* aComplement,
+                                        const RANK_KEY& bKey, const HeuristicCounters& bOwn,
+                                        const HeuristicCounters* bComplement) const {
+    unsigned i = 0;
+    for (; i < length && i < bKey.valid; ++i) {
+        if (i == aKey.valid) {
+            if (aKeyEnds || !keyValue(i, candidates, aOwn, aComplement, aKey.values[i])) {
+                aKeyEnds = true;
+                break;
+            }
+            ++aKey.valid;
+        }
+        if (aKey.values[i] != bKey.values[i]) return aKey.values[i] > bKey.values[i] ? 1 : -1;
+    }
+    // The criteria before i are equal on both.
+    return compareFrom(i, candidates, aOwn, aComplement, bOwn, bComplement);
+}
+
+void GreaterEqualHeuristic::extendKey(unsigned length, bool candidates, RANK_KEY& key, bool& keyEnds,
+                                      const HeuristicCounters& own, const HeuristicCounters* complement) const {
+    while (!keyEnds && key.valid < length) {
+        if (!keyValue(key.valid, candidates, own, complement, key.values[key.valid]))
+            keyEnds = true;
+        else
+            ++key.valid;
+    }
+}
+
+int GreaterEqualHeuristic::compareFrom(unsigned first, bool candidates, const HeuristicCounters& aOwn,
+                                       const HeuristicCounters* aComplement, const HeuristicCounters& bOwn,
+                                       const HeuristicCounters* bComplement) const {
+    const bool both = candidates && aComplement && bComplement;
+    for (size_t i = first; i < criteria->size(); ++i) {
+        const unsigned criterion = (*criteria)[i];
+        int r;
+        if (both) {
+            const unsigned code = i < combinations->size() ? (*combinations)[i] : 0;
+            r = candidateCriterion(*this, criterion, code, aOwn, *aComplement, bOwn, *bComplement);
+        } else {
+            r = compareByIndex(criterion, aOwn, bOwn);
+        }
+        if (r) return r;
     }
     return 0;
 }

@@ -58,7 +58,11 @@ bool MODEL_GENERATOR::isPositivePT(GATOM const& atom, GINTERPRET const& I) const
 // A cache of no items could hold no choice, and closing the interpretation
 // instead would lose answer sets: "--ptcache=0" keeps one item.
 MODEL_GENERATOR::HeuristicPT::HeuristicPT(MODEL_GENERATOR& generator, GINTERPRET& I)
-    : generator(generator), I(I), capacity(std::max(1u, PossiblyTrueCacheSize)), negativePTs(NegativePossiblyTrue) {}
+    : generator(generator),
+      I(I),
+      capacity(std::max(1u, PossiblyTrueCacheSize)),
+      negativePTs(NegativePossiblyTrue),
+      keyLength(GreaterEqualHeuristic(&generator.criteria, &generator.combinations).keyLength()) {}
 
 bool MODEL_GENERATOR::HeuristicPT::positiveCandidate(uint32_t a) const {
     if (generator.handledPositive[a] || I[a] != TruthValue::UNDEFINED) return false;
@@ -129,7 +133,12 @@ void MODEL_GENERATOR::HeuristicPT::refreshKeptScores() {
         g.keptSum -= k.sum;
         g.keptCount -= unsigned(k.kinds & 1) + unsigned(k.kinds >> 1);
         k.kinds = scoreAtom(a, k.positive, k.negative);
+        k.partner = (k.kinds & 1) && ComplementaryPossiblyTrue ? partnerOf(a) : NO_PARTNER;
         k.sum = ((k.kinds & 1) ? k.positive : 0) + ((k.kinds & 2) ? k.positive + k.negative : 0);
+        if (!g.summaryPending.empty() && !g.summaryPending[a]) {
+            g.summaryPending[a] = 1;
+            g.summaryPendingAtoms.push_back(a);
+        }
         g.keptSum += k.sum;
         g.keptCount += unsigned(k.kinds & 1) + unsigned(k.kinds >> 1);
         const uint64_t bit = uint64_t(1) << (a % 64);
@@ -193,18 +202,54 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
         if (n != 0 && g.level > 1) threshold = (sum > 0 && sum < n) ? 1 : sum / n;
 
         // Pass 2: lookaheads.
-        auto handle = [&](uint32_t k, bool negative) {
+        auto countChoicePoint = [&]() {
             if (!choicePointCounted) {
                 ++g.choicePoints;
                 choicePointCounted = true;
             }
+        };
+        auto handle = [&](uint32_t k, bool negative) {
+            countChoicePoint();
             return HandlePT(GATOM::fromIndex(k), negative, consistent, inconsistent);
+        };
+        auto handleKnown = [&](uint32_t k, bool negative) {
+            countChoicePoint();
+            return HandleKnownPT(k, negative, consistent, inconsistent);
         };
         auto scoreOf = [&](uint32_t k) {
             if (kept) return uint64_t(g.keptScores[k].positive) + g.keptScores[k].negative;
             return uint64_t(g.positiveScores[k]) + g.negativeScores[k];
         };
+        // With the kept sweep, an atom's candidate kinds are those of the
+        // sweep until a forced literal changes the values (inconsistent > 0):
+        // lookaheads take back everything they assign, and a candidate is
+        // handled once. Until then a candidate whose lookaheads are all
+        // stored is handled without looking ahead (handleKnown).
+        const bool shortcuts = kept && g.refillShortcuts;
+        const bool summaries = shortcuts && updateSummaries();
         auto visit = [&](uint32_t k) {
+            if (shortcuts && inconsistent == 0) {
+                const KEPT_SCORE& s = g.keptScores[k];
+                if (s.kinds == 0 || uint64_t(s.positive) + s.negative < threshold) return true;
+                if (summaries && count == capacity) {
+                    // Outcomes stored by this refill are summarised first.
+                    if (!g.changedOutcomes.empty() || !g.summaryPendingAtoms.empty()) updateSummaries();
+                    const OUTCOME_SUMMARY& o = g.outcomeSummaries[k];
+                    if (o.known && notAboveLast(o.greatest)) {
+                        if (countKnownVisit(k, consistent)) countChoicePoint();
+                        return true;
+                    }
+                }
+                if ((s.kinds & 1) && !g.handledPositive[k] && !handleKnown(k, false))
+                    return false;
+                if (inconsistent == 0) {
+                    if ((s.kinds & 2) && !g.handledNegative[k] && !handleKnown(k, true))
+                        return false;
+                    return true;
+                }
+                if (negativeCandidate(k) && !handle(k, true)) return false;
+                return true;
+            }
             if (positiveCandidate(k) && scoreOf(k) >= threshold && !handle(k, false)) return false;
             if (negativeCandidate(k) && scoreOf(k) >= threshold && !handle(k, true)) return false;
             return true;
@@ -248,6 +293,131 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
     }
 }
 
+// ---- Summaries of stored outcomes -------------------------------------------------------------
+//
+// Why a summarised visit is exact. Until a forced literal changes the
+// values in a refill, a visit of candidate atom k with all outcomes stored
+// does this: per candidate kind not yet handled, it marks the kind handled,
+// counts the lookaheads as performed and reused and the candidate as
+// consistent, and offers the item to the cache; a positive one under
+// complementary lookahead then marks its partner c handled and, when c's
+// only support is the rule itself (no lookahead), offers c's item. An offer
+// to a full cache that does not rank above its last item changes nothing.
+// The summary's greatest key G is whole (every criterion of the key has a
+// component), and every item x of k has x <= G component by component in
+// order. When G is below the last item's key L on their common components,
+// every x is below L at the first component where they differ, and the
+// comparison of keys decides there with the sign of the criteria; when G
+// equals L on all components and they cover every criterion, x is below or
+// equal. Either way no offer enters the cache, so the visit leaves only the
+// flags and counts that countKnownVisit sets.
+//
+// The summary reads k's kept kinds and partner, the partner's potential
+// support (which marks k's score stale when it changes, as c and k share
+// their rule) and k's stored outcomes: it is recomputed when k's kept score
+// is refreshed or lookaheadCache reports one of k's outcomes stored or
+// stale.
+
+bool MODEL_GENERATOR::HeuristicPT::updateSummaries() {
+    MODEL_GENERATOR& g = generator;
+    if (keyLength == 0) return false;
+    if (g.outcomeSummaries.size() != g.atomCount || g.summaryGeneration != g.lookaheadCache.generation()) {
+        // Nothing is known yet; every outcome stored from now on is reported.
+        g.outcomeSummaries.assign(g.atomCount, OUTCOME_SUMMARY{});
+        g.summaryPending.assign(g.atomCount, 0);
+        g.summaryPendingAtoms.clear();
+        g.changedOutcomes.clear();
+        g.summaryGeneration = g.lookaheadCache.generation();
+        g.lookaheadCache.watch(&g.changedOutcomes);
+    }
+    for (uint32_t a : g.changedOutcomes) {
+        if (g.summaryPending[a]) continue;
+        g.summaryPending[a] = 1;
+        g.summaryPendingAtoms.push_back(a);
+    }
+    g.changedOutcomes.clear();
+    for (uint32_t a : g.summaryPendingAtoms) {
+        g.summaryPending[a] = 0;
+        summarise(a);
+    }
+    g.summaryPendingAtoms.clear();
+    return true;
+}
+
+void MODEL_GENERATOR::HeuristicPT::summarise(uint32_t a) {
+    MODEL_GENERATOR& g = generator;
+    OUTCOME_SUMMARY& o = g.outcomeSummaries[a];
+    o.known = false;
+    const KEPT_SCORE& s = g.keptScores[a];
+    if (s.kinds == 0) return;
+    const bool complementary = ComplementaryPossiblyTrue;
+    const GreaterEqualHeuristic h(&g.criteria, &g.combinations);
+    bool any = false;
+    // Adds an item's key to the greatest one; false when it is not whole.
+    auto add = [&](const HeuristicCounters* own, const HeuristicCounters* complement) {
+        RANK_KEY key;
+        bool ends = false;
+        h.extendKey(keyLength, complementary, key, ends, *own, complement);
+        if (key.valid != keyLength) return false;
+        bool greater = !any;
+        for (unsigned i = 0; !greater && i < keyLength && key.values[i] >= o.greatest.values[i]; ++i)
+            greater = key.values[i] > o.greatest.values[i];
+        if (greater) o.greatest = key;
+        any = true;
+        return true;
+    };
+    for (const bool negative : {false, true}) {
+        if (!(s.kinds & (negative ? 2 : 1))) continue;
+        const HeuristicCounters* own =
+            g.lookaheadCache.find(a, negative ? LOOKAHEAD_CACHE::KIND_FALSE : LOOKAHEAD_CACHE::KIND_CHOSEN);
+        const HeuristicCounters* complement =
+            complementary && own ? g.lookaheadCache.find(a, negative ? LOOKAHEAD_CACHE::KIND_MUST_BE_TRUE
+                                                                     : LOOKAHEAD_CACHE::KIND_FALSE)
+                                 : nullptr;
+        if (!own || (complementary && !complement) || !add(own, complement)) return;
+        if (negative || !complementary || s.partner == NO_PARTNER) continue;
+        if (g.potentialSupport[s.partner] != 1 || !add(complement, own)) return;
+    }
+    o.known = true;
+}
+
+bool MODEL_GENERATOR::HeuristicPT::notAboveLast(const RANK_KEY& key) const {
+    const RANK_KEY& last = cache->keys[cache->order.back()];
+    const unsigned common = std::min(keyLength, last.valid);
+    for (unsigned i = 0; i < common; ++i)
+        if (key.values[i] != last.values[i]) return key.values[i] < last.values[i];
+    return common == generator.criteria.size();
+}
+
+bool MODEL_GENERATOR::HeuristicPT::countKnownVisit(uint32_t a, unsigned& consistent) {
+    MODEL_GENERATOR& g = generator;
+    const KEPT_SCORE& s = g.keptScores[a];
+    const bool complementary = ComplementaryPossiblyTrue;
+    const unsigned performed = complementary ? 2 : 1;
+    bool handled = false;
+    if ((s.kinds & 1) && !g.handledPositive[a]) {
+        g.handledPositive[a] = true;
+        touchScratch(a);
+        g.lookaheads += performed;
+        g.reusedLookaheads += performed;
+        ++consistent;
+        handled = true;
+        if (complementary && s.partner != NO_PARTNER && !g.handledPositive[s.partner]) {
+            g.handledPositive[s.partner] = true;
+            touchScratch(s.partner);
+        }
+    }
+    if ((s.kinds & 2) && !g.handledNegative[a]) {
+        g.handledNegative[a] = true;
+        touchScratch(a);
+        g.lookaheads += performed;
+        g.reusedLookaheads += performed;
+        ++consistent;
+        handled = true;
+    }
+    return handled;
+}
+
 bool MODEL_GENERATOR::HeuristicPT::HandlePT(GATOM const& atom, bool negative, unsigned& consistent,
                                             unsigned& inconsistent) {
     MODEL_GENERATOR& g = generator;
@@ -263,11 +433,46 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(GATOM const& atom, bool negative, un
     }
     ++consistent;
     insertIntoCache(atom, negative, &g.lookaheadCounters, second);
+    if (!complementary || negative) return true;
+    return handlePartner(partnerOf(a), &g.lookaheadCounters, &g.complementCounters, consistent, inconsistent);
+}
 
-    // The complementary partner: when a's only possible support is a rule
-    // with a true body and two undefined head atoms, making a false makes
-    // the other head atom c true, so a's complement lookahead is c's own.
-    if (!complementary || negative || g.potentialSupport[a] != 1) return true;
+// HandlePT for a candidate whose lookaheads are all stored and still exact:
+// they are counted as performed and their outcomes ranked where they are
+// stored, without copying them. Otherwise HandlePT itself.
+bool MODEL_GENERATOR::HeuristicPT::HandleKnownPT(uint32_t a, bool negative, unsigned& consistent,
+                                                 unsigned& inconsistent) {
+    MODEL_GENERATOR& g = generator;
+    const bool complementary = ComplementaryPossiblyTrue;
+    const HeuristicCounters* own =
+        g.lookaheadCache.find(a, negative ? LOOKAHEAD_CACHE::KIND_FALSE : LOOKAHEAD_CACHE::KIND_CHOSEN);
+    const HeuristicCounters* complement =
+        complementary && own
+            ? g.lookaheadCache.find(a, negative ? LOOKAHEAD_CACHE::KIND_MUST_BE_TRUE : LOOKAHEAD_CACHE::KIND_FALSE)
+            : nullptr;
+    if (!own || (complementary && !complement)) return HandlePT(GATOM::fromIndex(a), negative, consistent, inconsistent);
+    (negative ? g.handledNegative : g.handledPositive)[a] = true;
+    touchScratch(a);
+    const unsigned performed = complementary ? 2 : 1;
+    g.lookaheads += performed;
+    g.reusedLookaheads += performed;
+    ++consistent;
+    const GATOM atom = GATOM::fromIndex(a);
+    insertIntoCache(atom, negative, own, complement);
+    if (!complementary || negative) return true;
+    // The values are those of the kept sweep (see createPTs).
+    return handlePartner(g.keptScores[a].partner, own, complement, consistent, inconsistent);
+}
+
+// The complementary partner of a positive candidate a: when a's only
+// possible support is a rule with a true body and two undefined head atoms,
+// making a false makes the other head atom c true, so a's complement
+// lookahead is c's own. c, or NO_PARTNER. A function of a's potential
+// support and of the rules a heads, like a's kept score.
+uint32_t MODEL_GENERATOR::HeuristicPT::partnerOf(uint32_t a) const {
+    const MODEL_GENERATOR& g = generator;
+    if (g.potentialSupport[a] != 1) return NO_PARTNER;
+    const GATOM atom = GATOM::fromIndex(a);
     const GRULE* support = nullptr;
     for (const GRULE* r : g.headOccurrences.of(a)) {
         const bool supports = r->supportedPosition != 0 ? (*r->getHead())[r->supportedPosition - 1] == atom
@@ -277,24 +482,34 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(GATOM const& atom, bool negative, un
             break;
         }
     }
-    if (!support || support->undefinedPositiveBody != 0 || support->undefinedNegativeBody != 0) return true;
+    if (!support || support->undefinedPositiveBody != 0 || support->undefinedNegativeBody != 0) return NO_PARTNER;
     unsigned undefinedHeads = 0;
-    GATOM partner;
-    bool found = false;
+    uint32_t partner = NO_PARTNER;
     for (GATOM h : *support->getHead()) {
         if (I[h.getIndex()] != TruthValue::UNDEFINED) continue;
         ++undefinedHeads;
-        if (!found && h != atom) {
-            partner = h;
-            found = true;
-        }
+        if (partner == NO_PARTNER && h != atom) partner = h.getIndex();
     }
-    if (undefinedHeads != 2 || !found) return true;
-    const uint32_t c = partner.getIndex();
-    if (g.handledPositive[c]) return true;
+    return undefinedHeads == 2 ? partner : NO_PARTNER;
+}
+
+// The partner c of a (see partnerOf) is handled with a, once: `own` and
+// `complement` are a's outcomes.
+bool MODEL_GENERATOR::HeuristicPT::handlePartner(uint32_t c, const HeuristicCounters* own,
+                                                 const HeuristicCounters* complement, unsigned& consistent,
+                                                 unsigned& inconsistent) {
+    MODEL_GENERATOR& g = generator;
+    if (c == NO_PARTNER || g.handledPositive[c]) return true;
     g.handledPositive[c] = true;
     touchScratch(c);
+    const GATOM partner = GATOM::fromIndex(c);
     if (g.potentialSupport[c] != 1) {
+        // The lookahead below may store outcomes: a's complement is read
+        // from a copy.
+        if (complement != &g.complementCounters) {
+            g.complementCounters = *complement;
+            complement = &g.complementCounters;
+        }
         // Only c's complement: c false.
         if (!g.LookaheadPT(partner, false, I, nullptr, &g.lookaheadCounters)) {
             // A candidate with an inconsistent branch is never cached: c is
@@ -303,55 +518,70 @@ bool MODEL_GENERATOR::HeuristicPT::HandlePT(GATOM const& atom, bool negative, un
             return g.PropagateForcedByLookahead(I);
         }
         ++consistent;
+        own = &g.lookaheadCounters;
     }
     // c true is what made a false caused; c false is its own lookahead, or,
     // when the rule is c's only support too, what made a true caused.
-    insertIntoCache(partner, false, &g.complementCounters, &g.lookaheadCounters);
+    insertIntoCache(partner, false, complement, own);
     return true;
 }
 
+// A newcomer is compared with the items before it is copied into a slot, so
+// that one that is not kept costs its comparisons only. The comparisons go
+// through the items' ranking keys as far as they reach (see RANK_KEY); the
+// newcomer's components are computed when first needed.
 void MODEL_GENERATOR::HeuristicPT::insertIntoCache(GATOM const& atom, bool negative, const HeuristicCounters* own,
                                                    const HeuristicCounters* complement) {
     if (capacity == 0) return;
     CACHE& c = *cache;
-    uint32_t slot;
-    if (c.freeSlots.empty()) {
-        slot = uint32_t(c.items.size());
-        c.items.emplace_back();
-    } else {
-        slot = c.freeSlots.back();
-        c.freeSlots.pop_back();
-    }
-    HeuristicItem& x = c.items[slot];
-    x.atom = atom;
-    x.negative = negative;
-    x.own = *own;
-    x.hasComplement = complement != nullptr;
-    if (complement) x.complementCounters = *complement;
-
     const GreaterEqualHeuristic h(&generator.criteria, &generator.combinations);
     const bool complementary = ComplementaryPossiblyTrue;
-    auto compare = [&](const HeuristicItem& y) { return complementary ? h.compare(x, y) : h.compare(x.own, y.own); };
+    const unsigned keyed = generator.refillShortcuts ? keyLength : 0;
+    RANK_KEY key;
+    bool keyEnds = false;  // the newcomer has no component at key.valid
+    auto compare = [&](uint32_t slot) {
+        const HeuristicItem& y = c.items[slot];
+        return h.compareKeyed(keyed, complementary, key, keyEnds, *own, complement, c.keys[slot], y.own,
+                              y.complement());
+    };
+    auto store = [&]() {
+        uint32_t slot;
+        if (c.freeSlots.empty()) {
+            slot = uint32_t(c.items.size());
+            c.items.emplace_back();
+            c.keys.emplace_back();
+        } else {
+            slot = c.freeSlots.back();
+            c.freeSlots.pop_back();
+        }
+        HeuristicItem& x = c.items[slot];
+        x.atom = atom;
+        x.negative = negative;
+        x.own = *own;
+        x.hasComplement = complement != nullptr;
+        if (complement) x.complementCounters = *complement;
+        h.extendKey(keyed, complementary, key, keyEnds, *own, complement);
+        c.keys[slot] = key;
+        return slot;
+    };
 
     if (count == 0) {
-        c.order.push_back(slot);
+        c.order.push_back(store());
         ++count;
         return;
     }
     // Not better than the last item: appended while there is room.
-    if (compare(c.items[c.order.back()]) <= 0) {
+    if (compare(c.order.back()) <= 0) {
         if (count < capacity) {
-            c.order.push_back(slot);
+            c.order.push_back(store());
             ++count;
-        } else {
-            c.freeSlots.push_back(slot);
         }
         return;
     }
     // Otherwise before the first item it beats or equals.
     size_t p = c.front;
-    while (p + 1 < c.order.size() && compare(c.items[c.order[p]]) < 0) ++p;
-    c.order.insert(c.order.begin() + std::ptrdiff_t(p), slot);
+    while (p + 1 < c.order.size() && compare(c.order[p]) < 0) ++p;
+    c.order.insert(c.order.begin() + std::ptrdiff_t(p), store());
     if (count == capacity) {
         c.freeSlots.push_back(c.order.back());
         c.order.pop_back();

@@ -21,6 +21,7 @@ LOOKAHEAD_CACHE::~LOOKAHEAD_CACHE() = default;
 
 void LOOKAHEAD_CACHE::start(size_t atoms, bool reuse) {
     stop();
+    ++starts;
     on = reuse;
     if (!on) return;
     entries.resize(3 * atoms);
@@ -59,6 +60,7 @@ void LOOKAHEAD_CACHE::store(uint32_t atom, Kind kind, const HeuristicCounters& o
     e.outcome = outcome;
     e.valid = true;
     ++e.version;
+    if (watcher) watcher->push_back(atom);
     for (uint32_t x : readAtoms) {
         std::vector<DEPENDENT>& list = dependents[x];
         list.push_back({index, e.version});
@@ -84,7 +86,9 @@ void LOOKAHEAD_CACHE::markStale(uint32_t atom) {
     std::vector<DEPENDENT>& list = dependents[atom];
     for (const DEPENDENT& d : list) {
         ENTRY& e = entries[d.entry];
-        if (e.version == d.version) e.valid = false;
+        if (e.version != d.version) continue;
+        e.valid = false;
+        if (watcher) watcher->push_back(d.entry / 3);
     }
     list.clear();
 }

@@ -49,6 +49,12 @@ public:
     // Releases everything; off.
     void stop();
     bool isOn() const { return on; }
+    // Counts the starts, so that a reader of outcomes knows they were all
+    // dropped.
+    unsigned generation() const { return starts; }
+    // `list` receives the atom of every outcome stored or made stale (the
+    // heuristic keeps summaries of the outcomes, heuristics.cpp).
+    void watch(std::vector<uint32_t>* list) { watcher = list; }
 
     // The stored outcome of (atom, kind) when it is still exact, else null.
     const HeuristicCounters* find(uint32_t atom, Kind kind) const;
@@ -93,6 +99,8 @@ private:
     void markStale(uint32_t atom);
 
     bool on = false;
+    unsigned starts = 0;
+    std::vector<uint32_t>* watcher = nullptr;
     std::vector<ENTRY> entries;                      // [0, 3 * atoms)
     std::vector<std::vector<DEPENDENT>> dependents;  // per atom, [0, atoms)
     std::vector<uint32_t> compactAt;                 // per atom: list length that triggers a clean-up

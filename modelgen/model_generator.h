@@ -94,6 +94,16 @@ struct HeuristicItem {
     const HeuristicCounters* complement() const { return hasComplement ? &complementCounters : nullptr; }
 };
 
+// The leading criteria of a ranking as integers (GreaterEqualHeuristic::
+// extendKey): a candidate precedes another when its first differing component
+// is greater; components past `valid` are unknown and the criteria from
+// there on are compared in full.
+struct RANK_KEY {
+    static constexpr unsigned MAX_LENGTH = 16;
+    int32_t values[MAX_LENGTH];
+    unsigned valid = 0;
+};
+
 // Ranks lookahead results by the criteria list ("--heuristic=") and, for
 // candidates with both polarities, the combination codes paired with it
 // ("--combineheuristic="); a positive result prefers the first argument.
@@ -111,6 +121,34 @@ public:
     // counter sets, and items with the code at each criterion's position.
     int compare(const HeuristicCounters& a, const HeuristicCounters& b) const;
     int compare(const HeuristicItem& a, const HeuristicItem& b) const;
+
+    // Ranking keys. Most criteria compare one value of each side by their
+    // wrapped 32-bit difference; while both values lie in [-2^30, 2^30) the
+    // sign of that difference is the sign of the plain difference, so the
+    // criterion is an integer comparison of the two values, and the values
+    // are computed once per candidate. `candidates`: candidates with both
+    // polarities (complementary lookahead), else the own counters alone.
+    // The number of leading criteria that are such values (at most
+    // RANK_KEY::MAX_LENGTH).
+    unsigned keyLength() const;
+    // Criterion i's key component; false when it has none (out of range,
+    // costs to compare, or a candidate without complement).
+    bool keyValue(unsigned i, bool candidates, const HeuristicCounters& own, const HeuristicCounters* complement,
+                  int32_t& out) const;
+    // Extends a key over the first `length` (at most keyLength()) criteria
+    // as far as its components exist; `keyEnds` tells that the next one does
+    // not (set and read by the key's extensions and comparisons).
+    void extendKey(unsigned length, bool candidates, RANK_KEY& key, bool& keyEnds, const HeuristicCounters& own,
+                   const HeuristicCounters* complement) const;
+    // compare() of a with b through their keys over the first `length`
+    // criteria, a's key extended when a component is needed, and in full
+    // from the first criterion either key lacks on.
+    int compareKeyed(unsigned length, bool candidates, RANK_KEY& aKey, bool& aKeyEnds, const HeuristicCounters& aOwn,
+                     const HeuristicCounters* aComplement, const RANK_KEY& bKey, const HeuristicCounters& bOwn,
+                     const HeuristicCounters* bComplement) const;
+    // compare() from criterion `first` on.
+    int compareFrom(unsigned first, bool candidates, const HeuristicCounters& aOwn, const HeuristicCounters* aComplement,
+                    const HeuristicCounters& bOwn, const HeuristicCounters* bComplement) const;
 
 private:
     const std::vector<unsigned>* criteria;
@@ -367,6 +405,8 @@ public:
         // One refill: false when the interpretation was found inconsistent.
         bool createPTs();
         bool HandlePT(GATOM const& a, bool negative, unsigned& consistent, unsigned& inconsistent);
+        // HandlePT answered from stored lookahead outcomes when they all are.
+        bool HandleKnownPT(uint32_t a, bool negative, unsigned& consistent, unsigned& inconsistent);
         void insertIntoCache(GATOM const& a, bool negative, const HeuristicCounters* own,
                              const HeuristicCounters* complement);
         // Drops items from the front until the front item is still a PT.
@@ -388,6 +428,7 @@ public:
         // their order (best first, from `front`) and the free slots.
         struct CACHE {
             std::vector<HeuristicItem> items;
+            std::vector<RANK_KEY> keys;  // per slot, the item's ranking key
             std::vector<uint32_t> order;
             size_t front = 0;
             std::vector<uint32_t> freeSlots;
@@ -402,11 +443,29 @@ public:
         void clearScratch();
         void touchScratch(uint32_t a);
         bool fill(bool& inconsistent);
+        // HandlePT's step after a consistent positive candidate with the
+        // outcomes `own` and `complement` under complementary lookahead: its
+        // partner c (partnerOf) when there is one.
+        static constexpr uint32_t NO_PARTNER = UINT32_MAX;
+        uint32_t partnerOf(uint32_t a) const;
+        bool handlePartner(uint32_t c, const HeuristicCounters* own, const HeuristicCounters* complement,
+                           unsigned& consistent, unsigned& inconsistent);
         // The binary-clause scores of atom a as a positive and as a negative
         // candidate (each 0 when a is not that candidate); returns the kinds.
         uint8_t scoreAtom(uint32_t a, unsigned& positive, unsigned& negative) const;
         // Brings the kept first sweep up to date with the current values.
         void refreshKeptScores();
+        // Brings the outcome summaries up to date (the values must be those
+        // of the kept sweep); false when they are not in use.
+        bool updateSummaries();
+        void summarise(uint32_t a);
+        // Whether a key of whole length ranks no higher than the last item
+        // of the cache (under every criterion).
+        bool notAboveLast(const RANK_KEY& key) const;
+        // The visit of a candidate atom whose items are all known not to
+        // enter the cache: the flags and counts HandleKnownPT would leave;
+        // false when it handled nothing.
+        bool countKnownVisit(uint32_t a, unsigned& consistent);
 
         MODEL_GENERATOR& generator;
         GINTERPRET& I;
@@ -416,6 +475,7 @@ public:
         unsigned count = 0;             // items held
         bool negativePTs = true;        // "--negpts"
         bool negativeFallback = false;  // "--pospts" choosing negative PTs (see fill)
+        unsigned keyLength = 0;         // GreaterEqualHeuristic::keyLength()
     };
 
     // One open search level: its PT iterator or heuristic cache (only one is
@@ -433,6 +493,12 @@ public:
         unsigned boundUpdatesBefore = 0;
         size_t chosenMark = 0;
     };
+
+    // The refill's shortcuts (heuristics.cpp): candidates answered from
+    // stored lookahead outcomes without copying them, and rankings compared
+    // by key. An internal switch for tests and measurements; off, every
+    // candidate takes the general path.
+    bool refillShortcuts = true;
 
     // ---- Propagation (propagate.cpp) ------------------------------------------------
     bool Propagate(GINTERPRET& I);
@@ -668,6 +734,7 @@ private:
         unsigned negative = 0;  // score as a negative candidate, 0 when not one
         unsigned sum = 0;       // what the atom adds to the sum of the scores
         uint8_t kinds = 0;      // 1: positive candidate, 2: negative candidate
+        uint32_t partner = UINT32_MAX;  // under complementary lookahead, HeuristicPT::partnerOf
     };
     void markScoreStale(uint32_t a) {
         if (scoreStale[a]) return;
@@ -679,6 +746,24 @@ private:
     std::vector<uint32_t> staleScores;   // the atoms marked stale
     std::vector<uint64_t> scoredBits;    // atoms with a candidate kind and a non-zero score
     uint64_t keptSum = 0, keptCount = 0;  // the sweep's sum of scores and number of candidate kinds
+
+    // ---- Stored outcomes as the refill ranks them (heuristics.cpp) -----------------
+    // Per atom: whether every item a visit of the atom would rank comes from
+    // stored outcomes and has a whole ranking key (and no partner needs a
+    // lookahead), and the greatest of those keys. A visit of such an atom
+    // whose greatest key does not rank above the last item of a full cache
+    // only counts its lookaheads (HeuristicPT::createPTs). Recomputed for
+    // the atoms whose outcomes changed (lookaheadCache reports them) or whose
+    // kept score was refreshed, while the values are those of the kept sweep.
+    struct OUTCOME_SUMMARY {
+        RANK_KEY greatest;   // over the atom's items
+        bool known = false;  // all of the above holds
+    };
+    std::vector<OUTCOME_SUMMARY> outcomeSummaries;  // [0, atomCount) once the refill's shortcuts ran
+    std::vector<char> summaryPending;                // per atom
+    std::vector<uint32_t> summaryPendingAtoms;       // the atoms marked pending
+    std::vector<uint32_t> changedOutcomes;           // atoms reported by lookaheadCache
+    unsigned summaryGeneration = 0;                  // lookaheadCache.generation() of the summaries
 
     LOOKAHEAD_CACHE lookaheadCache;
     bool inLookahead = false;                // a recorded lookahead is propagating

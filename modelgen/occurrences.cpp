@@ -183,10 +183,10 @@ void recordAggregateData(GATOM g, std::vector<std::vector<std::pair<unsigned, TE
     const unsigned c = agg.functionIndex;
     const AGGREGATEFUNCTION& f = agg.getFunction();
     for (const AGGREGATE_ELEMENT& e : f.getGroundSet()) {
-        const uint32_t atom = e.second.getIndex();
+        const uint32_t atom = e.atom.getIndex();
         if (atom >= occurrences.size()) continue;
         auto& list = occurrences[atom];
-        const std::pair<unsigned, TERM> entry{c, e.first};
+        const std::pair<unsigned, TERM> entry{c, e.term};
         if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
     }
     if (atomsOfFunction.size() <= c) atomsOfFunction.resize(c + 1);

@@ -3,15 +3,25 @@
 # cycles and the golden model check cases: stdout and "-stats++" (timer
 # lines masked) must be identical under every option set.
 #
-#   bench/modelcheck/diff.sh [SEEDS]
+#   BEFORE=REFERENCE bench/modelcheck/diff.sh [SEEDS]
 #
-# BEFORE names the reference binary (default /work/quarn-before), QUARN the
-# binary under test (default build/quarn of this tree).
+# BEFORE names the reference binary (required), QUARN the binary under test
+# (default build/quarn of this tree).
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+usage="usage: BEFORE=REFERENCE [QUARN=CANDIDATE] $0 [SEEDS]"
 seeds="${1:-20}"
-before="${BEFORE:-/work/quarn-before}"
+before="${BEFORE:-}"
 quarn="${QUARN:-$here/../../build/quarn}"
+if [ -z "$before" ]; then
+  echo "$usage" >&2
+  echo "BEFORE must name the reference binary" >&2
+  exit 2
+fi
+for binary in "$before" "$quarn"; do
+  [ -x "$binary" ] || { echo "$usage" >&2; echo "no executable binary at $binary" >&2; exit 2; }
+done
+case $seeds in ''|*[!0-9]*) echo "$usage" >&2; echo "SEEDS must be a number" >&2; exit 2 ;; esac
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 

@@ -40,13 +40,13 @@ Grounded groundWith(const std::string& text, const std::function<void(std::vecto
 
 namespace {
 
-int parse(const std::string& text, bool capture = true) {
+int parse(const std::string& text, bool capture = true, bool expectClean = true) {
     resetAll();
     std::stringstream stream(text);
     if (capture) ::testing::internal::CaptureStderr();
     parseProgramText(stream);
     const std::string err = capture ? ::testing::internal::GetCapturedStderr() : std::string();
-    if (ParseErrors) ADD_FAILURE() << "parse errors in:\n" << text << "\n" << err;
+    if (ParseErrors && expectClean) ADD_FAILURE() << "parse errors in:\n" << text << "\n" << err;
     return ParseErrors;
 }
 
@@ -84,6 +84,8 @@ std::vector<std::string> printedWeak(const std::vector<GWEAKCONSTRAINT>& wcs) {
 }
 
 }  // namespace
+
+int parseText(const std::string& text, bool expectClean) { return parse(text, true, expectClean); }
 
 Grounded ground(const std::string& text, bool printFlag) {
     return groundWith(text, [](std::vector<RULE>&) {}, printFlag);

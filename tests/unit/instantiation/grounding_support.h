@@ -30,6 +30,9 @@ struct Grounded {
 // dependency graph over the rules (DG_BY_PREDICATE | DG_SPECIAL_ORDERING),
 // the variable count of the program, one GROUNDING.
 Grounded ground(const std::string& text, bool printFlag = false);
+// Only parses the text (after resetAll), with standard error captured: the
+// number of parse errors; with `expectClean`, errors fail the test.
+int parseText(const std::string& text, bool expectClean = true);
 // The same, with the parsed rules changed by `mutate` first (programs that
 // the reader would not produce but a front-end could).
 Grounded groundWith(const std::string& text, const std::function<void(std::vector<RULE>&)>& mutate);

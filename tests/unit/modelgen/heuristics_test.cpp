@@ -198,6 +198,76 @@ TEST(HeuristicCriteria, Items) {
     EXPECT_EQ((*costSum.costAfter)[1], 6u);
 }
 
+// Ranking keys rank as the criteria do: on random counter sets (small
+// values with many ties, values near the ends of the key range and random
+// 32-bit ones, some with costs) under random criteria lists and codes, a
+// comparison through keys (one key made whole in advance, the other
+// extended on demand) has the sign of the full comparison, for candidates
+// with both polarities and for counter sets alone.
+TEST(HeuristicCriteria, KeysRankAsTheCriteria) {
+    std::mt19937 rng(404);
+    const auto pick = [&rng](unsigned n) { return unsigned(rng() % n); };
+    const unsigned valueCriteria[] = {0, 2, 4, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 21, 29, 30, 31, 33, 34, 37};
+    const unsigned otherCriteria[] = {1, 3, 5, 12};
+    const auto field = [&]() -> unsigned {
+        switch (pick(5)) {
+        case 0: return pick(3);
+        case 1: return pick(40);
+        case 2: return (1u << 30) - 2 + pick(4);  // about the top of the key range
+        case 3: return 0u - (1u << 30) - 2 + pick(4);
+        default: return unsigned(rng());
+        }
+    };
+    const auto randomCounters = [&]() {
+        HeuristicCounters c = counters({field(), field(), field(), field(), field(), field(), field(), field(),
+                                        field(), field(), field(), field()});
+        if (pick(6) == 0) c = withCosts(c, {pick(3), pick(3)}, {pick(3)});
+        return c;
+    };
+    const auto sign = [](int r) { return (r > 0) - (r < 0); };
+    unsigned decidedByKey = 0;
+    for (unsigned round = 0; round < 400; ++round) {
+        std::vector<unsigned> criteria, codes;
+        for (unsigned n = 1 + pick(6); n-- > 0;) {
+            unsigned k = pick(8) == 0 ? otherCriteria[pick(4)] : valueCriteria[pick(20)];
+            if (pick(3) == 0) k += 1000;
+            criteria.push_back(k);
+            codes.push_back(pick(9));
+        }
+        const GreaterEqualHeuristic h(&criteria, &codes);
+        const unsigned length = h.keyLength();
+        const bool candidates = round % 3 != 0;
+        // A few distinct sets, each used several times, so that ties occur.
+        std::vector<HeuristicCounters> pool;
+        for (unsigned n = 0; n < 5; ++n) pool.push_back(pick(2) ? randomCounters() : HeuristicCounters{});
+        std::vector<HeuristicCounters> owns, complements;
+        for (unsigned n = 0; n < 8; ++n) {
+            owns.push_back(pool[pick(5)]);
+            complements.push_back(pool[pick(5)]);
+        }
+        for (unsigned a = 0; a < owns.size(); ++a)
+            for (unsigned b = 0; b < owns.size(); ++b) {
+                const HeuristicCounters* aComplement = candidates && a % 4 != 3 ? &complements[a] : nullptr;
+                const HeuristicCounters* bComplement = candidates && b % 4 != 3 ? &complements[b] : nullptr;
+                const int full = sign(h.compareFrom(0, candidates, owns[a], aComplement, owns[b], bComplement));
+                RANK_KEY bKey, aKey, aWhole;
+                bool bEnds = false, aEnds = false, aWholeEnds = false;
+                h.extendKey(length, candidates, bKey, bEnds, owns[b], bComplement);
+                h.extendKey(length, candidates, aWhole, aWholeEnds, owns[a], aComplement);
+                const int lazy =
+                    h.compareKeyed(length, candidates, aKey, aEnds, owns[a], aComplement, bKey, owns[b], bComplement);
+                const int whole = h.compareKeyed(length, candidates, aWhole, aWholeEnds, owns[a], aComplement, bKey,
+                                                 owns[b], bComplement);
+                ASSERT_EQ(sign(lazy), full) << "round " << round << " items " << a << ", " << b;
+                ASSERT_EQ(sign(whole), full) << "round " << round << " items " << a << ", " << b;
+                if (full != 0 && aWhole.valid > 0 && bKey.valid > 0 && aWhole.values[0] != bKey.values[0])
+                    ++decidedByKey;
+            }
+    }
+    // The oracle is not vacuous: keys decide many of the comparisons.
+    EXPECT_GT(decidedByKey, 1000u);
+}
+
 TEST(HeuristicCriteriaDeathTest, InvalidCriterionEndsTheRun) {
     const std::vector<unsigned> none;
     const GreaterEqualHeuristic h(&none, &none);
@@ -211,6 +281,17 @@ TEST(HeuristicCriteriaDeathTest, InvalidCriterionEndsTheRun) {
     }
     EXPECT_EXIT(h.compareByIndex(36, 0, x, x), ::testing::ExitedWithCode(1),
                 "^36: Invalid heuristic comparison index\\.");
+
+    // Only a comparison that reaches the criterion ends the run, not a
+    // ranking key made in advance: code 5 ranks the polarities by the whole
+    // list, which reaches 17 when criterion 6 ties.
+    const std::vector<unsigned> criteria = {6, 17}, codes = {5, 0};
+    const GreaterEqualHeuristic withInvalid(&criteria, &codes);
+    RANK_KEY key;
+    bool keyEnds = false;
+    withInvalid.extendKey(withInvalid.keyLength(), true, key, keyEnds, a, &a);
+    EXPECT_EQ(key.valid, 0u);
+    EXPECT_EXIT(withInvalid.compare(x, x), ::testing::ExitedWithCode(1), "^17: Invalid heuristic comparison index\\.");
 }
 
 // ---- The candidate cache -------------------------------------------------------------

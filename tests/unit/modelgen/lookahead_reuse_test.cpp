@@ -1,6 +1,7 @@
 // Reuse of lookahead outcomes must not change anything a search reports:
-// every program is searched with reuse allowed and with every lookahead
-// recomputed, and the answer sets (in the order found) and every search
+// every program is searched with reuse and the refill's shortcuts allowed
+// and with every lookahead recomputed and every ranking compared in full,
+// and the answer sets (in the order found) and every search
 // statistic must be the same. The programs are random small ones (normal,
 // disjunctive, with positive loops, where reuse stays off, and tight ones,
 // where it is on) and larger instances of the families reuse is meant for:
@@ -64,6 +65,7 @@ RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels) {
                       s.flags, collectModel, nullptr, false, &base, false, false, false, false, p.levels, 0,
                       s.criteria, codes);
     g.lookaheadReuseAllowed = reuse;
+    g.refillShortcuts = reuse;
     g.reuseTrial = s.trial;
     g.Run();
     Found = nullptr;
@@ -84,6 +86,15 @@ const SETUP SETUPS[] = {
     {"--ptcache=1", true, true, 1},
     {"--ptcache=40 --heuristic=21,1014 --combinecomplpt=7", true, true, 40, {21, 1014}, 7},
     {"--heuristic=1,3,5,6,13 --combinecomplpt=5", true, true, 5, {1, 3, 5, 6, 13}, 5},
+    // Criteria compared by key, reversed ones, every combination code, and
+    // keyless criteria within and ahead of the list.
+    {"--heuristic=14,29,1000,16,37,6 --combinecomplpt=2", true, true, 5, {14, 29, 1000, 16, 37, 6}, 2},
+    {"--heuristic=1037,21,33,34,30,31,13", false, true, 3, {1037, 21, 33, 34, 30, 31, 13}, 0},
+    {"--heuristic=9,1010,11,15,1,12 --combinecomplpt=8", true, true, 4, {9, 1010, 11, 15, 1, 12}, 8},
+    {"--heuristic=3,0,2 --combinecomplpt=6", true, true, 5, {3, 0, 2}, 6},
+    {"--heuristic=1004,7,8,1021 --combinecomplpt=1", true, true, 2, {1004, 7, 8, 1021}, 1},
+    {"--heuristic=16,1002 --combinecomplpt=3", true, false, 6, {16, 1002}, 3},
+    {"--heuristic=14,1029 --combinecomplpt=4", true, true, 5, {14, 1029}, 4},
     {"-OM- --noGUS", true, true, 5, {0, 2, 4, 15, 37, 7, 8, 9, 10, 11}, 0, MODEL_GENERATOR::MODE_HCF},
     // Reuse judged after a few lookaheads, so that it stops within searches.
     {"short trial", true, true, 5, {0, 2, 4, 15, 37, 7, 8, 9, 10, 11}, 0,
