@@ -66,10 +66,6 @@ void AGGREGATEFUNCTION::failNotInteger() const {
     quitProcess(1);
 }
 
-const AGGREGATESET& AGGREGATEFUNCTION::getGroundSet() const {
-    return groundSet ? *groundSet : AggregateSetsTable.get(groundSetIndex);
-}
-
 AGGREGATESET& AGGREGATEFUNCTION::ownGroundSet() {
     if (!groundSet) groundSet = std::make_unique<AGGREGATESET>();
     return *groundSet;
@@ -391,11 +387,7 @@ std::pair<uint32_t, bool> AGGREGATESETSTABLE::add(AGGREGATESET set) {
     return {i, true};
 }
 
-const AGGREGATESET& AGGREGATESETSTABLE::get(uint32_t i) const {
-    if (i >= sets.size()) [[unlikely]]
-        internalError("aggregate set index");
-    return sets[i];
-}
+void AGGREGATESETSTABLE::failIndex() { internalError("aggregate set index"); }
 
 std::pair<uint32_t, bool> AGGREGATEFUNCTIONSTABLE::add(const AGGREGATEFUNCTION& f) {
     const uint64_t key = (uint64_t(f.getGroundSetIndex()) << 8) | uint64_t(f.getType());

@@ -328,10 +328,16 @@ public:
     // (index, true when new); a new set gets the next index.
     std::pair<uint32_t, bool> add(AGGREGATESET set);
     // The set of index i, [0, size()); outside it is an internal error.
-    const AGGREGATESET& get(uint32_t i) const;
+    const AGGREGATESET& get(uint32_t i) const {
+        if (i >= sets.size()) [[unlikely]]
+            failIndex();
+        return sets[i];
+    }
     uint32_t size() const { return uint32_t(sets.size()); }
 
 private:
+    [[noreturn]] static void failIndex();
+
     std::vector<AGGREGATESET> sets;                   // index -> set
     std::unordered_multimap<size_t, uint32_t> index;  // AGGREGATESET_hasher -> index
 };
@@ -362,5 +368,9 @@ private:
 
 extern AGGREGATESETSTABLE AggregateSetsTable;
 extern AGGREGATEFUNCTIONSTABLE AggregateFunctionsTable;
+
+inline const AGGREGATESET& AGGREGATEFUNCTION::getGroundSet() const {
+    return groundSet ? *groundSet : AggregateSetsTable.get(groundSetIndex);
+}
 
 }  // namespace quarn

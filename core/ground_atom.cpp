@@ -34,7 +34,7 @@ uint64_t GROUNDATOMSTABLE::hashOf(uint64_t predicate, const PACKED_TERM* args, u
     return h;
 }
 
-void GROUNDATOMSTABLE::grow() {
+void GROUNDATOMSTABLE::grow() const {
     std::vector<uint64_t> bigger(slots.empty() ? 64 : slots.size() * 2, EMPTY_SLOT);
     shift = slots.empty() ? 26 : shift - 1;
     const size_t mask = bigger.size() - 1;
@@ -47,7 +47,36 @@ void GROUNDATOMSTABLE::grow() {
     slots.swap(bigger);
 }
 
+void GROUNDATOMSTABLE::checkRoom(uint64_t predicate) const {
+    if (predicate >= AGGREGATE_FLAG || predicates.size() >= EMPTY_SLOT) internalError("ground atom table overflow");
+}
+
+uint32_t GROUNDATOMSTABLE::append(uint64_t predicate, const PACKED_TERM* args, unsigned arity) {
+    checkRoom(predicate);
+    const uint32_t n = uint32_t(predicates.size());
+    predicates.push_back(uint32_t(predicate));
+    arguments.insert(arguments.end(), args, args + arity);
+    offsets.push_back(arguments.size());
+    return n;
+}
+
+void GROUNDATOMSTABLE::indexAppended() const {
+    const uint32_t count = uint32_t(predicates.size());
+    for (uint32_t n = indexedCount; n < count; ++n) {
+        if (isAggregate(n)) continue;
+        if ((size_t(ordinaryCount) + 1) * 2 > slots.size()) grow();
+        const uint32_t tag = uint32_t(hashOf(predicates[n], getArgs(n), getArity(n)) >> 32);
+        const size_t mask = slots.size() - 1;
+        size_t s = tag >> shift;
+        while (slots[s] != EMPTY_SLOT) s = (s + 1) & mask;
+        slots[s] = (uint64_t(tag) << 32) | n;
+        ++ordinaryCount;
+    }
+    indexedCount = count;
+}
+
 std::pair<uint32_t, bool> GROUNDATOMSTABLE::add(uint64_t predicate, const PACKED_TERM* args, unsigned arity) {
+    if (indexedCount != predicates.size()) indexAppended();
     if ((size_t(ordinaryCount) + 1) * 2 > slots.size()) grow();
     const uint32_t tag = uint32_t(hashOf(predicate, args, arity) >> 32);
     const size_t mask = slots.size() - 1;
@@ -60,13 +89,10 @@ std::pair<uint32_t, bool> GROUNDATOMSTABLE::add(uint64_t predicate, const PACKED
             sameArgs(getArgs(n), args, arity))
             return {n, false};
     }
-    if (predicate >= AGGREGATE_FLAG || predicates.size() >= EMPTY_SLOT) internalError("ground atom table overflow");
-    const uint32_t n = uint32_t(predicates.size());
-    predicates.push_back(uint32_t(predicate));
-    arguments.insert(arguments.end(), args, args + arity);
-    offsets.push_back(arguments.size());
+    const uint32_t n = append(predicate, args, arity);
     slots[s] = (uint64_t(tag) << 32) | n;
     ++ordinaryCount;
+    indexedCount = n + 1;
     return {n, true};
 }
 
@@ -85,14 +111,14 @@ std::pair<uint32_t, bool> GROUNDATOMSTABLE::add(const ATOM& atom) {
     }
     auto it = aggregateIndex.find(atom);
     if (it != aggregateIndex.end()) return {*it, false};
-    if (atom.getPredIndex() >= AGGREGATE_FLAG || predicates.size() >= EMPTY_SLOT)
-        internalError("ground atom table overflow");
+    checkRoom(atom.getPredIndex());
     const uint32_t n = uint32_t(predicates.size());
     predicates.push_back(uint32_t(atom.getPredIndex()) | AGGREGATE_FLAG);
     arguments.push_back(aggregates.size());
     offsets.push_back(arguments.size());
     aggregates.push_back(atom);
     aggregateIndex.insert(n);
+    if (indexedCount == n) indexedCount = n + 1;
     return {n, true};
 }
 
@@ -102,6 +128,7 @@ std::pair<uint32_t, bool> GROUNDATOMSTABLE::find(const ATOM& atom) const {
         if (it == aggregateIndex.end()) return {0, false};
         return {*it, true};
     }
+    if (indexedCount != predicates.size()) indexAppended();
     if (slots.empty()) return {0, false};
     const std::vector<TERM>& params = atom.getParams();
     std::vector<PACKED_TERM> packed(params.size());

@@ -64,6 +64,11 @@ public:
     // The same for an ordinary atom given by its predicate and packed
     // arguments.
     std::pair<uint32_t, bool> add(uint64_t predicate, const PACKED_TERM* args, unsigned arity);
+    // Appends an ordinary atom that the caller knows is not in the table,
+    // without a look-up: its number. The hash index takes it in at the next
+    // add or find (the grounder numbers atoms this way, so that the index is
+    // built once, after its own stores are gone).
+    uint32_t append(uint64_t predicate, const PACKED_TERM* args, unsigned arity);
     // (number, found); never adds.
     std::pair<uint32_t, bool> find(const ATOM& atom) const;
     // The atom of a number, made from the table (a copy).
@@ -84,7 +89,10 @@ public:
 private:
     static constexpr uint32_t AGGREGATE_FLAG = 1u << 31;
     uint64_t hashOf(uint64_t predicate, const PACKED_TERM* args, unsigned arity) const;
-    void grow();
+    void grow() const;
+    // Enters the appended atoms [indexedCount, size()) in the index.
+    void indexAppended() const;
+    void checkRoom(uint64_t predicate) const;
 
     // per number, [0, size()): the predicate, AGGREGATE_FLAG for an
     // aggregate atom
@@ -97,9 +105,11 @@ private:
     // Open addressing over the ordinary atoms, a power of two in size: the
     // high half of an entry holds the upper bits of the hash, the low half
     // the number (~0 for an empty slot).
-    std::vector<uint64_t> slots;
-    unsigned shift = 32;
-    uint32_t ordinaryCount = 0;
+    // The index is brought up to date lazily (append), hence mutable.
+    mutable std::vector<uint64_t> slots;
+    mutable unsigned shift = 32;
+    mutable uint32_t ordinaryCount = 0;  // ordinary atoms in the index
+    mutable uint32_t indexedCount = 0;   // numbers below it are indexed (or aggregate)
     // Aggregate atoms, hashed and compared as ATOMs.
     struct Hash {
         using is_transparent = void;

@@ -114,8 +114,7 @@ std::ostream& operator<<(std::ostream& out, const GCONSTRAINT& c) {
     return out;
 }
 
-void print_list(std::ostream& out, std::vector<GLITERAL>::const_iterator first,
-                std::vector<GLITERAL>::const_iterator last, const char* sep) {
+void print_list(std::ostream& out, const GLITERAL* first, const GLITERAL* last, const char* sep) {
     for (auto it = first; it != last; ++it) {
         if (it != first) out << sep;
         out << *it;

@@ -21,6 +21,7 @@
 
 #include "atom.h"
 #include "ground_atom.h"
+#include "internal_error.h"
 
 namespace quarn {
 
@@ -115,6 +116,153 @@ private:
 
     std::vector<L> literals;
     size_t firstNegative = 0;
+};
+
+// The ground body, 24 bytes: up to two literals (a binary constraint, the
+// body of most ground rules) inline, more in one heap array whose capacity
+// is the power of two at or above the size. Same interface and literal
+// order as the non-ground body; the iterators are pointers, valid until the
+// body changes or moves.
+template <>
+class TCONJUNCTION<TLITERAL<GATOM>> {
+public:
+    using L = TLITERAL<GATOM>;
+    using const_iterator = const L*;
+    using iterator = L*;
+
+    TCONJUNCTION() = default;
+    TCONJUNCTION(const TCONJUNCTION& other) { assign(other); }
+    TCONJUNCTION(TCONJUNCTION&& other) noexcept { take(other); }
+    TCONJUNCTION& operator=(const TCONJUNCTION& other) {
+        if (this != &other) {
+            release();
+            assign(other);
+        }
+        return *this;
+    }
+    TCONJUNCTION& operator=(TCONJUNCTION&& other) noexcept {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    ~TCONJUNCTION() { release(); }
+
+    // Appends a negative literal; inserts a positive one after the last
+    // positive literal. No duplicate check.
+    void add(const L& lit) {
+        L* d = count < INLINE ? storage.local : heapFor(count + 1);
+        if (lit.isNegative()) {
+            d[count] = lit;
+        } else {
+            for (uint32_t i = count; i > firstNegative; --i) d[i] = d[i - 1];
+            d[firstNegative++] = lit;
+        }
+        ++count;
+    }
+    // As add, unless an equal literal of the same sign is already there.
+    void addUnique(const L& lit) {
+        const auto from = lit.isNegative() ? neg_begin() : pos_begin();
+        const auto to = lit.isNegative() ? neg_end() : pos_end();
+        for (auto it = from; it != to; ++it)
+            if (*it == lit) return;
+        add(lit);
+    }
+    // Removes the literal at position i; the others close up in order.
+    void remove(size_t i) {
+        L* d = data();
+        for (size_t k = i + 1; k < count; ++k) d[k - 1] = d[k];
+        if (i < firstNegative) --firstNegative;
+        const uint32_t n = count - 1;
+        if (n == INLINE) {
+            L kept[INLINE];
+            for (uint32_t k = 0; k < n; ++k) kept[k] = d[k];
+            std::allocator<L>().deallocate(storage.heap, capacityOf(count));
+            for (uint32_t k = 0; k < n; ++k) storage.local[k] = kept[k];
+        } else if (n > INLINE && capacityOf(n) != capacityOf(count)) {
+            // Keep the capacity the power of two at or above the size.
+            const uint32_t old = capacityOf(count);
+            L* smaller = std::allocator<L>().allocate(capacityOf(n));
+            for (uint32_t k = 0; k < n; ++k) smaller[k] = storage.heap[k];
+            std::allocator<L>().deallocate(storage.heap, old);
+            storage.heap = smaller;
+        }
+        count = n;
+    }
+
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const L& operator[](size_t i) const { return data()[i]; }
+    L& operator[](size_t i) { return data()[i]; }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + count; }
+    iterator begin() { return data(); }
+    iterator end() { return data() + count; }
+    const_iterator pos_begin() const { return data(); }
+    const_iterator pos_end() const { return data() + firstNegative; }
+    const_iterator neg_begin() const { return pos_end(); }
+    const_iterator neg_end() const { return end(); }
+    // Position of the first negative literal, size() when there is none.
+    size_t getFirstNegative() const { return firstNegative; }
+    bool hasNegative() const { return firstNegative < count; }
+
+private:
+    static constexpr uint32_t INLINE = 2;
+    // Heap capacity for a size above INLINE: the power of two at or above it.
+    static uint32_t capacityOf(uint32_t n) {
+        uint32_t c = INLINE * 2;
+        while (c < n) c *= 2;
+        return c;
+    }
+    L* data() { return count <= INLINE ? storage.local : storage.heap; }
+    const L* data() const { return count <= INLINE ? storage.local : storage.heap; }
+    // The heap array with room for n > INLINE literals, holding the
+    // present ones: made when the literals were inline, twice as large
+    // when full.
+    L* heapFor(uint32_t n) {
+        if (n >= (1u << 31)) internalError("ground body too long");
+        if (count > INLINE && n <= capacityOf(count)) return storage.heap;
+        L* bigger = std::allocator<L>().allocate(capacityOf(n));
+        const L* d = data();
+        for (uint32_t k = 0; k < count; ++k) bigger[k] = d[k];
+        if (count > INLINE) std::allocator<L>().deallocate(storage.heap, capacityOf(count));
+        storage.heap = bigger;
+        return storage.heap;
+    }
+    void assign(const TCONJUNCTION& other) {
+        count = other.count;
+        firstNegative = other.firstNegative;
+        if (count <= INLINE) {
+            for (uint32_t k = 0; k < count; ++k) storage.local[k] = other.storage.local[k];
+        } else {
+            storage.heap = std::allocator<L>().allocate(capacityOf(count));
+            for (uint32_t k = 0; k < count; ++k) storage.heap[k] = other.storage.heap[k];
+        }
+    }
+    void take(TCONJUNCTION& other) {
+        count = other.count;
+        firstNegative = other.firstNegative;
+        if (count <= INLINE)
+            for (uint32_t k = 0; k < count; ++k) storage.local[k] = other.storage.local[k];
+        else
+            storage.heap = other.storage.heap;
+        other.count = 0;
+        other.firstNegative = 0;
+    }
+    void release() {
+        if (count > INLINE) std::allocator<L>().deallocate(storage.heap, capacityOf(count));
+        count = 0;
+        firstNegative = 0;
+    }
+
+    uint32_t count = 0;
+    uint32_t firstNegative = 0;
+    union STORAGE {
+        STORAGE() : heap(nullptr) {}
+        L* heap;             // when count > INLINE: capacityOf(count) literals
+        L local[INLINE];     // otherwise
+    } storage;
 };
 
 template <typename A>
@@ -287,8 +435,7 @@ using GPROGRAM = TPROGRAM<GATOM, GLITERAL>;
 // Printers. None prints before the first item or after the last; `sep`
 // goes between items. Ground literals print their atoms, or their numbers
 // under "-satlike" (aggregate atoms excepted); "not " marks negatives.
-void print_list(std::ostream& out, std::vector<GLITERAL>::const_iterator first,
-                std::vector<GLITERAL>::const_iterator last, const char* sep);
+void print_list(std::ostream& out, const GLITERAL* first, const GLITERAL* last, const char* sep);
 // ":~ body. [weight:level]" per weak constraint; a weight prints as the cost
 // line does (2500 as 2.500, 2000 as 2).
 void print_list(std::ostream& out, const std::vector<GWEAKCONSTRAINT>& wcs, const char* sep);

@@ -55,9 +55,15 @@ GATOM GROUNDING::NumberAtom(uint64_t predicate, uint32_t id) {
     PREDICATE_ATOMS& store = atoms[predicate];
     uint32_t g = store.gatom(id);
     if (g == NO_ATOM) {
-        const auto [number, isNew] = GroundAtomsTable.add(predicate, store.args(id), store.getArity());
-        if (isNew && GroundAtomsFrozen) internalError("freeze violation");
-        g = number;
+        if (appendAtoms) {
+            // The store has no number for the atom, so neither has the table.
+            if (GroundAtomsFrozen) internalError("freeze violation");
+            g = GroundAtomsTable.append(predicate, store.args(id), store.getArity());
+        } else {
+            const auto [number, isNew] = GroundAtomsTable.add(predicate, store.args(id), store.getArity());
+            if (isNew && GroundAtomsFrozen) internalError("freeze violation");
+            g = number;
+        }
         store.setGatom(id, g);
         if (gatomOwner.size() <= g) gatomOwner.resize(size_t(g) + 1, ~uint64_t(0));
         gatomOwner[g] = (predicate << 32) | id;

@@ -83,6 +83,7 @@ GROUNDING::GROUNDING(const DEPGRAPH<ATOM>& g, bool print, unsigned variables)
       variableCount(programVariableCount(variables)) {
     // The facts are complete now: they are kept in the flat form from here on.
     EDB.compact();
+    appendAtoms = GroundAtomsTable.size() == 0;
     substitution.assign(variableCount, TERM::null());
     trail.reserve(size_t(variableCount) + 1);
     noUndefined.assign(predicateCount, 1);

@@ -227,6 +227,10 @@ private:
     std::unique_ptr<PREDICATE_STATISTICS> statistics;
     bool haveDelta = false;                  // the join may read Delta (components only)
     std::vector<uint64_t> gatomOwner;        // per ground-atom number: predicate << 32 | id, or ~0
+    // The ground-atom table held no atom when the grounder started: then
+    // every ordinary atom it gets comes from a store that had no number for
+    // it, and NumberAtom appends without a look-up.
+    bool appendAtoms = false;
 
     // Working buffers of the join, reused from clause to clause.
     std::vector<cell> cells;                 // per position

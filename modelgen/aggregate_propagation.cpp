@@ -23,6 +23,7 @@
 // "#min" and "#max" have no value without a true element; an aggregate atom
 // over them is then false. Hence such an atom is certainly true only once an
 // element is true, and certainly false once no element is left at all.
+#include <algorithm>
 #include <climits>
 
 #include "core/aggregate_functions.h"
@@ -31,22 +32,6 @@
 namespace quarn {
 
 namespace {
-
-// The values an aggregate atom admits, [lo, hi]: its guards, a strict one
-// moved inwards by one. In 64 bits, as is all arithmetic on the bounds here.
-struct RANGE {
-    int64_t lo = 0;
-    int64_t hi = 0;
-};
-
-RANGE rangeOf(const AGGREGATEATOM& agg) {
-    RANGE r;
-    r.lo = agg.lowerGuard.isInt() ? agg.lowerGuard.getInt() : INT32_MIN;
-    r.hi = agg.upperGuard.isInt() ? agg.upperGuard.getInt() : INT32_MAX;
-    if (!agg.lowerInclusive) ++r.lo;
-    if (!agg.upperInclusive) --r.hi;
-    return r;
-}
 
 const AGGREGATEATOM& aggregateOf(GATOM g) { return g.getAggregate(); }
 
@@ -71,14 +56,6 @@ bool hasNoValueLeft(const AGGREGATEFUNCTION& f) {
 }
 
 enum class VERDICT { OPEN, CERTAINLY_FALSE, CERTAINLY_TRUE };
-
-// What the bounds say about an aggregate atom with range r.
-VERDICT verdictOf(const AGGREGATEFUNCTION& f, RANGE r) {
-    const int64_t lower = f.lowerBound, upper = f.upperBound;
-    if (r.hi < r.lo || upper < r.lo || r.hi < lower || hasNoValueLeft(f)) return VERDICT::CERTAINLY_FALSE;
-    if (lower >= r.lo && upper <= r.hi && hasTrueElement(f)) return VERDICT::CERTAINLY_TRUE;
-    return VERDICT::OPEN;
-}
 
 // Records the whole mutable state of a function (both bounds and its class
 // fields) on the int undo stack, so that backtracking restores it.
@@ -115,6 +92,56 @@ void recordState(STACK<int>& stack, AGGREGATEFUNCTION& f, int level) {
 
 }  // namespace
 
+namespace {
+
+// The range of a ground aggregate atom (a guard that is not an integer
+// leaves that side open).
+template <typename RANGE>
+RANGE rangeOf(const AGGREGATEATOM& agg) {
+    RANGE r;
+    r.lo = agg.lowerGuard.isInt() ? agg.lowerGuard.getInt() : INT32_MIN;
+    r.hi = agg.upperGuard.isInt() ? agg.upperGuard.getInt() : INT32_MAX;
+    if (!agg.lowerInclusive) ++r.lo;
+    if (!agg.upperInclusive) --r.hi;
+    return r;
+}
+
+// What the bounds say about an aggregate atom with range [lo, hi].
+VERDICT verdictOf(const AGGREGATEFUNCTION& f, int64_t lo, int64_t hi) {
+    const int64_t lower = f.lowerBound, upper = f.upperBound;
+    if (hi < lo || upper < lo || hi < lower || hasNoValueLeft(f)) return VERDICT::CERTAINLY_FALSE;
+    if (lower >= lo && upper <= hi && hasTrueElement(f)) return VERDICT::CERTAINLY_TRUE;
+    return VERDICT::OPEN;
+}
+
+// The function index of an aggregate atom whose function is interned; the
+// size of the table (no index) for one that owns its function.
+uint32_t functionIndexOf(const AGGREGATEATOM& agg) {
+    return agg.ownsFunction() ? AggregateFunctionsTable.size() : agg.functionIndex;
+}
+
+}  // namespace
+
+void MODEL_GENERATOR::RecordAggregateData(GATOM g) {
+    const AGGREGATEATOM& agg = g.getAggregate();
+    if (agg.ownsFunction() || agg.functionIndex >= AggregateFunctionsTable.size()) return;
+    const unsigned c = agg.functionIndex;
+    const AGGREGATEFUNCTION& f = agg.getFunction();
+    for (const AGGREGATE_ELEMENT& e : f.getGroundSet()) {
+        const uint32_t atom = e.atom.getIndex();
+        if (atom >= aggregateOccurrences.size()) continue;
+        auto& list = aggregateOccurrences[atom];
+        const std::pair<unsigned, TERM> entry{c, e.term};
+        if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
+    }
+    if (aggregateAtoms.size() <= c) aggregateAtoms.resize(c + 1);
+    if (aggregateSetDecided.size() < aggregateAtoms.size()) aggregateSetDecided.resize(aggregateAtoms.size(), 0);
+    auto& uses = aggregateAtoms[c];
+    for (const AGGREGATE_USE& u : uses)
+        if (u.atom == g) return;
+    uses.push_back({g, rangeOf<AGGREGATE_RANGE>(agg)});
+}
+
 bool MODEL_GENERATOR::PropagateInAggregate(GATOM const& a, GINTERPRET& I, bool becameTrue) {
     if (wellFoundedFlag) return true;
     for (const std::pair<unsigned, TERM>& occurrence : aggregateOccurrences[a.getIndex()]) {
@@ -122,12 +149,12 @@ bool MODEL_GENERATOR::PropagateInAggregate(GATOM const& a, GINTERPRET& I, bool b
         if (c >= aggregateAtoms.size() || aggregateAtoms[c].empty()) continue;
         AGGREGATEFUNCTION& f = AggregateFunctionsTable.get(c);
         recordState(intStack, f, level);
-        RefreshExtremeBounds(occurrence, I);
+        RefreshExtremeBounds(f, occurrence.second, I);
         f.updateBounds(occurrence.second, becameTrue);
 
-        for (GATOM g : aggregateAtoms[c]) {
-            const uint32_t x = g.getIndex();
-            switch (verdictOf(f, rangeOf(aggregateOf(g)))) {
+        for (const AGGREGATE_USE& use : aggregateAtoms[c]) {
+            const uint32_t x = use.atom.getIndex();
+            switch (verdictOf(f, use.range.lo, use.range.hi)) {
             case VERDICT::CERTAINLY_FALSE:
                 if (isTrueOrMustBeTrueValue(I[x])) return false;
                 if (I[x] == TruthValue::UNDEFINED) makeFalse(x, I);
@@ -143,9 +170,9 @@ bool MODEL_GENERATOR::PropagateInAggregate(GATOM const& a, GINTERPRET& I, bool b
                 break;
             }
             if (I[x] == TruthValue::MUST_BE_TRUE)
-                PropagateMustBeTrueAggregate(g, I);
+                MustBeTrueAggregate(c, f, use.range, I);
             else if (I[x] == TruthValue::FALSE)
-                PropagateFalseAggregate(g, I);
+                FalseAggregate(c, f, use.range, I);
         }
     }
     return true;
@@ -153,34 +180,30 @@ bool MODEL_GENERATOR::PropagateInAggregate(GATOM const& a, GINTERPRET& I, bool b
 
 // "#max" and "#min" keep the extreme over the open elements; when the
 // element that held it is decided, it is looked for again.
-void MODEL_GENERATOR::RefreshExtremeBounds(std::pair<unsigned, TERM> const& occurrence, GINTERPRET& I) {
-    const AGGREGATEFUNCTION& f = AggregateFunctionsTable.get(occurrence.first);
-    const TERM& t = occurrence.second;
+void MODEL_GENERATOR::RefreshExtremeBounds(AGGREGATEFUNCTION& f, const TERM& t, GINTERPRET& I) {
     if (!t.isInt()) return;
-    const GATOM g = aggregateAtoms[occurrence.first].front();
-    if (f.getType() == AGGREGATEFUNCTION::MAX && t.getInt() == f.getMaxUndef())
-        RecomputeMaxBounds(g, I);
-    else if (f.getType() == AGGREGATEFUNCTION::MIN && t.getInt() == f.getMinUndef())
-        RecomputeMinBounds(g, I);
+    if (f.getType() == AGGREGATEFUNCTION::MAX) {
+        if (t.getInt() == f.getMaxUndef()) RecomputeMaxBounds(f, I);
+    } else if (f.getType() == AGGREGATEFUNCTION::MIN) {
+        if (t.getInt() == f.getMinUndef()) RecomputeMinBounds(f, I);
+    }
 }
 
 // The greatest open element becomes the open maximum (none: -2147483648);
 // the greatest true one raises the true maximum. The bounds follow at the
 // next update of the function.
-void MODEL_GENERATOR::RecomputeMaxBounds(GATOM const& g, GINTERPRET& I) {
-    AGGREGATEFUNCTION& f = AggregateFunctionsTable.get(aggregateOf(g).functionIndex);
+void MODEL_GENERATOR::RecomputeMaxBounds(AGGREGATEFUNCTION& f, GINTERPRET& I) {
     f.setMaxUndef(INT32_MIN);
     bool open = false, found = false;
     const AGGREGATESET& set = f.getGroundSet();
     for (size_t i = set.size(); i-- > 0 && !(open && found);) {
         const AGGREGATE_ELEMENT& e = set[i];
         const TruthValue v = I.getValue(e.atom);
-        const int32_t value = e.value;
         if (!open && v == TruthValue::UNDEFINED) {
-            f.setMaxUndef(value);
+            f.setMaxUndef(e.value);
             open = true;
         } else if (!found && isTrueOrMustBeTrueValue(v)) {
-            if (value > f.getMaxTrue()) f.setMaxTrue(value);
+            if (e.value > f.getMaxTrue()) f.setMaxTrue(e.value);
             found = true;
         }
     }
@@ -188,33 +211,43 @@ void MODEL_GENERATOR::RecomputeMaxBounds(GATOM const& g, GINTERPRET& I) {
 
 // The mirror of RecomputeMaxBounds: the least open element (none:
 // 2147483647) and the least true one.
-void MODEL_GENERATOR::RecomputeMinBounds(GATOM const& g, GINTERPRET& I) {
-    AGGREGATEFUNCTION& f = AggregateFunctionsTable.get(aggregateOf(g).functionIndex);
+void MODEL_GENERATOR::RecomputeMinBounds(AGGREGATEFUNCTION& f, GINTERPRET& I) {
     f.setMinUndef(INT32_MAX);
     bool open = false, found = false;
     for (const AGGREGATE_ELEMENT& e : f.getGroundSet()) {
         if (open && found) break;
         const TruthValue v = I.getValue(e.atom);
-        const int32_t value = e.value;
         if (!open && v == TruthValue::UNDEFINED) {
-            f.setMinUndef(value);
+            f.setMinUndef(e.value);
             open = true;
         } else if (!found && isTrueOrMustBeTrueValue(v)) {
-            if (value < f.getMinTrue()) f.setMinTrue(value);
+            if (e.value < f.getMinTrue()) f.setMinTrue(e.value);
             found = true;
         }
     }
 }
 
-// The aggregate atom g must be true: elements that would take its value out
-// of range are made false, elements without which it cannot reach its range
-// are made must-be-true.
 void MODEL_GENERATOR::PropagateMustBeTrueAggregate(GATOM const& g, GINTERPRET& I) {
     if (wellFoundedFlag || I.isTrue(g)) return;
     const AGGREGATEATOM& agg = aggregateOf(g);
-    const AGGREGATEFUNCTION& f = agg.getFunction();
+    MustBeTrueAggregate(functionIndexOf(agg), agg.getFunction(), rangeOf<AGGREGATE_RANGE>(agg), I);
+}
+
+void MODEL_GENERATOR::PropagateFalseAggregate(GATOM const& g, GINTERPRET& I) {
+    if (wellFoundedFlag) return;
+    const AGGREGATEATOM& agg = aggregateOf(g);
+    FalseAggregate(functionIndexOf(agg), agg.getFunction(), rangeOf<AGGREGATE_RANGE>(agg), I);
+}
+
+// A must-be-true aggregate atom: elements that would take its value out of
+// range are made false, elements without which it cannot reach its range
+// are made must-be-true. Every step below acts on undefined elements only,
+// so a set without any is left at once; a walk that decides every
+// undefined element marks the set so.
+void MODEL_GENERATOR::MustBeTrueAggregate(uint32_t c, const AGGREGATEFUNCTION& f, AGGREGATE_RANGE r,
+                                          GINTERPRET& I) {
+    if (setDecided(c)) return;
     const AGGREGATESET& set = f.getGroundSet();
-    const RANGE r = rangeOf(agg);
     const int64_t lower = f.lowerBound, upper = f.upperBound;
     // An upper bound clamped at the top no longer tells what is left
     // without one element.
@@ -225,13 +258,16 @@ void MODEL_GENERATOR::PropagateMustBeTrueAggregate(GATOM const& g, GINTERPRET& I
         if (lower == r.hi) {
             for (const AGGREGATE_ELEMENT& e : set)
                 if (I.isUndefined(e.atom)) makeFalse(e.atom.getIndex(), I);
+            markSetDecided(c);
         } else if (upper == r.lo) {
             for (const AGGREGATE_ELEMENT& e : set)
                 if (I.isUndefined(e.atom)) makeMustBeTrue(e.atom.getIndex(), I);
+            markSetDecided(c);
         }
         break;
-    case AGGREGATEFUNCTION::SUM:
-        for (size_t i = set.size(); i-- > 0;) {
+    case AGGREGATEFUNCTION::SUM: {
+        size_t i = set.size();
+        while (i-- > 0) {
             const AGGREGATE_ELEMENT& e = set[i];
             if (!I.isUndefined(e.atom)) continue;
             const int64_t v = valueOf(e);
@@ -242,9 +278,12 @@ void MODEL_GENERATOR::PropagateMustBeTrueAggregate(GATOM const& g, GINTERPRET& I
             else
                 makeMustBeTrue(e.atom.getIndex(), I);
         }
+        if (i == size_t(-1)) markSetDecided(c);
         break;
-    case AGGREGATEFUNCTION::TIMES:
-        for (size_t i = set.size(); i-- > 0;) {
+    }
+    case AGGREGATEFUNCTION::TIMES: {
+        size_t i = set.size();
+        while (i-- > 0) {
             const AGGREGATE_ELEMENT& e = set[i];
             if (!I.isUndefined(e.atom)) continue;
             const int64_t v = valueOf(e);
@@ -255,7 +294,9 @@ void MODEL_GENERATOR::PropagateMustBeTrueAggregate(GATOM const& g, GINTERPRET& I
             else
                 makeMustBeTrue(e.atom.getIndex(), I);
         }
+        if (i == size_t(-1)) markSetDecided(c);
         break;
+    }
     case AGGREGATEFUNCTION::MAX: {
         // A true element in range (possibly one true since instantiation,
         // which the set does not hold) already gives the value.
@@ -291,13 +332,11 @@ void MODEL_GENERATOR::PropagateMustBeTrueAggregate(GATOM const& g, GINTERPRET& I
     }
 }
 
-// The aggregate atom g is false: its value must stay out of range.
-void MODEL_GENERATOR::PropagateFalseAggregate(GATOM const& g, GINTERPRET& I) {
-    if (wellFoundedFlag) return;
-    const AGGREGATEATOM& agg = aggregateOf(g);
-    const AGGREGATEFUNCTION& f = agg.getFunction();
+// A false aggregate atom: its value must stay out of range. As above, only
+// undefined elements are acted on.
+void MODEL_GENERATOR::FalseAggregate(uint32_t c, const AGGREGATEFUNCTION& f, AGGREGATE_RANGE r, GINTERPRET& I) {
+    if (setDecided(c)) return;
     const AGGREGATESET& set = f.getGroundSet();
-    const RANGE r = rangeOf(agg);
     const int64_t lower = f.lowerBound, upper = f.upperBound;
     const bool upperClamped = f.upperBound == INT32_MAX;
 
@@ -307,17 +346,19 @@ void MODEL_GENERATOR::PropagateFalseAggregate(GATOM const& g, GINTERPRET& I) {
             // Only the count above the range is left: every element.
             for (const AGGREGATE_ELEMENT& e : set)
                 if (I.isUndefined(e.atom)) makeMustBeTrue(e.atom.getIndex(), I);
+            markSetDecided(c);
         } else if (r.hi >= upper && r.lo == lower + 1) {
             // Only the count below the range is left: no further element.
             for (const AGGREGATE_ELEMENT& e : set)
                 if (I.isUndefined(e.atom)) makeFalse(e.atom.getIndex(), I);
+            markSetDecided(c);
         }
         break;
     case AGGREGATEFUNCTION::MAX:
-        PropagateFalseMax(g, I);
+        FalseMax(f, r, I);
         break;
     case AGGREGATEFUNCTION::MIN: {
-        if (verdictOf(f, r) != VERDICT::OPEN) break;
+        if (verdictOf(f, r.lo, r.hi) != VERDICT::OPEN) break;
         bool someTrue = false;
         for (const AGGREGATE_ELEMENT& e : set)
             if (I.isTrue(e.atom)) {
@@ -351,8 +392,9 @@ void MODEL_GENERATOR::PropagateFalseAggregate(GATOM const& g, GINTERPRET& I) {
         if (!trueBelow && open == 1) makeMustBeTrue(only->atom.getIndex(), I);
         break;
     }
-    case AGGREGATEFUNCTION::SUM:
-        for (size_t i = set.size(); i-- > 0;) {
+    case AGGREGATEFUNCTION::SUM: {
+        size_t i = set.size();
+        while (i-- > 0) {
             const AGGREGATE_ELEMENT& e = set[i];
             if (!I.isUndefined(e.atom)) continue;
             const int64_t v = valueOf(e);
@@ -363,9 +405,12 @@ void MODEL_GENERATOR::PropagateFalseAggregate(GATOM const& g, GINTERPRET& I) {
             if (lower < r.lo || upperClamped || r.hi < upper - v) break;
             makeMustBeTrue(e.atom.getIndex(), I);
         }
+        if (i == size_t(-1)) markSetDecided(c);
         break;
-    case AGGREGATEFUNCTION::TIMES:
-        for (size_t i = set.size(); i-- > 0;) {
+    }
+    case AGGREGATEFUNCTION::TIMES: {
+        size_t i = set.size();
+        while (i-- > 0) {
             const AGGREGATE_ELEMENT& e = set[i];
             if (!I.isUndefined(e.atom)) continue;
             const int64_t v = valueOf(e);
@@ -376,7 +421,9 @@ void MODEL_GENERATOR::PropagateFalseAggregate(GATOM const& g, GINTERPRET& I) {
             if (v < 1 || lower < r.lo || upperClamped || r.hi < upper / v) break;
             makeMustBeTrue(e.atom.getIndex(), I);
         }
+        if (i == size_t(-1)) markSetDecided(c);
         break;
+    }
     default:
         break;
     }
@@ -384,11 +431,8 @@ void MODEL_GENERATOR::PropagateFalseAggregate(GATOM const& g, GINTERPRET& I) {
 
 // A false "#max" atom: with a true element the maximum exists, so it must
 // lie above or below the range.
-void MODEL_GENERATOR::PropagateFalseMax(GATOM const& g, GINTERPRET& I) {
-    const AGGREGATEATOM& agg = aggregateOf(g);
-    const AGGREGATEFUNCTION& f = agg.getFunction();
+void MODEL_GENERATOR::FalseMax(const AGGREGATEFUNCTION& f, AGGREGATE_RANGE r, GINTERPRET& I) {
     const AGGREGATESET& set = f.getGroundSet();
-    const RANGE r = rangeOf(agg);
     const int64_t lower = f.lowerBound, upper = f.upperBound, maxTrue = f.getMaxTrue();
 
     bool someTrue = false;

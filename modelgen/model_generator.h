@@ -47,6 +47,7 @@ namespace quarn {
 template <typename A>
 class DEPGRAPH;
 class MODEL_GENERATOR;
+class AGGREGATEFUNCTION;
 
 // Both callbacks: the generator (null when no search ran), the atoms true
 // after instantiation, and the interpretation holding the answer set (null
@@ -517,11 +518,6 @@ public:
     bool PropagateInAggregate(GATOM const& a, GINTERPRET& I, bool becameTrue);
     void PropagateMustBeTrueAggregate(GATOM const& a, GINTERPRET& I);
     void PropagateFalseAggregate(GATOM const& a, GINTERPRET& I);
-    void PropagateFalseMax(GATOM const& a, GINTERPRET& I);
-    // Occurrence: (function index, element term) of an element atom.
-    void RefreshExtremeBounds(std::pair<unsigned, TERM> const& occurrence, GINTERPRET& I);
-    void RecomputeMinBounds(GATOM const& a, GINTERPRET& I);
-    void RecomputeMaxBounds(GATOM const& a, GINTERPRET& I);
 
     // ---- Unfounded sets (unfounded.cpp) ---------------------------------------------
     void QueueComponentForGUS(unsigned component);
@@ -533,6 +529,40 @@ public:
     void SpreadGUSSupport(unsigned component);
 
 private:
+    // ---- Helpers of aggregate propagation (aggregate_propagation.cpp) -------------
+    // The values an aggregate atom admits, [lo, hi]: its guards, a strict
+    // one moved inwards by one; in 64 bits, as all arithmetic on bounds.
+    struct AGGREGATE_RANGE {
+        int64_t lo = 0;
+        int64_t hi = 0;
+    };
+    // An aggregate atom in its function's list.
+    struct AGGREGATE_USE {
+        GATOM atom;
+        AGGREGATE_RANGE range;
+    };
+    // Lists the aggregate atom with its function and the function's elements
+    // with their atoms (once each).
+    void RecordAggregateData(GATOM g);
+    // What a must-be-true / false aggregate atom over function c (the
+    // function f, whose set is set) with range r forces on the elements.
+    void MustBeTrueAggregate(uint32_t c, const AGGREGATEFUNCTION& f, AGGREGATE_RANGE r, GINTERPRET& I);
+    void FalseAggregate(uint32_t c, const AGGREGATEFUNCTION& f, AGGREGATE_RANGE r, GINTERPRET& I);
+    void FalseMax(const AGGREGATEFUNCTION& f, AGGREGATE_RANGE r, GINTERPRET& I);
+    // "#max" / "#min": the extremes looked for again after the element of
+    // value v was decided.
+    void RefreshExtremeBounds(AGGREGATEFUNCTION& f, const TERM& element, GINTERPRET& I);
+    void RecomputeMinBounds(AGGREGATEFUNCTION& f, GINTERPRET& I);
+    void RecomputeMaxBounds(AGGREGATEFUNCTION& f, GINTERPRET& I);
+    // Function c's set has no undefined element atom (an index outside the
+    // list: not known).
+    bool setDecided(uint32_t c) const { return c < aggregateSetDecided.size() && aggregateSetDecided[c]; }
+    void markSetDecided(uint32_t c) {
+        if (c >= aggregateSetDecided.size() || aggregateSetDecided[c]) return;
+        intStack.record(&aggregateSetDecided[c], level);
+        aggregateSetDecided[c] = 1;
+    }
+
     // ---- Helpers of the propagation steps (propagate.cpp) -------------------------
     // Sets a value (trail, must-be-true count) and queues it.
     void assign(uint32_t a, TruthValue v, GINTERPRET& I) {
@@ -620,9 +650,13 @@ private:
     POSITIONS positiveWeakOccurrences, negativeWeakOccurrences;
     std::vector<unsigned> potentialSupport;  // per atom, [0, GroundAtomCount)
     // Per atom: (function index, element term) of every aggregate set that
-    // holds it; per aggregate function: its aggregate atoms.
+    // holds it; per aggregate function: its aggregate atoms, each with the
+    // values its guards admit; per aggregate function: 1 while every
+    // element atom of its set is decided (recorded on intStack, so
+    // backtracking takes it back).
     std::vector<std::vector<std::pair<unsigned, TERM>>> aggregateOccurrences;
-    std::vector<std::vector<GATOM>> aggregateAtoms;  // [0, aggregateCount)
+    std::vector<std::vector<AGGREGATE_USE>> aggregateAtoms;  // [0, aggregateCount)
+    std::vector<int> aggregateSetDecided;                    // [0, aggregateCount)
     // Heuristic scratch data, per atom, and the atoms a refill touched in
     // it (each once, marked in scratchMarked) so that clearing it does not
     // sweep every atom; scoredAtoms: the refill's scored atoms, ascending.

@@ -143,6 +143,7 @@ bool MODEL_GENERATOR::InitDataStructures(GINTERPRET& I) {
     potentialSupport.assign(n, 0);
     if (aggregateOccurrences.size() < n) aggregateOccurrences.resize(n);
     if (aggregateAtoms.size() < aggregateCount) aggregateAtoms.resize(aggregateCount);
+    aggregateSetDecided.assign(aggregateAtoms.size(), 0);
     handledPositive.assign(n, false);
     handledNegative.assign(n, false);
     positiveScores.assign(n, 0);
@@ -171,30 +172,6 @@ bool MODEL_GENERATOR::InitDataStructures(GINTERPRET& I) {
     InitWeakConstraints(I);
     return true;
 }
-
-namespace {
-
-// Records (function, element) for every element of the aggregate atom's
-// ground set, and the atom in its function's list.
-void recordAggregateData(GATOM g, std::vector<std::vector<std::pair<unsigned, TERM>>>& occurrences,
-                         std::vector<std::vector<GATOM>>& atomsOfFunction) {
-    const AGGREGATEATOM& agg = g.getAggregate();
-    if (agg.ownsFunction() || agg.functionIndex >= AggregateFunctionsTable.size()) return;
-    const unsigned c = agg.functionIndex;
-    const AGGREGATEFUNCTION& f = agg.getFunction();
-    for (const AGGREGATE_ELEMENT& e : f.getGroundSet()) {
-        const uint32_t atom = e.atom.getIndex();
-        if (atom >= occurrences.size()) continue;
-        auto& list = occurrences[atom];
-        const std::pair<unsigned, TERM> entry{c, e.term};
-        if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
-    }
-    if (atomsOfFunction.size() <= c) atomsOfFunction.resize(c + 1);
-    auto& atoms = atomsOfFunction[c];
-    if (std::find(atoms.begin(), atoms.end(), g) == atoms.end()) atoms.push_back(g);
-}
-
-}  // namespace
 
 bool MODEL_GENERATOR::InitRules(GINTERPRET& I) {
     for (GRULE& r : *rules) {
@@ -233,7 +210,7 @@ bool MODEL_GENERATOR::InitRules(GINTERPRET& I) {
         if (const GCONJUNCTION* body = r.getBody()) {
             for (auto it = body->pos_begin(); it != body->pos_end(); ++it) {
                 const GATOM b = it->getAtom();
-                if (isAggregateAtom[b.getIndex()]) recordAggregateData(b, aggregateOccurrences, aggregateAtoms);
+                if (isAggregateAtom[b.getIndex()]) RecordAggregateData(b);
                 switch (I[b.getIndex()]) {
                 case TruthValue::UNDEFINED:
                     ++r.undefinedPositiveBody;
@@ -253,7 +230,7 @@ bool MODEL_GENERATOR::InitRules(GINTERPRET& I) {
             }
             for (auto it = body->neg_begin(); it != body->neg_end(); ++it) {
                 const GATOM b = it->getAtom();
-                if (isAggregateAtom[b.getIndex()]) recordAggregateData(b, aggregateOccurrences, aggregateAtoms);
+                if (isAggregateAtom[b.getIndex()]) RecordAggregateData(b);
                 switch (I[b.getIndex()]) {
                 case TruthValue::UNDEFINED:
                     ++r.undefinedNegativeBody;
@@ -303,14 +280,14 @@ bool initClause(C& c, const GINTERPRET& I, const std::vector<char>& isAggregateA
 }  // namespace
 
 bool MODEL_GENERATOR::InitConstraints(GINTERPRET& I) {
-    auto aggregateData = [this](GATOM g) { recordAggregateData(g, aggregateOccurrences, aggregateAtoms); };
+    auto aggregateData = [this](GATOM g) { RecordAggregateData(g); };
     for (GCONSTRAINT& c : *constraints)
         if (!initClause(c, I, isAggregateAtom, aggregateData)) return false;
     return true;
 }
 
 void MODEL_GENERATOR::InitWeakConstraints(GINTERPRET& I) {
-    auto aggregateData = [this](GATOM g) { recordAggregateData(g, aggregateOccurrences, aggregateAtoms); };
+    auto aggregateData = [this](GATOM g) { RecordAggregateData(g); };
     for (size_t w = 0; w < weakConstraints->size(); ++w)
         if (!initClause((*weakConstraints)[w], I, isAggregateAtom, aggregateData))
             I.addCost(weakLevel[w], weakWeight[w]);
@@ -330,6 +307,7 @@ void MODEL_GENERATOR::ClearOccurrenceLists() {
     potentialSupport.clear();
     aggregateOccurrences.clear();
     aggregateAtoms.clear();
+    aggregateSetDecided.clear();
 }
 
 void MODEL_GENERATOR::Cleanup() {

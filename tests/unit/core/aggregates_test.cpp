@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -396,6 +398,71 @@ TEST(AggregateTablesDeathTest, IndexOutsideATableIsAnInternalError) {
             f->releaseGroundSet();
             f->setGroundSetIndex(AggregateSetsTable.size() + 5);
             f->finishBounds();
+        },
+        testing::ExitedWithCode(99), "An internal error occurred");
+}
+
+// ---- Ground sets ------------------------------------------------------------
+
+// Element sequences with repeats, out of order and mixed kinds (integers,
+// negative ones, constants), built both ways the set is filled; the order,
+// the duplicates dropped and the interning must be those of an ordered set
+// of (term, atom) pairs.
+TEST(AggregateSet, BothWaysOfFillingGiveTheOrderedSetOfDistinctElements) {
+    std::vector<GATOM> atoms;
+    for (int i = 0; i < 6; ++i) atoms.push_back(elementAtom());
+    const std::vector<TERM> terms = {TERM::integer(3),  TERM::integer(-2), TERM::integer(0), TERM::integer(3),
+                                     TERM::constant("b"), TERM::constant("a"), TERM::integer(17)};
+    struct LESS {
+        bool operator()(const std::pair<TERM, uint32_t>& a, const std::pair<TERM, uint32_t>& b) const {
+            if (int c = compare(a.first, b.first)) return c < 0;
+            return a.second < b.second;
+        }
+    };
+    std::mt19937 rnd(7);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        // Rounds 0 and 1: already in order, and in order with repeats.
+        std::vector<AGGREGATE_ELEMENT> input;
+        const int n = round < 2 ? 8 : int(rnd() % 12);
+        for (int i = 0; i < n; ++i) {
+            const TERM t = round < 2 ? TERM::integer(i / (round + 1)) : terms[rnd() % terms.size()];
+            input.push_back({t, atoms[round < 2 ? 0 : rnd() % atoms.size()]});
+        }
+        std::set<std::pair<TERM, uint32_t>, LESS> oracle;
+        AGGREGATESET inserted, appended;
+        for (const AGGREGATE_ELEMENT& e : input) {
+            oracle.insert({e.term, e.atom.getIndex()});
+            inserted.insert(e);
+            appended.append(e);
+        }
+        appended.finish();
+        ASSERT_TRUE(appended.isFinished());
+        ASSERT_EQ(inserted, appended);
+        ASSERT_EQ(appended.size(), oracle.size());
+        size_t i = 0;
+        for (const auto& [term, atom] : oracle) {
+            EXPECT_EQ(appended[i].term, term);
+            EXPECT_EQ(appended[i].atom.getIndex(), atom);
+            EXPECT_EQ(appended[i].value, term.isInt() ? term.getInt() : 0);
+            ++i;
+        }
+        // The same elements in another order intern as the same set.
+        AGGREGATESET reversed;
+        for (size_t k = input.size(); k-- > 0;) reversed.append(input[k]);
+        reversed.finish();
+        const uint32_t index = AggregateSetsTable.add(appended).first;
+        EXPECT_EQ(AggregateSetsTable.add(reversed), std::make_pair(index, false));
+    }
+}
+
+TEST(AggregateSetDeathTest, AnUnfinishedSetIsNotInterned) {
+    EXPECT_EXIT(
+        {
+            AGGREGATESET set;
+            set.append({TERM::integer(2), elementAtom()});
+            set.append({TERM::integer(1), elementAtom()});
+            AggregateSetsTable.add(set);
         },
         testing::ExitedWithCode(99), "An internal error occurred");
 }

@@ -104,3 +104,37 @@ TEST(GAtomSet, ByteOrder) {
     copy.remove(x);
     EXPECT_FALSE(copy == t);
 }
+
+// Atoms appended without a look-up are found afterwards under the numbers
+// they got, whether the index is first brought up to date by a find or by
+// an add, and also when appending and adding alternate while it grows.
+TEST(GroundAtoms, AppendedAtomsAreFoundUnderTheirNumbers) {
+    GROUNDATOMSTABLE table;
+    const uint64_t p = ATOM("ap_p", {c("x"), c("y")}, PREDICATE_NAMES::UNKNOWN).getPredIndex();
+    const uint64_t q = ATOM("ap_q", PREDICATE_NAMES::UNKNOWN).getPredIndex();
+    std::vector<std::vector<PACKED_TERM>> tuples;
+    std::vector<uint32_t> numbers;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 700; ++i) {
+            tuples.push_back({pack(TERM::integer(round)), pack(TERM::integer(i))});
+            numbers.push_back(round == 1 && i % 3 == 0 ? table.add(p, tuples.back().data(), 2).first
+                                                       : table.append(p, tuples.back().data(), 2));
+            EXPECT_EQ(numbers.back(), numbers.size() - 1);
+        }
+        // Round 0 is brought into the index by a find, round 1 by its adds,
+        // round 2 by the add of an atom of another predicate.
+        if (round == 0) {
+            EXPECT_EQ(table.find(ATOM(p, {TERM::integer(0), TERM::integer(5)})), std::make_pair(5u, true));
+        }
+        if (round == 2) {
+            EXPECT_EQ(table.add(q, nullptr, 0), std::make_pair(uint32_t(numbers.size()), true));
+        }
+    }
+    for (size_t k = 0; k < tuples.size(); ++k) {
+        EXPECT_EQ(table.add(p, tuples[k].data(), 2), std::make_pair(numbers[k], false));
+        EXPECT_EQ(table.getArity(numbers[k]), 2u);
+        EXPECT_EQ(table.getArgs(numbers[k])[1], tuples[k][1]);
+    }
+    EXPECT_EQ(table.find(ATOM(p, {TERM::integer(3), TERM::integer(0)})).second, false);
+    EXPECT_EQ(table.size(), tuples.size() + 1);
+}

@@ -1,6 +1,8 @@
 // Literals, conjunctions, rules, constraints and their printers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 
 #include "core/rule.h"
@@ -34,6 +36,63 @@ TEST(Conjunction, PositivesBeforeNegativesInOrderOfAdding) {
     for (size_t i = 0; i < c.size(); ++i) EXPECT_EQ(c[i].isNegative(), i >= c.getFirstNegative());
     c.remove(0);
     EXPECT_EQ(c.getFirstNegative(), 51u);
+}
+
+// The ground body keeps short bodies inline and longer ones on the heap:
+// random sequences of adds, removes, copies and moves, checked after every
+// step against a plain list kept by the same rules (positives in order of
+// adding, then negatives in order of adding).
+TEST(Conjunction, GroundBodyAgreesWithAPlainListUnderRandomEdits) {
+    std::vector<GATOM> pool;
+    for (int i = 0; i < 8; ++i) pool.emplace_back(atom(("gb_" + std::to_string(i)).c_str()));
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        std::mt19937 rnd(seed);
+        GCONJUNCTION body;
+        std::vector<GLITERAL> pos, neg;
+        const int steps = 1 + int(rnd() % 80);
+        for (int step = 0; step < steps; ++step) {
+            const GLITERAL l(pool[rnd() % pool.size()], rnd() % 2 == 0);
+            switch (rnd() % 7) {
+            case 0: case 1: case 2:
+                body.add(l);
+                (l.isNegative() ? neg : pos).push_back(l);
+                break;
+            case 3: {
+                body.addUnique(l);
+                auto& side = l.isNegative() ? neg : pos;
+                if (std::find(side.begin(), side.end(), l) == side.end()) side.push_back(l);
+                break;
+            }
+            case 4:
+                if (!body.empty()) {
+                    const size_t i = rnd() % body.size();
+                    body.remove(i);
+                    if (i < pos.size()) pos.erase(pos.begin() + long(i));
+                    else neg.erase(neg.begin() + long(i - pos.size()));
+                }
+                break;
+            case 5: {
+                GCONJUNCTION copy(body);
+                GCONJUNCTION other;
+                other.add(l);
+                other = copy;
+                body = std::move(other);
+                break;
+            }
+            default: {
+                GCONJUNCTION moved(std::move(body));
+                body = moved;
+                break;
+            }
+            }
+            std::vector<GLITERAL> expected = pos;
+            expected.insert(expected.end(), neg.begin(), neg.end());
+            ASSERT_EQ(body.size(), expected.size()) << "seed " << seed;
+            ASSERT_EQ(body.getFirstNegative(), pos.size()) << "seed " << seed;
+            ASSERT_TRUE(std::equal(body.begin(), body.end(), expected.begin())) << "seed " << seed;
+            for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(body[i], expected[i]);
+        }
+    }
 }
 
 TEST(Conjunction, AddUniqueLooksInTheSameSignOnly) {
@@ -112,7 +171,7 @@ TEST(GroundLiteralPrinting, Range) {
     GATOM a(atom("gl_a")), b(atom("gl_b"));
     std::vector<GLITERAL> lits = {GLITERAL(a, false), GLITERAL(b, true)};
     std::ostringstream out;
-    print_list(out, lits.begin(), lits.end(), ", ");
+    print_list(out, lits.data(), lits.data() + lits.size(), ", ");
     EXPECT_EQ(out.str(), "gl_a, not gl_b");
 }
 
