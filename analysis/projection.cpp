@@ -31,9 +31,8 @@ void projectionArgumentName(std::string& name, unsigned position, unsigned previ
 // One numbered body literal of the element being rewritten.
 struct NUMBERED {
     size_t bodyIndex = 0;            // position in the former body
-    bool aggregate = false;          // an aggregate (ordinary numbering, empty row)
+    bool aggregate = false;          // an aggregate (ordinary numbering)
     bool rewritten = false;          // replaced (ordinary) or absorbed (built-in)
-    std::vector<unsigned> row;       // per variable: 1-based last position, 0 absent
 };
 
 // The rewriting of one rule or constraint: its head (none for a
@@ -111,6 +110,8 @@ private:
         const unsigned n = variableCount();
         status.assign(n, 0);
         lastLiteral.assign(n, 0);
+        seenIn.assign(n, 0);
+        row.assign(n, 0);
         if (head)
             for (const ATOM& a : *head)
                 for (const TERM& t : a.getParams()) {
@@ -125,8 +126,7 @@ private:
                     NUMBERED lit;
                     lit.bodyIndex = i;
                     lit.aggregate = true;
-                    lit.row.assign(n, 0);
-                    ordinary.push_back(std::move(lit));
+                    ordinary.push_back(lit);
                 }
                 const AGGREGATEATOM& agg = a.getAggregate();
                 setShared(agg.lowerGuard);
@@ -147,29 +147,24 @@ private:
             if (a.isBuiltin()) {
                 NUMBERED lit;
                 lit.bodyIndex = i;
-                lit.row.assign(n, 0);
-                const std::vector<TERM>& args = a.getParams();
-                for (size_t p = 0; p < args.size(); ++p)
-                    if (args[p].isVar()) {
-                        lit.row[args[p].getIndex()] = unsigned(p + 1);
-                        setShared(args[p]);
-                    }
-                builtins.push_back(std::move(lit));
+                for (const TERM& t : a.getParams())
+                    if (t.isVar()) setShared(t);
+                builtins.push_back(lit);
             } else if (!l.isNegative()) {
                 NUMBERED lit;
                 lit.bodyIndex = i;
-                lit.row.assign(n, 0);
-                const std::vector<TERM>& args = a.getParams();
-                for (size_t p = 0; p < args.size(); ++p) {
-                    if (!args[p].isVar()) continue;
-                    const uint64_t v = args[p].getIndex();
-                    if (lit.row[v] == 0) {
+                // Each variable counts once per literal.
+                const unsigned number = unsigned(ordinary.size());
+                for (const TERM& t : a.getParams()) {
+                    if (!t.isVar()) continue;
+                    const uint64_t v = t.getIndex();
+                    if (seenIn[v] != number + 1) {
+                        seenIn[v] = number + 1;
                         ++status[v];
-                        lastLiteral[v] = unsigned(ordinary.size());
+                        lastLiteral[v] = number;
                     }
-                    lit.row[v] = unsigned(p + 1);
                 }
-                ordinary.push_back(std::move(lit));
+                ordinary.push_back(lit);
             } else {
                 for (const TERM& t : a.getParams()) setShared(t);
             }
@@ -179,24 +174,38 @@ private:
 
     bool projectable(TERM t) const { return t.isVar() && status[t.getIndex()] == 1; }
 
-    // Whether every variable of built-in B occurs in the ordinary literal L.
-    bool absorbs(const NUMBERED& L, const NUMBERED& B) const {
+    // The row of the ordinary literal L: per variable its 1-based last
+    // position in L. Loaded for one literal at a time and cleared after, so
+    // the table stays one entry per variable, whatever the body's length.
+    void loadRow(const NUMBERED& L) {
+        const std::vector<TERM>& args = body[L.bodyIndex].getAtom().getParams();
+        for (size_t p = 0; p < args.size(); ++p)
+            if (args[p].isVar()) row[args[p].getIndex()] = unsigned(p + 1);
+    }
+    void clearRow(const NUMBERED& L) {
+        for (const TERM& t : body[L.bodyIndex].getAtom().getParams())
+            if (t.isVar()) row[t.getIndex()] = 0;
+    }
+
+    // Whether every variable of built-in B occurs in the ordinary literal L,
+    // whose row is loaded.
+    bool absorbs(const NUMBERED& B) const {
         for (const TERM& t : body[B.bodyIndex].getAtom().getParams())
-            if (t.isVar() && L.row[t.getIndex()] == 0) return false;
+            if (t.isVar() && row[t.getIndex()] == 0) return false;
         return true;
     }
 
     // Appends the built-in's part of an auxiliary name: "_" when negated,
-    // its name, and per argument the variable's last position in L or the
-    // pattern of the value.
-    void builtinPattern(std::string& name, const NUMBERED& L, const NUMBERED& B) const {
+    // its name, and per argument the variable's last position in L (whose
+    // row is loaded) or the pattern of the value.
+    void builtinPattern(std::string& name, const NUMBERED& B) const {
         const LITERAL& b = body[B.bodyIndex];
         if (b.isNegative()) name += '_';
         name += b.getAtom().getName();
         const std::vector<TERM>& args = b.getAtom().getParams();
         for (size_t q = 0; q < args.size(); ++q) {
             if (args[q].isVar()) {
-                name += ',' + std::to_string(L.row[args[q].getIndex()]);
+                name += ',' + std::to_string(row[args[q].getIndex()]);
             } else {
                 name += ",[";
                 projectionTermPattern(name, unsigned(q + 1), args[q]);
@@ -236,7 +245,6 @@ private:
             std::string name = "\"_";
             name += atom.getName();
             std::vector<TERM> args;
-            std::fill(previous.begin(), previous.end(), 0);
             const std::vector<TERM>& params = atom.getParams();
             for (size_t i = 0; i < params.size(); ++i) {
                 const TERM t = params[i];
@@ -257,13 +265,17 @@ private:
                 }
                 prev = p;
             }
+            for (const TERM& t : params)
+                if (t.isVar()) previous[t.getIndex()] = 0;
             std::vector<size_t> absorbed;
+            loadRow(L);
             for (NUMBERED& B : builtins) {
-                if (!absorbs(L, B)) continue;
-                builtinPattern(name, L, B);
+                if (!absorbs(B)) continue;
+                builtinPattern(name, B);
                 absorbed.push_back(B.bodyIndex);
                 B.rewritten = true;
             }
+            clearRow(L);
             name += '"';
             makeAuxiliary(name, std::move(args), L, absorbed);
         }
@@ -308,13 +320,15 @@ private:
             name += atom.getName();
             const std::string own = ownPattern(atom);
             std::vector<size_t> absorbed;
+            loadRow(L);
             for (NUMBERED& B : builtins) {
-                if (!absorbs(L, B)) continue;
+                if (!absorbs(B)) continue;
                 name += own;
-                builtinPattern(name, L, B);
+                builtinPattern(name, B);
                 absorbed.push_back(B.bodyIndex);
                 B.rewritten = true;
             }
+            clearRow(L);
             if (absorbed.empty()) continue;
             L.rewritten = true;
             name += '"';
@@ -328,6 +342,8 @@ private:
 
     std::vector<unsigned> status;       // per variable: ordinary literals holding it, >= 2 when shared
     std::vector<unsigned> lastLiteral;  // per variable: number of the last ordinary literal holding it
+    std::vector<unsigned> seenIn;       // per variable: 1 + number of the last ordinary literal that counted it
+    std::vector<unsigned> row;          // per variable: its last position in the loaded literal (loadRow), 0
     std::vector<NUMBERED> ordinary;     // ordinary positive literals and positive aggregates, in body order
     std::vector<NUMBERED> builtins;     // built-in literals, in body order
     std::vector<ATOM> auxiliary;        // the auxiliary atoms, in the order made

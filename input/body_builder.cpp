@@ -7,7 +7,14 @@ namespace quarn {
 BODY_BUILDER::BODY_BUILDER() : seen(16, KeyHash{this}, KeyEqual{this}) {}
 
 size_t BODY_BUILDER::KeyHash::operator()(const Key& k) const {
-    return ATOM_hasher{}(builder->at(k).getAtom()) * 2 + (k.negative ? 1 : 0);
+    const ATOM& atom = builder->at(k).getAtom();
+    // The atom hash leaves variables out: the atoms of a long body that
+    // differ only in their variables would all fall into one bucket.
+    uint64_t h = ATOM_hasher{}(atom);
+    if (!atom.isAggregate())
+        for (const TERM& t : atom.getParams())
+            if (t.isVar()) h = (h ^ (t.getIndex() + 1)) * 0x9E3779B97F4A7C15ULL;
+    return size_t(h * 2 + (k.negative ? 1 : 0));
 }
 
 bool BODY_BUILDER::KeyEqual::operator()(const Key& a, const Key& b) const {

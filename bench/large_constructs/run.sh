@@ -1,8 +1,9 @@
 #!/bin/bash
-# Large single constructs: a long rule body (ground and with a variable), one
-# wide disjunctive head and one long token, each at several sizes. Prints
-# wall time, peak memory and the exit status of a run for the first answer
-# set, so growth faster than linear shows in the rows of a family.
+# Large single constructs: a long rule body (ground, with one variable, with
+# a chain of variables, with comparisons), one wide disjunctive head and one
+# long token, each at several sizes. Prints wall time, peak memory and the
+# exit status of a run for the first answer set, so growth faster than
+# linear shows in the rows of a family.
 #
 #   bench/large_constructs/run.sh [quick|full]
 #
@@ -16,17 +17,20 @@ bench_setup "${1:-}" 120
 bench_need_binary
 
 if [ "$mode" = full ]; then
-  sizes_body="10000 30000 100000 300000"; sizes_var="2000 5000 10000 20000"
+  sizes_body="10000 30000 100000 300000"; sizes_var="1000 10000 30000 100000"
+  sizes_chain="3000 10000 30000 100000"; sizes_cmp="1000 3000 10000 30000"
   sizes_head="1000 3000 10000 30000"; sizes_token="1000000 4000000 16000000 64000000"
 else
-  sizes_body="10000 30000 100000"; sizes_var="1000 2000 5000"
+  sizes_body="10000 30000 100000"; sizes_var="1000 10000 30000"
+  sizes_chain="3000 10000 30000"; sizes_cmp="1000 3000 10000"
   sizes_head="1000 3000 10000"; sizes_token="1000000 4000000 16000000"
 fi
 
 printf "%-9s %9s %9s %9s %7s\n" family size "wall[s]" "peak[MB]" status
-for family in body body_var head token; do
+for family in body body_var body_chain body_cmp head token; do
   case $family in
-    body) sizes=$sizes_body ;; body_var) sizes=$sizes_var ;; head) sizes=$sizes_head ;; token) sizes=$sizes_token ;;
+    body) sizes=$sizes_body ;; body_var) sizes=$sizes_var ;; body_chain) sizes=$sizes_chain ;;
+    body_cmp) sizes=$sizes_cmp ;; head) sizes=$sizes_head ;; token) sizes=$sizes_token ;;
   esac
   for n in $sizes; do
     file="$work/$family-$n.lp"

@@ -133,7 +133,10 @@ private:
         static const char* functions[] = {"#count", "#sum", "#max", "#min"};
         const std::string local = fresh("L");
         const char* inner = pick(2) ? "e3" : (pick(2) ? "q1" : "q2");
-        const std::string shared = pick(4) == 0 ? std::to_string(pick(2)) : boundVar();
+        // The shared argument may be a variable that is assigned from an
+        // aggregate, which can make two assignments wait for each other.
+        std::string shared = pick(4) == 0 ? std::to_string(pick(2)) : boundVar();
+        if (pick(4) == 0 && !assigned.empty()) shared = assigned[pick(unsigned(assigned.size()))];
         const bool sharedFirst = pick(2) != 0;
         const char* function = functions[pick(4)];
         const std::string set = std::string(function) + "{" + local + " : " + inner + "(" +
@@ -250,8 +253,8 @@ protected:
 
 TEST_F(ReorderTest, HeapChoosesAsTheScanOnRandomBodies) {
     std::mt19937 random(20);
-    unsigned bodies = 0, reordered = 0;
-    for (int round = 0; round < 160; ++round) {
+    unsigned bodies = 0, reordered = 0, cyclicAssignments = 0, cyclicBuiltins = 0;
+    for (int round = 0; round < 400; ++round) {
         // Mostly short bodies, some long ones.
         const unsigned length = round % 4 == 0 ? 1 + unsigned(random() % 200) : 1 + unsigned(random() % 24);
         BodyWriter writer(random, length);
@@ -272,12 +275,16 @@ TEST_F(ReorderTest, HeapChoosesAsTheScanOnRandomBodies) {
                 ASSERT_EQ(scan, heap) << text << "variant " << variant;
                 ++bodies;
                 if (scan.find("| 00") != std::string::npos) ++reordered;
+                if (scan.find("Cyclic assignment dependency") != std::string::npos) ++cyclicAssignments;
+                if (scan.find("Cyclic dependency among") != std::string::npos) ++cyclicBuiltins;
             }
         }
     }
     // The generator must reach the reordering, not only bodies without
-    // instances.
+    // instances, and both ways in which it stops with a message.
     EXPECT_GT(reordered, bodies / 3);
+    EXPECT_GT(cyclicAssignments, 0u);
+    EXPECT_GT(cyclicBuiltins, 0u);
 }
 
 // ---- The golden cases ---------------------------------------------------------------
