@@ -608,7 +608,7 @@ private:
     void sourceHeadMustBeTrueSlow(uint32_t a);
     void ResetSources();
     void syncSources();
-    void setSource(uint32_t a, uint32_t source);
+    void noteSourceless(uint32_t a);
     void addSourcePending(uint32_t a);
     bool sourceRuleHolds(const GRULE& r, unsigned component, const GINTERPRET& I) const;
     void FindGUSBySources(unsigned component, GINTERPRET& I);
@@ -691,14 +691,15 @@ private:
     // the component have sources of their own, acyclically. An event that
     // may invalidate a source lists the atom as pending for its component;
     // the check re-examines the pending atoms and those whose source reads
-    // them, and only they can be unfounded. Source changes are kept on a
-    // trail per search level; a level's entries stand while its flag in
-    // sourceLevelLive is 1 (the flag is recorded on supportStack, so that
-    // backtracking clears it), and are taken back lazily by syncSources,
-    // which lists their atoms as pending again.
+    // them, and only they can be unfounded. Sources survive backtracking
+    // (one that held deeper in the search holds above it); the atoms a
+    // check left without a source are kept on a trail per search level,
+    // whose entries stand while the level's flag in sourceLevelLive is 1
+    // (the flag is recorded on supportStack, so that backtracking clears
+    // it), and are taken lazily by syncSources, which lists them as pending
+    // again.
     struct SOURCE_CHANGE {
         uint32_t atom;
-        uint32_t previous;
         int level;
     };
     bool sourcesOn = false;                            // incremental check in use for this run

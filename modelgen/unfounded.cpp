@@ -204,38 +204,40 @@ void MODEL_GENERATOR::addSourcePending(uint32_t a) {
     sourcePending[atomComponent[a]].push_back(a);
 }
 
-// Takes back the source changes of the levels backtracking has left; their
-// atoms are re-examined by the next check of their component.
+// A source found deeper in the search stays valid when the search goes back
+// up: it held on an interpretation that extends the current one, and
+// whether a rule can support an atom (its body not false, no head atom
+// outside the component true or must-be-true) only gets easier to satisfy
+// as values are taken back. So backtracking keeps every source; only the
+// atoms a check of a level since left found without one are listed as
+// pending again, as they may no longer be false.
 void MODEL_GENERATOR::syncSources() {
     while (!sourceTrail.empty()) {
         const SOURCE_CHANGE& e = sourceTrail.back();
         if (sourceLevelLive[size_t(e.level)]) break;
-        sourceRule[e.atom] = e.previous;
-        addSourcePending(e.atom);
+        if (sourceRule[e.atom] == 0) addSourcePending(e.atom);
         sourceTrail.pop_back();
     }
 }
 
-void MODEL_GENERATOR::setSource(uint32_t a, uint32_t source) {
+// a was left without a source by a check at the current level.
+void MODEL_GENERATOR::noteSourceless(uint32_t a) {
     while (sourceLevelLive.size() <= size_t(level)) sourceLevelLive.push_back(0);
     unsigned& live = sourceLevelLive[size_t(level)];
     if (!live) {
         supportStack.record(&live, level);
         live = 1;
     }
-    sourceTrail.push_back({a, sourceRule[a], level});
-    sourceRule[a] = source;
+    sourceTrail.push_back({a, level});
 }
 
 void MODEL_GENERATOR::sourceRuleLostSlow(const GRULE& r, uint32_t h) {
-    syncSources();
     if (sourceRule[h] == uint32_t(&r - rules->data()) + 1) addSourcePending(h);
 }
 
 // a became must-be-true: a rule with a in its head no longer supports its
 // other head atoms (a is outside their components).
 void MODEL_GENERATOR::sourceHeadMustBeTrueSlow(uint32_t a) {
-    syncSources();
     const GRULE* base = rules->data();
     for (const GRULE* rp : headOccurrences.of(a)) {
         const uint32_t s = uint32_t(rp - base) + 1;
@@ -259,12 +261,10 @@ void MODEL_GENERATOR::FindGUSBySources(unsigned c, GINTERPRET& I) {
     const GRULE* base = rules->data();
     reexamined.clear();
     unfoundedFound.clear();
-    // Every removal is recorded, even of an atom without source, so that
-    // backtracking lists it as pending again.
     auto reexamine = [&](uint32_t a) {
         atomEpoch[a] = epoch;
         reexamined.push_back(a);
-        setSource(a, 0);
+        sourceRule[a] = 0;
     };
 
     // The pending atoms whose source no longer holds.
@@ -311,7 +311,7 @@ void MODEL_GENERATOR::FindGUSBySources(unsigned c, GINTERPRET& I) {
                 ruleWaiting[ri] = waiting;
                 continue;
             }
-            setSource(a, ri + 1);
+            sourceRule[a] = ri + 1;
             supportQueue.push_back(a);
             break;
         }
@@ -325,7 +325,7 @@ void MODEL_GENERATOR::FindGUSBySources(unsigned c, GINTERPRET& I) {
                 const uint32_t x = h.getIndex();
                 if (atomComponent[x] != c) continue;
                 if (sourceRule[x] == 0) {
-                    setSource(x, ri + 1);
+                    sourceRule[x] = ri + 1;
                     supportQueue.push_back(x);
                 }
                 break;
@@ -335,9 +335,13 @@ void MODEL_GENERATOR::FindGUSBySources(unsigned c, GINTERPRET& I) {
     supportQueue.clear();
     supportQueueHead = 0;
 
+    // Every atom left without a source, false ones too, is recorded so
+    // that backtracking lists it as pending again.
     for (size_t i = 0; i < count; ++i) {
         const uint32_t a = reexamined[i];
-        if (sourceRule[a] == 0 && I[a] != TruthValue::FALSE && !isAggregateAtom[a]) unfoundedFound.push_back(a);
+        if (sourceRule[a] != 0) continue;
+        noteSourceless(a);
+        if (I[a] != TruthValue::FALSE && !isAggregateAtom[a]) unfoundedFound.push_back(a);
     }
     std::sort(unfoundedFound.begin(), unfoundedFound.end(),
               [this](uint32_t x, uint32_t y) { return componentPosition[x] < componentPosition[y]; });

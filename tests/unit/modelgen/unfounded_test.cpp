@@ -167,4 +167,61 @@ TEST_F(UnfoundedTest, IncrementalCheckMatchesTheWholeComponentCheck) {
     EXPECT_GT(withAnswerSets, 300u);
 }
 
+// Hamiltonian cycles through small random graphs (a ring through every
+// node and some further edges), written out ground: one big component of
+// reachability atoms whose supports the search takes away and gives back
+// deep in the search. All answer sets under every choice setting, so that
+// the check runs after long backtracking too.
+std::string hamiltonText(std::mt19937& rng, unsigned n) {
+    auto pick = [&rng](unsigned k) { return unsigned(std::uniform_int_distribution<unsigned>(0, k - 1)(rng)); };
+    std::vector<unsigned> ring(n);
+    for (unsigned i = 0; i < n; ++i) ring[i] = i;
+    std::shuffle(ring.begin() + 1, ring.end(), rng);
+    std::set<std::pair<unsigned, unsigned>> edges;
+    for (unsigned i = 0; i < n; ++i) edges.insert({ring[i], ring[(i + 1) % n]});
+    for (unsigned k = 0; k < n; ++k) {
+        const unsigned a = pick(n), b = pick(n);
+        if (a != b) edges.insert({a, b});
+    }
+    auto in = [](unsigned a, unsigned b) { return "in" + std::to_string(a) + "_" + std::to_string(b); };
+    std::ostringstream text;
+    text << "h0 :- r0. r0. ";
+    for (const auto& [a, b] : edges) {
+        text << in(a, b) << " v out" << a << "_" << b << ". ";
+        text << "h" << b << " :- " << in(a, b) << ". ";
+        text << "r" << b << " :- r" << a << ", " << in(a, b) << ". ";
+        for (const auto& [c, d] : edges) {
+            if (c == a && d > b) text << ":- " << in(a, b) << ", " << in(c, d) << ". ";
+            if (d == b && c > a) text << ":- " << in(a, b) << ", " << in(c, d) << ". ";
+        }
+    }
+    for (unsigned x = 0; x < n; ++x) text << ":- not h" << x << ". :- not r" << x << ". ";
+    return text.str();
+}
+
+TEST_F(UnfoundedTest, HamiltonianCyclesAgreeUnderEveryComputation) {
+    const SETTING settings[] = {
+        {"lookahead", true, true, false, 0},
+        {"lookahead --pospts --complpt", true, false, true, 0},
+        {"-OH-", false, true, false, 0},
+    };
+    StatisticsLevel = 2;
+    std::mt19937 rng(1214);
+    const unsigned long mismatchesBefore = UnfoundedSetMismatches;
+    for (unsigned n : {5u, 6u, 7u, 8u, 9u, 10u}) {
+        const std::string text = hamiltonText(rng, n);
+        GROUND_PROGRAM p(text);
+        for (const SETTING& s : settings) {
+            LookaheadHeuristic = s.lookahead;
+            NegativePossiblyTrue = s.negativePTs;
+            ComplementaryPossiblyTrue = s.complementary;
+            const RESULT plain = search(p, true, UnfoundedSetMethod::FROM_SCRATCH, s.maxModels);
+            ASSERT_FALSE(plain.models.empty()) << text;
+            ASSERT_EQ(search(p, true, UnfoundedSetMethod::INCREMENTAL, s.maxModels), plain) << text << " (" << s.name << ")";
+            ASSERT_EQ(search(p, true, UnfoundedSetMethod::CHECKED, s.maxModels), plain) << text << " (" << s.name << ")";
+            ASSERT_EQ(UnfoundedSetMismatches, mismatchesBefore) << text << " (" << s.name << ")";
+        }
+    }
+}
+
 }  // namespace
