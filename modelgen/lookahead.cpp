@@ -48,22 +48,16 @@ bool MODEL_GENERATOR::LookaheadPT(GATOM const& a, bool negative, GINTERPRET& I, 
     if (first) {
         ++lookaheads;
         inconsistent =
-            ReusableLookahead(a, negative ? LOOKAHEAD_CACHE::KIND_FALSE : LOOKAHEAD_CACHE::KIND_CHOSEN, I);
-        if (inconsistent)
-            ++inconsistentLookaheads;
-        else
-            *first = counters;
+            ReusableLookahead(a, negative ? LOOKAHEAD_CACHE::KIND_FALSE : LOOKAHEAD_CACHE::KIND_CHOSEN, I, *first);
+        if (inconsistent) ++inconsistentLookaheads;
     }
     // Its complement: a head atom false, a negative literal's atom
     // must-be-true.
     if (second && !inconsistent) {
         ++lookaheads;
-        inconsistent =
-            ReusableLookahead(a, negative ? LOOKAHEAD_CACHE::KIND_MUST_BE_TRUE : LOOKAHEAD_CACHE::KIND_FALSE, I);
-        if (inconsistent)
-            ++inconsistentLookaheads;
-        else
-            *second = counters;
+        inconsistent = ReusableLookahead(
+            a, negative ? LOOKAHEAD_CACHE::KIND_MUST_BE_TRUE : LOOKAHEAD_CACHE::KIND_FALSE, I, *second);
+        if (inconsistent) ++inconsistentLookaheads;
     }
     // Atoms the propagation marked as chosen were taken back with it.
     while (chosenAtoms.size() > chosenMark) {

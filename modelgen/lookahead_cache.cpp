@@ -25,8 +25,7 @@ void LOOKAHEAD_CACHE::start(size_t atoms, bool reuse) {
     on = reuse;
     if (!on) return;
     entries.resize(3 * atoms);
-    dependents.resize(atoms);
-    compactAt.assign(atoms, 16);
+    chains.assign(atoms, CHAIN{});
     readStamp.assign(atoms, 0);
     stamp = 0;
 }
@@ -34,8 +33,9 @@ void LOOKAHEAD_CACHE::start(size_t atoms, bool reuse) {
 void LOOKAHEAD_CACHE::stop() {
     on = false;
     entries = {};
-    dependents = {};
-    compactAt = {};
+    chunks = {};
+    freeChunks = NO_CHUNK;
+    chains = {};
     readStamp = {};
     readAtoms = {};
     changes = {};
@@ -62,35 +62,105 @@ void LOOKAHEAD_CACHE::store(uint32_t atom, Kind kind, const HeuristicCounters& o
     ++e.version;
     if (watcher) watcher->push_back(atom);
     for (uint32_t x : readAtoms) {
-        std::vector<DEPENDENT>& list = dependents[x];
-        list.push_back({index, e.version});
-        if (list.size() >= compactAt[x]) compact(x);
+        append(x, {index, e.version});
+        if (chains[x].length >= chains[x].compactAt) compact(x);
     }
     readAtoms.clear();
 }
 
-// Drops the registrations of outcomes that are stale or were replaced; the
-// next clean-up waits until the list has doubled again.
-void LOOKAHEAD_CACHE::compact(uint32_t atom) {
-    std::vector<DEPENDENT>& list = dependents[atom];
-    size_t kept = 0;
-    for (const DEPENDENT& d : list) {
-        const ENTRY& e = entries[d.entry];
-        if (e.valid && e.version == d.version) list[kept++] = d;
+void LOOKAHEAD_CACHE::append(uint32_t atom, DEPENDENT d) {
+    CHAIN& chain = chains[atom];
+    uint32_t c = chain.head;
+    if (c == NO_CHUNK || chunks[c].count == CHUNK_ITEMS) {
+        uint32_t fresh = freeChunks;
+        if (fresh != NO_CHUNK) {
+            freeChunks = chunks[fresh].next;
+        } else {
+            fresh = uint32_t(chunks.size());
+            chunks.emplace_back();
+        }
+        chunks[fresh].next = c;
+        chunks[fresh].count = 0;
+        chain.head = c = fresh;
     }
-    list.resize(kept);
-    compactAt[atom] = uint32_t(std::max<size_t>(16, 2 * kept));
+    CHUNK& chunk = chunks[c];
+    chunk.items[chunk.count++] = d;
+    ++chain.length;
+}
+
+void LOOKAHEAD_CACHE::release(uint32_t atom) {
+    CHAIN& chain = chains[atom];
+    const uint32_t first = chain.head;
+    if (first == NO_CHUNK) return;
+    uint32_t last = first;
+    while (chunks[last].next != NO_CHUNK) last = chunks[last].next;
+    chunks[last].next = freeChunks;
+    freeChunks = first;
+    chain.head = NO_CHUNK;
+    chain.length = 0;
+}
+
+// Drops the registrations of outcomes that are stale or were replaced, in
+// place: the kept ones are packed into the first chunks of the chain (the
+// writing position never passes the reading one) and the chunks left over
+// go back to the free list. The next clean-up waits until the chain has
+// doubled again.
+void LOOKAHEAD_CACHE::compact(uint32_t atom) {
+    CHAIN& chain = chains[atom];
+    const uint32_t first = chain.head;
+    uint32_t to = first, toCount = 0, kept = 0;
+    for (uint32_t c = first; c != NO_CHUNK; c = chunks[c].next) {
+        const uint32_t count = chunks[c].count;
+        for (uint32_t i = 0; i < count; ++i) {
+            const DEPENDENT d = chunks[c].items[i];
+            const ENTRY& e = entries[d.entry];
+            if (!e.valid || e.version != d.version) continue;
+            if (toCount == CHUNK_ITEMS) {
+                chunks[to].count = toCount;
+                to = chunks[to].next;
+                toCount = 0;
+            }
+            chunks[to].items[toCount++] = d;
+            ++kept;
+        }
+    }
+    if (kept == 0) {
+        release(atom);
+    } else {
+        chunks[to].count = toCount;
+        const uint32_t rest = chunks[to].next;
+        chunks[to].next = NO_CHUNK;
+        if (rest != NO_CHUNK) {
+            uint32_t last = rest;
+            while (chunks[last].next != NO_CHUNK) last = chunks[last].next;
+            chunks[last].next = freeChunks;
+            freeChunks = rest;
+        }
+        chain.length = kept;
+    }
+    chain.compactAt = std::max<uint32_t>(16, 2 * kept);
 }
 
 void LOOKAHEAD_CACHE::markStale(uint32_t atom) {
-    std::vector<DEPENDENT>& list = dependents[atom];
-    for (const DEPENDENT& d : list) {
-        ENTRY& e = entries[d.entry];
-        if (e.version != d.version) continue;
-        e.valid = false;
-        if (watcher) watcher->push_back(d.entry / 3);
+    CHAIN& chain = chains[atom];
+    uint32_t c = chain.head;
+    for (;;) {
+        CHUNK& chunk = chunks[c];
+        for (uint32_t i = 0; i < chunk.count; ++i) {
+            const DEPENDENT& d = chunk.items[i];
+            ENTRY& e = entries[d.entry];
+            if (e.version != d.version) continue;
+            e.valid = false;
+            if (watcher) watcher->push_back(d.entry / 3);
+        }
+        if (chunk.next == NO_CHUNK) break;
+        c = chunk.next;
     }
-    list.clear();
+    // c is the chain's last chunk: the whole chain goes to the free list.
+    chunks[c].next = freeChunks;
+    freeChunks = chain.head;
+    chain.head = NO_CHUNK;
+    chain.length = 0;
 }
 
 // ---- The model generator's side ------------------------------------------------------
@@ -174,13 +244,18 @@ void MODEL_GENERATOR::searchUndone(int toLevel) {
     });
 }
 
-bool MODEL_GENERATOR::ReusableLookahead(GATOM const& atom, LOOKAHEAD_CACHE::Kind kind, GINTERPRET& I) {
+bool MODEL_GENERATOR::ReusableLookahead(GATOM const& atom, LOOKAHEAD_CACHE::Kind kind, GINTERPRET& I,
+                                        HeuristicCounters& outcome) {
     const uint32_t a = atom.getIndex();
     const bool assumeFalse = kind == LOOKAHEAD_CACHE::KIND_FALSE;
     const bool byChoice = kind == LOOKAHEAD_CACHE::KIND_CHOSEN;
-    if (!lookaheadCache.isOn()) return Lookahead(atom, assumeFalse, byChoice, I);
-    if (const HeuristicCounters* outcome = lookaheadCache.find(a, kind)) {
-        counters = *outcome;
+    if (!lookaheadCache.isOn()) {
+        if (Lookahead(atom, assumeFalse, byChoice, I)) return true;
+        outcome = counters;
+        return false;
+    }
+    if (const HeuristicCounters* stored = lookaheadCache.find(a, kind)) {
+        outcome = *stored;
         ++reusedLookaheads;
         return false;
     }
@@ -193,6 +268,7 @@ bool MODEL_GENERATOR::ReusableLookahead(GATOM const& atom, LOOKAHEAD_CACHE::Kind
     if (inconsistent) return true;
     for (uint32_t x : lookaheadAssigned) lookaheadCache.noteRead(x);
     lookaheadCache.store(a, kind, counters);
+    outcome = counters;
     return false;
 }
 

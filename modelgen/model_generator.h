@@ -570,6 +570,10 @@ private:
         queue.push_back({v, GATOM::fromIndex(a)});
         if (lookaheadCache.isOn()) noteAssigned(a);
     }
+    // Whether a is an element of an aggregate's ground set. Recording an
+    // element also lists its aggregate atom in aggregateAtoms, so without
+    // such lists every per-atom list is empty and is not read.
+    bool inAggregateSet(uint32_t a) const { return !aggregateAtoms.empty() && !aggregateOccurrences[a].empty(); }
     void makeFalse(uint32_t a, GINTERPRET& I);
     void makeMustBeTrue(uint32_t a, GINTERPRET& I);
     void makeTrueByChoice(uint32_t a, GINTERPRET& I);
@@ -589,7 +593,7 @@ private:
     bool supportWithdrawn(GRULE& r, uint32_t h, GINTERPRET& I);  // S4
     bool constraintShrunk(GCONSTRAINT& c, GINTERPRET& I);       // S5
     bool weakConstraintShrunk(unsigned w, GINTERPRET& I);       // S6
-    void satisfyConstraint(GCONSTRAINT& c);                     // S7
+    void satisfyConstraints(std::span<const unsigned> positions);  // S7
     void satisfyWeakConstraint(unsigned w);                     // S7
     bool boundTestWith(const GINTERPRET& I, unsigned level, uint32_t weight) const;  // S8
     bool weakConstraintRescan(GINTERPRET& I);                   // S9
@@ -738,8 +742,10 @@ private:
     unsigned reuseCountedFrom = 0;  // reusedLookaheads when the trial started
     unsigned refillsReviewed = 0;   // up to 2: the trial starts with the second refill
     // The lookahead of one kind on an atom (true when inconsistent), its
-    // outcome reused when it is still exact and recorded when computed.
-    bool ReusableLookahead(GATOM const& a, LOOKAHEAD_CACHE::Kind kind, GINTERPRET& I);
+    // outcome reused when it is still exact and recorded when computed; a
+    // consistent one's counters go to `outcome` (the live counters then
+    // hold them only when it was computed).
+    bool ReusableLookahead(GATOM const& a, LOOKAHEAD_CACHE::Kind kind, GINTERPRET& I, HeuristicCounters& outcome);
     // An atom's value was set: inside a lookahead it is one the lookahead
     // read; otherwise a change of the search.
     void noteAssigned(uint32_t a) {

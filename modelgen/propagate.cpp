@@ -138,19 +138,25 @@ bool MODEL_GENERATOR::Propagate(GINTERPRET& I) {
 }
 
 // ---- The four steps ----------------------------------------------------------------
+//
+// The weak-constraint lists are not read when the program has no weak
+// constraints, nor the aggregate lists when no aggregate set holds an atom:
+// every one of them is empty then, and each would cost a cold read per step.
 
 bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
+    const bool weak = !weakConstraints->empty();
     if (isAggregateAtom[a])
         PropagateFalseAggregate(atom, I);
-    else if (!aggregateOccurrences[a].empty() && !PropagateInAggregate(atom, I, false))
+    else if (inAggregateSet(a) && !PropagateInAggregate(atom, I, false))
         return false;
 
     for (GRULE* r : positiveOccurrences.of(a))
         if (!Propagate_RuleBecomesSatisfiedByBody(*r, I)) return false;
 
-    for (unsigned c : positiveConstraintOccurrences.of(a)) satisfyConstraint((*constraints)[c]);
-    for (unsigned w : positiveWeakOccurrences.of(a)) satisfyWeakConstraint(w);
+    satisfyConstraints(positiveConstraintOccurrences.of(a));
+    if (weak)
+        for (unsigned w : positiveWeakOccurrences.of(a)) satisfyWeakConstraint(w);
 
     for (GRULE* rp : negativeOccurrences.of(a)) {
         GRULE& r = *rp;
@@ -181,6 +187,7 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
         --c.undefinedNegative;
         if (!constraintShrunk(c, I)) return false;
     }
+    if (!weak) return true;
     for (unsigned w : negativeWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
         if (c.satisfied) continue;
@@ -193,19 +200,21 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
 
 bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
+    const bool weak = !weakConstraints->empty();
     // The unfounded-set check's source rules: a rule with a in its head no
     // longer supports its other head atoms.
     sourceHeadMustBeTrue(a);
     if (isAggregateAtom[a])
         PropagateMustBeTrueAggregate(atom, I);
-    else if (!aggregateOccurrences[a].empty() && !PropagateInAggregate(atom, I, true))
+    else if (inAggregateSet(a) && !PropagateInAggregate(atom, I, true))
         return false;
 
     for (GRULE* r : negativeOccurrences.of(a))
         if (!Propagate_RuleBecomesSatisfiedByBody(*r, I)) return false;
 
-    for (unsigned c : negativeConstraintOccurrences.of(a)) satisfyConstraint((*constraints)[c]);
-    for (unsigned w : negativeWeakOccurrences.of(a)) satisfyWeakConstraint(w);
+    satisfyConstraints(negativeConstraintOccurrences.of(a));
+    if (weak)
+        for (unsigned w : negativeWeakOccurrences.of(a)) satisfyWeakConstraint(w);
 
     if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(atom, I)) return false;
 
@@ -233,6 +242,7 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
         --c.undefinedPositive;
         if (!constraintShrunk(c, I)) return false;
     }
+    if (!weak) return true;
     for (unsigned w : positiveWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
         if (c.satisfied) continue;
@@ -295,7 +305,8 @@ bool MODEL_GENERATOR::PropagateTrue(GATOM const& atom, GINTERPRET& I) {
 
 bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
-    if (!aggregateOccurrences[a].empty() && !PropagateInAggregate(atom, I, true)) return false;
+    const bool weak = !weakConstraints->empty();
+    if (inAggregateSet(a) && !PropagateInAggregate(atom, I, true)) return false;
 
     for (GRULE* r : negativeOccurrences.of(a))
         if (!Propagate_RuleBecomesSatisfiedByBody(*r, I)) return false;
@@ -303,8 +314,9 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPR
     for (GRULE* r : headOccurrences.of(a))
         if (!headTrue(*r, a, I)) return false;
 
-    for (unsigned c : negativeConstraintOccurrences.of(a)) satisfyConstraint((*constraints)[c]);
-    for (unsigned w : negativeWeakOccurrences.of(a)) satisfyWeakConstraint(w);
+    satisfyConstraints(negativeConstraintOccurrences.of(a));
+    if (weak)
+        for (unsigned w : negativeWeakOccurrences.of(a)) satisfyWeakConstraint(w);
 
     if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(atom, I)) return false;
 
@@ -328,6 +340,7 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPR
         --c.undefinedPositive;
         if (!constraintShrunk(c, I)) return false;
     }
+    if (!weak) return true;
     for (unsigned w : positiveWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
         if (c.satisfied) continue;
@@ -596,13 +609,21 @@ bool MODEL_GENERATOR::weakConstraintShrunk(unsigned w, GINTERPRET& I) {
     return true;
 }
 
-// S7: a literal of the constraint became false.
-void MODEL_GENERATOR::satisfyConstraint(GCONSTRAINT& c) {
-    if (c.satisfied) return;
-    record(c.satisfied);
-    c.satisfied = 1;
-    ++counters.clausesSatisfied;
-    ++counters.clausesSatisfiedClosed;
+// S7: a literal of each of the constraints became false. The newly
+// satisfied ones are counted once at the end: nothing in the loop reads the
+// counters.
+void MODEL_GENERATOR::satisfyConstraints(std::span<const unsigned> positions) {
+    GCONSTRAINT* const all = constraints->data();
+    unsigned satisfied = 0;
+    for (unsigned position : positions) {
+        GCONSTRAINT& c = all[position];
+        if (c.satisfied) continue;
+        record(c.satisfied);
+        c.satisfied = 1;
+        ++satisfied;
+    }
+    counters.clausesSatisfied += satisfied;
+    counters.clausesSatisfiedClosed += satisfied;
 }
 
 void MODEL_GENERATOR::satisfyWeakConstraint(unsigned w) {

@@ -173,6 +173,23 @@ std::string colouring(std::mt19937& rng, unsigned nodes, unsigned edges) {
     return text.str();
 }
 
+// Three-colouring of a ring of nodes with a few hubs, each joined to every
+// other node of the ring with probability 1/2: most lookaheads read the
+// hubs' atoms, so their outcome registrations pile up, are cleaned up and
+// recycled many times within one search.
+std::string hubColouring(std::mt19937& rng, unsigned nodes, unsigned hubs) {
+    std::ostringstream text;
+    for (unsigned v = 0; v < nodes; ++v) text << "cr" << v << " v cg" << v << " v cb" << v << ". ";
+    auto edge = [&](unsigned a, unsigned b) {
+        for (const char* c : {"cr", "cg", "cb"}) text << ":- " << c << a << ", " << c << b << ". ";
+    };
+    for (unsigned v = hubs; v < nodes; ++v) edge(v, v + 1 < nodes ? v + 1 : hubs);
+    for (unsigned h = 0; h < hubs; ++h)
+        for (unsigned v = hubs; v < nodes; ++v)
+            if (pick(rng, 2)) edge(h, v);
+    return text.str();
+}
+
 // n queens: a guess per square by a pair of negated rules, one queen per
 // row required, and no two attacking each other.
 std::string queens(unsigned n) {
@@ -229,6 +246,8 @@ TEST_F(LookaheadReuseTest, FamiliesSearchAlike) {
         reused += expectSameSearch(colouring(rng, nodes, 2 * nodes), 1);
         reused += expectSameSearch(colouring(rng, nodes / 3, nodes / 2), 0);
     }
+    reused += expectSameSearch(hubColouring(rng, 50, 2), 30);
+    reused += expectSameSearch(hubColouring(rng, 24, 3), 0);
     // Dense graphs force most colours through inconsistent lookaheads.
     reused += expectSameSearch(colouring(rng, 12, 40), 0);
     reused += expectSameSearch(queens(5), 0);
