@@ -13,6 +13,13 @@
 // nothing consistent but forced something, they are repeated on the changed
 // interpretation. The per-atom scratch data is cleared through the list of
 // the atoms a refill touched.
+//
+// With stored lookahead outcomes (lookahead_cache.h) the refill takes
+// shortcuts that change nothing it reports: rankings are compared through
+// integer keys, a candidate whose outcomes are stored is ranked without
+// copying them, and a visit whose items cannot enter the full cache (by a
+// per-atom summary of the stored outcomes) only sets its flags and counts
+// its lookaheads (see "Summaries of stored outcomes" below).
 #include <algorithm>
 
 #include "core/settings.h"
