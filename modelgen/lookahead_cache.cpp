@@ -55,6 +55,15 @@ void LOOKAHEAD_CACHE::beginRecording() {
 }
 
 void LOOKAHEAD_CACHE::store(uint32_t atom, Kind kind, const HeuristicCounters& outcome) {
+    // An outcome that read very many atoms is not kept: registering it
+    // costs memory in proportion to its reads, and lookaheads that all read
+    // one wide clause (a disjunction of thousands of atoms) would register
+    // quadratically many dependents. Such an outcome is simply computed
+    // again when asked for, as without reuse.
+    if (readAtoms.size() > maxReads) {
+        readAtoms.clear();
+        return;
+    }
     const uint32_t index = atom * 3 + kind;
     ENTRY& e = entries[index];
     e.outcome = outcome;

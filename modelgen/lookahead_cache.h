@@ -72,7 +72,10 @@ public:
         readStamp[atom] = stamp;
         readAtoms.push_back(atom);
     }
+    // An outcome whose recording noted more than `maxReads` atoms is
+    // dropped, not stored (tests lower the limit).
     void store(uint32_t atom, Kind kind, const HeuristicCounters& outcome);
+    static inline size_t maxReads = 1024;
 
     // The search changed something the atom's dependents may have read:
     // they are stale.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "modelgen/lookahead_cache.h"
 #include "modelgen_support.h"
 
 using namespace quarn;
@@ -194,7 +195,9 @@ std::string hubColouring(std::mt19937& rng, unsigned nodes, unsigned hubs) {
 // row required, and no two attacking each other.
 std::string queens(unsigned n) {
     std::ostringstream text;
-    auto q = [](unsigned r, unsigned c) { return "q" + std::to_string(r) + "_" + std::to_string(c); };
+    auto q = [](unsigned r, unsigned c) {
+        return std::string("q").append(std::to_string(r)).append("_").append(std::to_string(c));
+    };
     for (unsigned r = 0; r < n; ++r) {
         for (unsigned c = 0; c < n; ++c)
             text << q(r, c) << " :- not n" << q(r, c) << ". n" << q(r, c) << " :- not " << q(r, c) << ". row" << r
@@ -227,7 +230,7 @@ TEST_F(LookaheadReuseTest, RandomProgramsSearchAlike) {
     unsigned reused = 0;
     for (unsigned round = 0; round < Rounds && !HasFailure(); ++round) {
         // Names of their own per round, so that atom numbers vary too.
-        const std::string prefix = "r" + std::to_string(round) + "x";
+        const std::string prefix = std::string("r").append(std::to_string(round)).append("x");
         const bool tight = round % 3 != 0;
         reused += expectSameSearch(randomProgram(rng, prefix, 4 + round % 12, tight), round % 4 == 0 ? 1 : 0);
     }
@@ -265,6 +268,48 @@ TEST_F(LookaheadReuseTest, FamiliesSearchAlike) {
         }
         reused += expectSameSearch(text.str(), 0);
     }
+    EXPECT_GT(reused, 0u);
+}
+
+// An outcome that read more atoms than the cache keeps is dropped and
+// computed again when asked for; one at the limit is kept.
+TEST(LookaheadCacheTest, OutcomesReadingTooManyAtomsAreNotKept) {
+    const uint32_t limit = uint32_t(LOOKAHEAD_CACHE::maxReads);
+    LOOKAHEAD_CACHE cache;
+    cache.start(limit + 10, true);
+    const HeuristicCounters outcome{};
+    for (const uint32_t reads : {limit, limit + 1}) {
+        cache.beginRecording();
+        for (uint32_t a = 0; a < reads; ++a) cache.noteRead(a);
+        cache.store(reads % 2, LOOKAHEAD_CACHE::KIND_CHOSEN, outcome);
+    }
+    EXPECT_NE(cache.find(limit % 2, LOOKAHEAD_CACHE::KIND_CHOSEN), nullptr);
+    EXPECT_EQ(cache.find((limit + 1) % 2, LOOKAHEAD_CACHE::KIND_CHOSEN), nullptr);
+    // Noting an atom twice counts it once.
+    cache.beginRecording();
+    for (uint32_t a = 0; a < 2 * limit; ++a) cache.noteRead(a % limit);
+    cache.store(2, LOOKAHEAD_CACHE::KIND_FALSE, outcome);
+    EXPECT_NE(cache.find(2, LOOKAHEAD_CACHE::KIND_FALSE), nullptr);
+}
+
+// Under a low limit, colourings with wide disjunctions: the lookaheads that
+// read a whole disjunction are recomputed each time, the others are reused
+// where they can be, and the search stays the same.
+TEST_F(LookaheadReuseTest, OutcomesOverTheReadLimitSearchAlike) {
+    const size_t saved = LOOKAHEAD_CACHE::maxReads;
+    LOOKAHEAD_CACHE::maxReads = 12;
+    std::mt19937 rng(5);
+    unsigned reused = 0;
+    for (unsigned width : {10u, 16u, 30u}) {
+        const unsigned nodes = 12;
+        std::ostringstream text;
+        for (unsigned i = 0; i < width; ++i) text << (i ? " v w" : "w") << i;
+        text << ". ";
+        for (unsigned i = 0; i < width; i += 3) text << ":- w" << i << ", cr" << i % nodes << ". ";
+        reused += expectSameSearch(text.str() + colouring(rng, nodes, 2 * nodes), width % 2 ? 0 : 2);
+        reused += expectSameSearch(hubColouring(rng, 30, 2), 3);
+    }
+    LOOKAHEAD_CACHE::maxReads = saved;
     EXPECT_GT(reused, 0u);
 }
 

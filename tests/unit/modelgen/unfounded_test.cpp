@@ -34,7 +34,7 @@ protected:
 
 // Atoms u0 to u11, made in this order.
 void makeAtoms() {
-    for (unsigned i = 0; i < 12; ++i) atomNamed("u" + std::to_string(i));
+    for (unsigned i = 0; i < 12; ++i) atomNamed(std::string("u").append(std::to_string(i)));
 }
 
 // A random program over u0..u(n-1): mostly positive bodies so that loops
