@@ -13,14 +13,14 @@ are masked. Prints each difference and a closing count; exits 1 on any.
 """
 import os
 import random
-import re
 import subprocess
 import sys
 import tempfile
-from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from pair_run import compare_binaries  # noqa: E402
 
 OPTION_SETS = [
     ["-n=1"],
@@ -37,16 +37,6 @@ OPTION_SETS = [
     ["-cautious"],
     ["-n=0", "--noGUS"],
 ]
-
-
-def mask(text):
-    text = re.sub(r"\d+\.\d+", "T", text)
-    return re.sub(r"(Worst single[^:]*:\s*)\S+", r"\1T", text)
-
-
-def run(binary, args, path):
-    p = subprocess.run([binary, "-stats++", *args, path], capture_output=True, text=True, timeout=120)
-    return p.returncode, mask(p.stdout), mask(p.stderr)
 
 
 def random_program(rnd):
@@ -118,26 +108,7 @@ def main():
         instances = generate(rounds, work)
         jobs = [(path, opts) for path in instances for opts in OPTION_SETS]
 
-        def compare(job):
-            path, opts = job
-            try:
-                return job, run(reference, opts, path) == run(candidate, opts, path)
-            except subprocess.TimeoutExpired:
-                return job, None
-
-        differences = timeouts = 0
-        with ThreadPoolExecutor(max_workers=4) as pool:
-            for (path, opts), same in pool.map(compare, jobs):
-                if same is None:
-                    timeouts += 1
-                elif not same:
-                    differences += 1
-                    print(f"DIFFERENT: {' '.join(opts)} {os.path.basename(path)}")
-                    if differences == 1:
-                        with open(path) as f:
-                            print(f.read())
-        print(f"{len(jobs) - differences - timeouts} same, {differences} different, {timeouts} timed out")
-        return 1 if differences else 0
+        return compare_binaries(reference, candidate, jobs, timeout=120, show_first=True)
 
 
 if __name__ == "__main__":

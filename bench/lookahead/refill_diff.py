@@ -19,12 +19,13 @@ import random
 import subprocess
 import sys
 import tempfile
-from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.dirname(HERE))
+from pair_run import compare_binaries  # noqa: E402
 sys.path.insert(0, HERE)
-from diff import mask, random_program  # noqa: E402
+from diff import random_program  # noqa: E402
 
 OPTION_SETS = [
     ["-n=1"],
@@ -44,11 +45,6 @@ OPTION_SETS = [
     ["-n=3", "--heuristic=21", "--ptcache=2"],
 ]
 SMALL_OPTION_SETS = [["-n=0"], ["-n=0", "--nocomplpt"], ["-n=0", "--heuristic=21,1014", "--combineheuristic=7,0"]]
-
-
-def run(binary, args, path):
-    p = subprocess.run([binary, "-stats++", *args, path], capture_output=True, text=True, timeout=300)
-    return p.returncode, mask(p.stdout), mask(p.stderr)
 
 
 def generate(rounds, seed, work):
@@ -92,23 +88,7 @@ def main():
         jobs = [(path, opts) for path, small in instances
                 for opts in OPTION_SETS + (SMALL_OPTION_SETS if small else [])]
 
-        def compare(job):
-            path, opts = job
-            try:
-                return job, run(reference, opts, path) == run(candidate, opts, path)
-            except subprocess.TimeoutExpired:
-                return job, None
-
-        differences = timeouts = 0
-        with ThreadPoolExecutor(max_workers=4) as pool:
-            for (path, opts), same in pool.map(compare, jobs):
-                if same is None:
-                    timeouts += 1
-                elif not same:
-                    differences += 1
-                    print(f"DIFFERENT: {' '.join(opts)} {os.path.basename(path)}", flush=True)
-        print(f"{len(jobs) - differences - timeouts} same, {differences} different, {timeouts} timed out")
-        return 1 if differences else 0
+        return compare_binaries(reference, candidate, jobs, timeout=300, show_first=False)
 
 
 if __name__ == "__main__":
