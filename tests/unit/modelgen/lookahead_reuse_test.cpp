@@ -27,19 +27,6 @@ struct RUN {
     unsigned reused = 0;         // lookahead outcomes reused
 };
 
-std::vector<GMODEL>* Found = nullptr;
-
-bool collectModel(MODEL_GENERATOR* generator, VATOMSET*, GINTERPRET* model) {
-    GMODEL m;
-    for (uint32_t a = 0; a < model->size(); ++a)
-        if (model->isTrue(GATOM::fromIndex(a))) m.push_back(a);
-    Found->push_back(m);
-    ++generator->modelsPrinted;
-    if (generator->maxModels != 0 && generator->modelsPrinted == unsigned(generator->maxModels))
-        generator->searchState = MODEL_GENERATOR::SEARCH_STOP;
-    return true;
-}
-
 // The heuristic options of one setup.
 struct SETUP {
     const char* name;
@@ -59,7 +46,7 @@ RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels) {
     PossiblyTrueCacheSize = s.capacity;
     const std::vector<unsigned> codes(s.criteria.size(), s.code);
     RUN run;
-    Found = &run.models;
+    const MODEL_CALLBACK collectModel = collectAnswerSetsInto(&run.models);
     VATOMSET edb, trueAtoms;
     const COST bound(p.levels, COST::NO_BOUND), base(p.levels);
     MODEL_GENERATOR g(&p.rules, &p.constraints, &p.weakConstraints, nullptr, &edb, &trueAtoms, &maxModels, &bound,
@@ -69,7 +56,7 @@ RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels) {
     g.refillShortcuts = reuse;
     g.reuseTrial = s.trial;
     g.Run();
-    Found = nullptr;
+    collectAnswerSetsInto(nullptr);
     const int level = StatisticsLevel;
     StatisticsLevel = 2;
     std::ostringstream out;

@@ -119,6 +119,12 @@ const GROUND_PROGRAM* OracleProgram = nullptr;
 
 }  // namespace
 
+MODEL_CALLBACK collectAnswerSetsInto(std::vector<GMODEL>* into) {
+    Collected = into;
+    StopAfterFirst = false;
+    return collect;
+}
+
 unsigned OracleRejections = 0;
 
 void setOracleProgram(const GROUND_PROGRAM* p) { OracleProgram = p; }

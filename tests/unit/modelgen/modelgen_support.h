@@ -47,6 +47,10 @@ struct SEARCH {
 std::vector<GMODEL> searchAnswerSets(GROUND_PROGRAM& p, const SEARCH& how = {});
 // The same, sorted.
 std::vector<GMODEL> sortedAnswerSets(GROUND_PROGRAM& p, const SEARCH& how = {});
+// For tests that call MODEL_GENERATOR::Run themselves: a model callback
+// that appends every answer set to `into` (ascending atoms) and enforces the
+// generator's answer-set limit; nullptr detaches it.
+MODEL_CALLBACK collectAnswerSetsInto(std::vector<GMODEL>* into);
 
 // A candidate-check callback that accepts exactly the stable candidates of
 // the program set by setOracleProgram (the brute-force test), counting the
