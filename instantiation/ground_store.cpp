@@ -347,7 +347,7 @@ void GROUNDING::AddGroundConstraint(CONSTRAINT& constraint, bool&, bool, unsigne
     GCONJUNCTION body;
     GroundBody(body, constraint.getBody(), false);
     if (!body.empty()) {
-        GroundConstraints.emplace_back(std::move(body));
+        groundConstraints.emplace_back(std::move(body));
         return;
     }
     status = 1;
@@ -358,6 +358,7 @@ void GROUNDING::AddGroundConstraint(CONSTRAINT& constraint, bool&, bool, unsigne
                   << ":- not a_Constant_Never_Occurring_In_Regular_Programs." << std::endl;
         GroundIDB.clear();
         GroundConstraints.clear();
+        groundConstraints.clear();
     }
 }
 

@@ -121,7 +121,7 @@ GROUNDING::GROUNDING(const DEPGRAPH<ATOM>& g, bool print, unsigned variables)
     statistics = std::make_unique<PREDICATE_STATISTICS>(predicateCount, atoms);
 }
 
-GROUNDING::~GROUNDING() = default;
+GROUNDING::~GROUNDING() { groundConstraints.moveInto(GroundConstraints); }
 
 // ---- Iteration bookkeeping ----------------------------------------------------------
 
@@ -420,6 +420,9 @@ void GROUNDING::Cleanup() {
         cellLive.clear();
         unboundArgs.clear();
         expectedArgs.clear();
+        // After the stores are gone, so that the exact array of the program
+        // does not add to their peak.
+        groundConstraints.moveInto(GroundConstraints);
     }
     destroyBuiltins();
 }

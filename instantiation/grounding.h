@@ -37,6 +37,7 @@
 #include "instantiation/literal_marks.h"
 #include "instantiation/ordered_body.h"
 #include "instantiation/predicate_stats.h"
+#include "instantiation/segmented_vector.h"
 
 namespace quarn {
 
@@ -82,8 +83,9 @@ public:
     // instance of the program (the run ends with status 0, no answer set).
     bool Instantiate(bool& error);
 
-    // Releases the working state and destroys the built-in objects. Runs at
-    // the end of Instantiate and on its failure paths; harmless to repeat.
+    // Releases the working state, hands the ground constraints over to
+    // GroundConstraints and destroys the built-in objects. Runs at the end
+    // of Instantiate and on its failure paths; harmless to repeat.
     void Cleanup();
 
     // 0 ok; 1 a constraint is always violated; 2 and 3 an error was reported
@@ -231,6 +233,10 @@ private:
     // every ordinary atom it gets comes from a store that had no number for
     // it, and NumberAtom appends without a look-up.
     bool appendAtoms = false;
+    // The ground constraints made so far, in order; they join
+    // GroundConstraints, sized exactly, after the working state is released
+    // (Cleanup, or the destructor on a way out that skipped it).
+    SEGMENTED_VECTOR<GCONSTRAINT> groundConstraints;
 
     // Working buffers of the join, reused from clause to clause.
     std::vector<cell> cells;                 // per position

@@ -148,6 +148,23 @@ TEST_F(GroundingTest, Constraints) {
                                                              ":- a(2), not b(2)."}));
 }
 
+// Thousands of constraints: collected while grounding and handed over to the
+// program at the end, all of them, in the order they were made.
+TEST_F(GroundingTest, ManyConstraintsKeepTheirOrder) {
+    const int n = 5000;
+    std::string text = "a(X) v b(X) :- d(X). :- a(X), not b(X). :- b(X), c(X).";
+    for (int k = 1; k <= n; ++k) text += " d(" + std::to_string(k) + ").";
+    text += " c(7). c(4999).";
+    const Grounded g = ground(text);
+    ASSERT_TRUE(g.result) << g.err;
+    const std::vector<std::string> constraints = groundConstraints();
+    ASSERT_EQ(constraints.size(), size_t(n) + 2);
+    for (int k = 1; k <= n; ++k)
+        ASSERT_EQ(constraints[k - 1], ":- a(" + std::to_string(k) + "), not b(" + std::to_string(k) + ").");
+    EXPECT_EQ(constraints[n], ":- b(7).");
+    EXPECT_EQ(constraints[n + 1], ":- b(4999).");
+}
+
 TEST_F(GroundingTest, ConstraintsThatCannotBeViolatedAreDropped) {
     const Grounded g = ground("d(1). a v b. :- c. :- d(2). :- d(1), not d(1). :- a, d(1), not b.");
     ASSERT_TRUE(g.result) << g.err;
