@@ -125,12 +125,15 @@ GROUNDING::~GROUNDING() { groundConstraints.moveInto(GroundConstraints); }
 
 // ---- Iteration bookkeeping ----------------------------------------------------------
 
+// Runs between components: the lists are released, not only emptied, since
+// the next component may derive nothing for these predicates again (the
+// iterations within a component reuse their room instead).
 void GROUNDING::EmptyDeltaAndNew() {
     for (uint32_t p : deltaPredicates) {
         PREDICATE_ATOMS& store = atoms[p];
         for (int part : {PART_DELTA_TRUE, PART_DELTA_UNDEFINED}) {
             for (uint32_t id : store.parts[part].ids) store.setDelta(id, NOT_IN);
-            store.parts[part].clear();
+            store.parts[part] = PART_LIST{};
         }
         listed[p] &= ~1u;
     }
@@ -139,11 +142,20 @@ void GROUNDING::EmptyDeltaAndNew() {
         PREDICATE_ATOMS& store = atoms[p];
         for (uint32_t id : store.newTrue) store.setNew(id, NOT_IN);
         for (uint32_t id : store.newUndefined) store.setNew(id, NOT_IN);
-        store.newTrue.clear();
-        store.newUndefined.clear();
         listed[p] &= ~2u;
     }
     newPredicates.clear();
+    // Predicates no longer listed may still hold room from an earlier
+    // iteration of the component.
+    for (uint32_t p : roomyPredicates) {
+        PREDICATE_ATOMS& store = atoms[p];
+        std::vector<uint32_t>().swap(store.newTrue);
+        std::vector<uint32_t>().swap(store.newUndefined);
+        store.parts[PART_DELTA_TRUE] = PART_LIST{};
+        store.parts[PART_DELTA_UNDEFINED] = PART_LIST{};
+        listed[p] &= ~4u;
+    }
+    roomyPredicates.clear();
 }
 
 void GROUNDING::SwapDeltaAndNew() {
@@ -173,7 +185,7 @@ void GROUNDING::SwapDeltaAndNew() {
         store.newUndefined.clear();
         store.ensureSorted(PART_DELTA_TRUE);
         store.ensureSorted(PART_DELTA_UNDEFINED);
-        listed[p] = 1;
+        listed[p] = uint8_t(1 | (listed[p] & 4));
         deltaPredicates.push_back(p);
     }
     newPredicates.clear();

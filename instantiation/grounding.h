@@ -143,6 +143,9 @@ private:
         if (listed[predicate] & 2) return;
         listed[predicate] |= 2;
         newPredicates.push_back(uint32_t(predicate));
+        if (listed[predicate] & 4) return;
+        listed[predicate] |= 4;
+        roomyPredicates.push_back(uint32_t(predicate));
     }
 
     // ---- Argument indices, in indices.cpp ----
@@ -225,7 +228,12 @@ private:
     // iteration: the bookkeeping between iterations visits only these.
     std::vector<uint32_t> deltaPredicates;
     std::vector<uint32_t> newPredicates;
-    std::vector<uint8_t> listed;             // per predicate: bit 1 in deltaPredicates, bit 2 in newPredicates
+    // Predicates with new atoms since the running component started: their
+    // lists are released when it ends (EmptyDeltaAndNew).
+    std::vector<uint32_t> roomyPredicates;
+    // per predicate: bit 1 in deltaPredicates, bit 2 in newPredicates, bit 4
+    // in roomyPredicates
+    std::vector<uint8_t> listed;
     std::unique_ptr<PREDICATE_STATISTICS> statistics;
     bool haveDelta = false;                  // the join may read Delta (components only)
     std::vector<uint64_t> gatomOwner;        // per ground-atom number: predicate << 32 | id, or ~0

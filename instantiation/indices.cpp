@@ -10,17 +10,16 @@ namespace quarn {
 INDEX_TYPE::INDEX_TYPE(uint64_t predicate, unsigned arity, KIND kind)
     : predicate(predicate), kind(kind), positions(arity) {}
 
-const INDEX_TYPE::KEY_SLOT* INDEX_TYPE::findSlot(const POSITION& p, PACKED_TERM key) const {
-    if (p.table.empty()) return nullptr;
+uint32_t INDEX_TYPE::findSlot(const POSITION& p, PACKED_TERM key) const {
+    if (p.table.empty()) return NO_ENTRY;
     const size_t mask = p.table.size() - 1;
     for (size_t s = hashTerm(key) & mask;; s = (s + 1) & mask) {
         const uint32_t k = p.table[s];
-        if (k == NO_ENTRY) return nullptr;
-        if (p.keys[k].key == key) return &p.keys[k];
+        if (k == NO_ENTRY || p.keys[k].key == key) return k;
     }
 }
 
-INDEX_TYPE::KEY_SLOT& INDEX_TYPE::slotFor(POSITION& p, PACKED_TERM key) {
+uint32_t INDEX_TYPE::slotFor(POSITION& p, PACKED_TERM key) {
     if ((p.keys.size() + 1) * 2 > p.table.size()) {
         std::vector<uint32_t> bigger(p.table.empty() ? 16 : p.table.size() * 2, NO_ENTRY);
         const size_t mask = bigger.size() - 1;
@@ -36,42 +35,58 @@ INDEX_TYPE::KEY_SLOT& INDEX_TYPE::slotFor(POSITION& p, PACKED_TERM key) {
     for (;; s = (s + 1) & mask) {
         const uint32_t k = p.table[s];
         if (k == NO_ENTRY) break;
-        if (p.keys[k].key == key) return p.keys[k];
+        if (p.keys[k].key == key) return k;
     }
-    p.table[s] = uint32_t(p.keys.size());
+    const uint32_t k = uint32_t(p.keys.size());
+    p.table[s] = k;
     p.keys.emplace_back();
     p.keys.back().key = key;
-    return p.keys.back();
+    if (kind == ON_I_DELTANF) p.deltaKeys.emplace_back();
+    return k;
 }
 
 uint32_t INDEX_TYPE::findInstancesWithKEY(PACKED_TERM key, unsigned position, int part) const {
     if (kind == ON_EDB) part = PART_FACTS;
     if (kind == ON_I && part >= PART_DELTA_TRUE) return NO_ENTRY;
-    const KEY_SLOT* slot = findSlot(positions[position], key);
-    if (!slot) return NO_ENTRY;
+    const POSITION& p = positions[position];
+    const uint32_t k = findSlot(p, key);
+    if (k == NO_ENTRY) return NO_ENTRY;
     const int chain = chainOf(part);
-    if (chain >= 2 && slot->deltaStamp != deltaStamp) return NO_ENTRY;
-    return slot->head[chain];
+    if (chain < 2) return p.keys[k].head[chain];
+    const DELTA_SLOT& delta = p.deltaKeys[k];
+    return delta.deltaStamp == deltaStamp ? delta.head[chain - 2] : NO_ENTRY;
 }
 
 void INDEX_TYPE::insert(unsigned position, PACKED_TERM key, uint32_t id, int part) {
     if (kind == ON_EDB) part = PART_FACTS;
     if (kind == ON_I && part >= PART_DELTA_TRUE) return;
     POSITION& p = positions[position];
-    KEY_SLOT& slot = slotFor(p, key);
+    const uint32_t k = slotFor(p, key);
     const int chain = chainOf(part);
-    std::vector<INDEX_ENTRY>& pool = chain >= 2 ? p.deltaEntries : p.entries;
-    if (chain >= 2 && slot.deltaStamp != deltaStamp) {
-        slot.deltaStamp = deltaStamp;
-        slot.head[2] = slot.head[3] = slot.tail[2] = slot.tail[3] = NO_ENTRY;
+    uint32_t* head;
+    uint32_t* tail;
+    std::vector<INDEX_ENTRY>* pool;
+    if (chain < 2) {
+        head = &p.keys[k].head[chain];
+        tail = &p.keys[k].tail[chain];
+        pool = &p.entries;
+    } else {
+        DELTA_SLOT& delta = p.deltaKeys[k];
+        if (delta.deltaStamp != deltaStamp) {
+            delta.deltaStamp = deltaStamp;
+            delta.head[0] = delta.head[1] = delta.tail[0] = delta.tail[1] = NO_ENTRY;
+        }
+        head = &delta.head[chain - 2];
+        tail = &delta.tail[chain - 2];
+        pool = &p.deltaEntries;
     }
-    const uint32_t e = uint32_t(pool.size());
-    pool.push_back({id, NO_ENTRY});
-    if (slot.tail[chain] == NO_ENTRY)
-        slot.head[chain] = e;
+    const uint32_t e = uint32_t(pool->size());
+    pool->push_back({id, NO_ENTRY});
+    if (*tail == NO_ENTRY)
+        *head = e;
     else
-        pool[slot.tail[chain]].next = e;
-    slot.tail[chain] = e;
+        (*pool)[*tail].next = e;
+    *tail = e;
 }
 
 void INDEX_TYPE::clearDelta() {

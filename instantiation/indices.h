@@ -61,23 +61,32 @@ public:
     void clearDelta();
 
 private:
+    // The chains of the facts or I's true atoms (0) and I's undefined atoms (1).
     struct KEY_SLOT {
         PACKED_TERM key = 0;
-        uint32_t head[4] = {NO_ENTRY, NO_ENTRY, NO_ENTRY, NO_ENTRY};
-        uint32_t tail[4] = {NO_ENTRY, NO_ENTRY, NO_ENTRY, NO_ENTRY};
+        uint32_t head[2] = {NO_ENTRY, NO_ENTRY};
+        uint32_t tail[2] = {NO_ENTRY, NO_ENTRY};
+    };
+    // The chains of Delta's true (0) and undefined (1) atoms, kept only by
+    // an index on Delta.
+    struct DELTA_SLOT {
+        uint32_t head[2] = {NO_ENTRY, NO_ENTRY};
+        uint32_t tail[2] = {NO_ENTRY, NO_ENTRY};
         uint32_t deltaStamp = 0;
     };
     struct POSITION {
         INDEX_ON state = INDEX_NONE;
         std::vector<KEY_SLOT> keys;
+        std::vector<DELTA_SLOT> deltaKeys;  // [0, keys.size()) when the kind is ON_I_DELTANF, else empty
         std::vector<uint32_t> table;  // open addressing: key slot or NO_ENTRY
         std::vector<INDEX_ENTRY> entries;
         std::vector<INDEX_ENTRY> deltaEntries;
     };
 
     static int chainOf(int part) { return part <= PART_I_TRUE ? 0 : part - 1; }
-    const KEY_SLOT* findSlot(const POSITION& p, PACKED_TERM key) const;
-    KEY_SLOT& slotFor(POSITION& p, PACKED_TERM key);
+    // The key slot's number, NO_ENTRY when the key has none.
+    uint32_t findSlot(const POSITION& p, PACKED_TERM key) const;
+    uint32_t slotFor(POSITION& p, PACKED_TERM key);
 
     uint64_t predicate;
     KIND kind;
