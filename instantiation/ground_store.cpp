@@ -65,8 +65,8 @@ GATOM GROUNDING::NumberAtom(uint64_t predicate, uint32_t id) {
             g = number;
         }
         store.setGatom(id, g);
-        if (gatomOwner.size() <= g) gatomOwner.resize(size_t(g) + 1, ~uint64_t(0));
-        gatomOwner[g] = (predicate << 32) | id;
+        if (gatomOwner.size() <= g) gatomOwner.resize(size_t(g) + 1, NO_ATOM);
+        gatomOwner[g] = id;
     }
     return GATOM::fromIndex(g);
 }

@@ -236,7 +236,9 @@ private:
     std::vector<uint8_t> listed;
     std::unique_ptr<PREDICATE_STATISTICS> statistics;
     bool haveDelta = false;                  // the join may read Delta (components only)
-    std::vector<uint64_t> gatomOwner;        // per ground-atom number: predicate << 32 | id, or ~0
+    // per ground-atom number: the atom's id in the store of its predicate
+    // (the table's predicate of the number), NO_ATOM when no store has it
+    std::vector<uint32_t> gatomOwner;
     // The ground-atom table held no atom when the grounder started: then
     // every ordinary atom it gets comes from a store that had no number for
     // it, and NumberAtom appends without a look-up.

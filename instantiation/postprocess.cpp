@@ -8,9 +8,8 @@ namespace quarn {
 
 bool GROUNDING::IsTrueInI(GATOM atom) const {
     const uint32_t g = atom.getIndex();
-    if (g >= gatomOwner.size() || gatomOwner[g] == ~uint64_t(0)) return false;
-    const uint64_t owner = gatomOwner[g];
-    return atoms[owner >> 32].inI(uint32_t(owner)) == IS_TRUE;
+    if (g >= gatomOwner.size() || gatomOwner[g] == NO_ATOM) return false;
+    return atoms[GroundAtomsTable.getPredIndex(g)].inI(gatomOwner[g]) == IS_TRUE;
 }
 
 void GROUNDING::RemoveSatisfiedRules() {
@@ -37,9 +36,9 @@ void GROUNDING::RemoveSatisfiedRules() {
         }
         for (GATOM h : *rule.getHead()) {
             const uint32_t g = h.getIndex();
-            if (g >= gatomOwner.size() || gatomOwner[g] == ~uint64_t(0)) continue;
-            PREDICATE_ATOMS& store = atoms[gatomOwner[g] >> 32];
-            const uint32_t id = uint32_t(gatomOwner[g]);
+            if (g >= gatomOwner.size() || gatomOwner[g] == NO_ATOM) continue;
+            PREDICATE_ATOMS& store = atoms[GroundAtomsTable.getPredIndex(g)];
+            const uint32_t id = gatomOwner[g];
             if (store.inI(id) != NOT_IN) continue;
             store.setI(id, IS_UNDEFINED);
             store.parts[PART_I_UNDEFINED].ids.push_back(id);
