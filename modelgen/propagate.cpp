@@ -181,11 +181,10 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
     }
 
     for (unsigned ci : negativeConstraintOccurrences.of(a)) {
-        GCONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        record(c.undefinedNegative);
-        --c.undefinedNegative;
-        if (!constraintShrunk(c, I)) return false;
+        if (constraintSatisfied[ci]) continue;
+        constraintCountTrail.record(2 * ci + 1, level);
+        --constraintCounts[ci].undefinedNegative;
+        if (!constraintShrunk(ci, I)) return false;
     }
     if (!weak) return true;
     for (unsigned w : negativeWeakOccurrences.of(a)) {
@@ -236,11 +235,10 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
     }
 
     for (unsigned ci : positiveConstraintOccurrences.of(a)) {
-        GCONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        record(c.undefinedPositive);
-        --c.undefinedPositive;
-        if (!constraintShrunk(c, I)) return false;
+        if (constraintSatisfied[ci]) continue;
+        constraintCountTrail.record(2 * ci, level);
+        --constraintCounts[ci].undefinedPositive;
+        if (!constraintShrunk(ci, I)) return false;
     }
     if (!weak) return true;
     for (unsigned w : positiveWeakOccurrences.of(a)) {
@@ -334,11 +332,10 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPR
     }
 
     for (unsigned ci : positiveConstraintOccurrences.of(a)) {
-        GCONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        record(c.undefinedPositive);
-        --c.undefinedPositive;
-        if (!constraintShrunk(c, I)) return false;
+        if (constraintSatisfied[ci]) continue;
+        constraintCountTrail.record(2 * ci, level);
+        --constraintCounts[ci].undefinedPositive;
+        if (!constraintShrunk(ci, I)) return false;
     }
     if (!weak) return true;
     for (unsigned w : positiveWeakOccurrences.of(a)) {
@@ -558,10 +555,12 @@ const GLITERAL* firstUndefinedLiteral(const C& c, bool negative, const GINTERPRE
 
 }  // namespace
 
-// S5: an undefined counter of the unsatisfied constraint c went down.
-bool MODEL_GENERATOR::constraintShrunk(GCONSTRAINT& c, GINTERPRET& I) {
-    const unsigned P = c.undefinedPositive, N = c.undefinedNegative;
+// S5: an undefined counter of the unsatisfied constraint at position ci
+// went down.
+bool MODEL_GENERATOR::constraintShrunk(unsigned ci, GINTERPRET& I) {
+    const unsigned P = constraintCounts[ci].undefinedPositive, N = constraintCounts[ci].undefinedNegative;
     if (P + N > 1) return true;
+    const GCONSTRAINT& c = (*constraints)[ci];
     if (P == 1) {
         if (!wellFoundedFlag)
             if (const GLITERAL* l = firstUndefinedLiteral(c, false, I)) makeFalse(l->getAtom().getIndex(), I);
@@ -613,15 +612,19 @@ bool MODEL_GENERATOR::weakConstraintShrunk(unsigned w, GINTERPRET& I) {
 // satisfied ones are counted once at the end: nothing in the loop reads the
 // counters.
 void MODEL_GENERATOR::satisfyConstraints(std::span<const unsigned> positions) {
-    GCONSTRAINT* const all = constraints->data();
-    unsigned satisfied = 0;
+    // Branch-free: every position is written to the trail, and the write
+    // pointer moves on only past the ones that were not satisfied.
+    if (positions.empty()) return;
+    uint8_t* const flags = constraintSatisfied.data();
+    uint32_t* const first = satisfiedTrail.reserve(positions.size(), level);
+    uint32_t* at = first;
     for (unsigned position : positions) {
-        GCONSTRAINT& c = all[position];
-        if (c.satisfied) continue;
-        record(c.satisfied);
-        c.satisfied = 1;
-        ++satisfied;
+        *at = position;
+        at += flags[position] ^ 1;
+        flags[position] = 1;
     }
+    satisfiedTrail.commit(at);
+    const unsigned satisfied = unsigned(at - first);
     counters.clausesSatisfied += satisfied;
     counters.clausesSatisfiedClosed += satisfied;
 }
