@@ -654,7 +654,8 @@ private:
     INDEX_TRAIL constraintCountTrail;
     // The constraint at position c is not satisfied and has two open literals.
     bool binaryConstraint(unsigned c) const {
-        return !constraintSatisfied[c] && constraintCounts[c].undefinedPositive + constraintCounts[c].undefinedNegative == 2;
+        const CONSTRAINT_COUNTS& k = constraintCounts[c];
+        return !constraintSatisfied[c] && k.undefinedPositive + k.undefinedNegative == 2;
     }
 
     // ---- Occurrence lists: one range per atom in flat arrays --------------------------
