@@ -593,6 +593,8 @@ private:
     bool supportedAtomLosesRule(GRULE& r);                      // S3
     bool supportWithdrawn(GRULE& r, uint32_t h, GINTERPRET& I);  // S4
     bool constraintShrunk(unsigned c, GINTERPRET& I);           // S5
+    template <bool negative>
+    bool shrinkConstraints(std::span<const unsigned> positions, GINTERPRET& I);
     bool weakConstraintShrunk(unsigned w, GINTERPRET& I);       // S6
     void satisfyConstraints(std::span<const unsigned> positions);  // S7
     void satisfyWeakConstraint(unsigned w);                     // S7

@@ -180,12 +180,7 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
         if (r.undefinedHead == 0) ++counters.rulesClosed;
     }
 
-    for (unsigned ci : negativeConstraintOccurrences.of(a)) {
-        if (constraintSatisfied[ci]) continue;
-        constraintCountTrail.record(2 * ci + 1, level);
-        --constraintCounts[ci].undefinedNegative;
-        if (!constraintShrunk(ci, I)) return false;
-    }
+    if (!shrinkConstraints<true>(negativeConstraintOccurrences.of(a), I)) return false;
     if (!weak) return true;
     for (unsigned w : negativeWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -234,12 +229,7 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
         if (bodyOnlyMustBeTrueOpen(r)) ++counters.rulesClosed;
     }
 
-    for (unsigned ci : positiveConstraintOccurrences.of(a)) {
-        if (constraintSatisfied[ci]) continue;
-        constraintCountTrail.record(2 * ci, level);
-        --constraintCounts[ci].undefinedPositive;
-        if (!constraintShrunk(ci, I)) return false;
-    }
+    if (!shrinkConstraints<false>(positiveConstraintOccurrences.of(a), I)) return false;
     if (!weak) return true;
     for (unsigned w : positiveWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -331,12 +321,7 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPR
         }
     }
 
-    for (unsigned ci : positiveConstraintOccurrences.of(a)) {
-        if (constraintSatisfied[ci]) continue;
-        constraintCountTrail.record(2 * ci, level);
-        --constraintCounts[ci].undefinedPositive;
-        if (!constraintShrunk(ci, I)) return false;
-    }
+    if (!shrinkConstraints<false>(positiveConstraintOccurrences.of(a), I)) return false;
     if (!weak) return true;
     for (unsigned w : positiveWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -569,6 +554,28 @@ bool MODEL_GENERATOR::constraintShrunk(unsigned ci, GINTERPRET& I) {
     if (N == 0) return false;
     if (!wellFoundedFlag)
         if (const GLITERAL* l = firstUndefinedLiteral(c, true, I)) makeMustBeTrue(l->getAtom().getIndex(), I);
+    return true;
+}
+
+// S5 over every constraint holding a's literal of the given sign, whose
+// undefined count goes down. Nothing in S5 records a count, so the trail's
+// room is taken once for the whole list and handed back with what was
+// written, also on an inconsistency (the caller's undo needs it).
+template <bool negative>
+bool MODEL_GENERATOR::shrinkConstraints(std::span<const unsigned> positions, GINTERPRET& I) {
+    if (positions.empty()) return true;
+    uint32_t* at = constraintCountTrail.reserve(positions.size(), level);
+    for (unsigned ci : positions) {
+        if (constraintSatisfied[ci]) continue;
+        *at++ = 2 * ci + (negative ? 1 : 0);
+        CONSTRAINT_COUNTS& k = constraintCounts[ci];
+        --(negative ? k.undefinedNegative : k.undefinedPositive);
+        if (!constraintShrunk(ci, I)) {
+            constraintCountTrail.commit(at);
+            return false;
+        }
+    }
+    constraintCountTrail.commit(at);
     return true;
 }
 
