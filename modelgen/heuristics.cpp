@@ -36,11 +36,6 @@ inline int openLiterals(const GRULE& r) {
            int(r.mustBeTruePositiveBody);
 }
 
-template <typename C>
-inline bool binaryConstraint(const C& c) {
-    return !c.satisfied && c.undefinedPositive + c.undefinedNegative == 2;
-}
-
 }  // namespace
 
 bool MODEL_GENERATOR::isPositivePT(GATOM const& atom, GINTERPRET const& I) const {
@@ -113,7 +108,7 @@ uint8_t MODEL_GENERATOR::HeuristicPT::scoreAtom(uint32_t i, unsigned& positive, 
         for (const GRULE* r : g.positiveOccurrences.of(i))
             if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++positive;
         for (unsigned c : g.positiveConstraintOccurrences.of(i))
-            if (binaryConstraint((*g.constraints)[c])) ++positive;
+            if (g.binaryConstraint(c)) ++positive;
     }
     if (negativeCandidate(i)) {
         kinds |= 2;
@@ -122,7 +117,7 @@ uint8_t MODEL_GENERATOR::HeuristicPT::scoreAtom(uint32_t i, unsigned& positive, 
         for (const GRULE* r : g.negativeOccurrences.of(i))
             if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++negative;
         for (unsigned c : g.negativeConstraintOccurrences.of(i))
-            if (binaryConstraint((*g.constraints)[c])) ++negative;
+            if (g.binaryConstraint(c)) ++negative;
     }
     return kinds;
 }
@@ -186,7 +181,7 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
                     for (const GRULE* r : g.positiveOccurrences.of(i))
                         if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
                     for (unsigned c : g.positiveConstraintOccurrences.of(i))
-                        if (binaryConstraint((*g.constraints)[c])) ++score;
+                        if (g.binaryConstraint(c)) ++score;
                     sum += uint64_t(g.positiveScores[i]) + g.negativeScores[i];
                     ++n;
                 }
@@ -198,7 +193,7 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
                     for (const GRULE* r : g.negativeOccurrences.of(i))
                         if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
                     for (unsigned c : g.negativeConstraintOccurrences.of(i))
-                        if (binaryConstraint((*g.constraints)[c])) ++score;
+                        if (g.binaryConstraint(c)) ++score;
                     sum += uint64_t(g.positiveScores[i]) + g.negativeScores[i];
                     ++n;
                 }

@@ -30,9 +30,7 @@ bool MODEL_GENERATOR::Lookahead(GATOM const& atom, bool assumeFalse, bool byChoi
 
     --level;
     I.undoToChoiceMark();
-    shortStack.undo(level);
-    supportStack.undo(level);
-    intStack.undo(level);
+    undoCounters(level);
 
     if (consistent) return false;
     forcedQueue.emplace_back(assumeFalse ? TruthValue::MUST_BE_TRUE : TruthValue::FALSE, atom);

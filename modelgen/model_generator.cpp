@@ -117,6 +117,8 @@ MODEL_GENERATOR::MODEL_GENERATOR(std::vector<GRULE>* rules, std::vector<GCONSTRA
             for (const GLITERAL& l : *r.getBody()) checkAtom(l.getAtom());
         }
     }
+    // The trail of constraint counts keeps 2 * position + 1.
+    if (this->constraints->size() >= (size_t(1) << 31)) internalError("more than 2^31 ground constraints");
     for (const GCONSTRAINT& c : *this->constraints) {
         checkClauseSize(c.getBody());
         for (const GLITERAL& l : c.getBody()) checkAtom(l.getAtom());
@@ -217,9 +219,7 @@ void MODEL_GENERATOR::Run() {
 
     if (modelsPrinted == 0) timers[TIMER_FIRST_MODEL].stop();
     timers[TIMER_ALL_MODELS].stop();
-    shortStack.unwind();
-    supportStack.unwind();
-    intStack.unwind();
+    unwindCounters();
     Cleanup();
 }
 

@@ -10,13 +10,14 @@
 // Basic idea. A partial interpretation (GINTERPRET) is extended by choices
 // of possibly-true literals; after every change the propagation steps walk
 // the changed atom's occurrence lists and update a few 16-bit counters kept
-// inside the ground rules and constraints (undefined head atoms, undefined
-// body literals, must-be-true atoms, the satisfaction state, the head atom a
-// rule supports) and one potential-support count per atom. A counter that
+// inside the ground rules (undefined head atoms, undefined body literals,
+// must-be-true atoms, the satisfaction state, the head atom a rule supports),
+// in dense arrays per constraint (satisfied, undefined literals) and one
+// potential-support count per atom. A counter that
 // reaches a threshold forces a literal or reports a conflict. Cyclic
 // head-cycle-free components are searched for unfounded sets whenever one of
 // their atoms lost a potential support. Every change is recorded (trail for
-// truth values, STACK<T> for counters) and undone when a branch is left; the
+// truth values, STACK<T> and INDEX_TRAIL for counters) and undone when a branch is left; the
 // search never copies interpretations.
 //
 // Per-atom tables are indexed by GATOM number, [0, GroundAtomCount); the
@@ -591,7 +592,9 @@ private:
     bool forceHeadAtom(GRULE& r, GINTERPRET& I);                // S2
     bool supportedAtomLosesRule(GRULE& r);                      // S3
     bool supportWithdrawn(GRULE& r, uint32_t h, GINTERPRET& I);  // S4
-    bool constraintShrunk(GCONSTRAINT& c, GINTERPRET& I);       // S5
+    bool constraintShrunk(unsigned c, GINTERPRET& I);           // S5
+    template <bool negative>
+    bool shrinkConstraints(std::span<const unsigned> positions, GINTERPRET& I);
     bool weakConstraintShrunk(unsigned w, GINTERPRET& I);       // S6
     void satisfyConstraints(std::span<const unsigned> positions);  // S7
     void satisfyWeakConstraint(unsigned w);                     // S7
@@ -629,6 +632,33 @@ private:
     STACK<uint16_t> shortStack;    // 16-bit clause counters and flags
     STACK<unsigned> supportStack;  // potential-support counts
     STACK<int> intStack;           // aggregate bounds
+    // Writes back every change recorded at a level above `d` (all stacks
+    // and trails); unwinding writes back everything, clearing forgets it.
+    void undoCounters(int d);
+    void unwindCounters() { undoCounters(-1); }
+    void clearCounters();
+
+    // ---- Constraint counters, apart from the constraint objects ---------------------
+    // Per constraint, by its position in *constraints: 1 once a literal is
+    // false, and its undefined positive and negative literals. A false atom
+    // satisfies every constraint it occurs in positively, so the steps touch
+    // many constraints per atom: dense arrays make that a byte or a word
+    // each instead of a constraint object. A flag only goes from 0 to 1 and a
+    // count only goes down, so the trails hold constraint numbers alone
+    // (counts: 2 * position, plus 1 for the negative count).
+    struct CONSTRAINT_COUNTS {
+        uint16_t undefinedPositive = 0;
+        uint16_t undefinedNegative = 0;
+    };
+    std::vector<uint8_t> constraintSatisfied;
+    std::vector<CONSTRAINT_COUNTS> constraintCounts;
+    INDEX_TRAIL satisfiedTrail;
+    INDEX_TRAIL constraintCountTrail;
+    // The constraint at position c is not satisfied and has two open literals.
+    bool binaryConstraint(unsigned c) const {
+        const CONSTRAINT_COUNTS& k = constraintCounts[c];
+        return !constraintSatisfied[c] && k.undefinedPositive + k.undefinedNegative == 2;
+    }
 
     // ---- Occurrence lists: one range per atom in flat arrays --------------------------
     // Rules: head, positive body, negative body; positions of constraints and

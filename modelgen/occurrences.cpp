@@ -281,8 +281,18 @@ bool initClause(C& c, const GINTERPRET& I, const std::vector<char>& isAggregateA
 
 bool MODEL_GENERATOR::InitConstraints(GINTERPRET& I) {
     auto aggregateData = [this](GATOM g) { RecordAggregateData(g); };
-    for (GCONSTRAINT& c : *constraints)
-        if (!initClause(c, I, isAggregateAtom, aggregateData)) return false;
+    const size_t n = constraints->size();
+    constraintSatisfied.assign(n, 0);
+    constraintCounts.assign(n, CONSTRAINT_COUNTS{});
+    for (size_t ci = 0; ci < n; ++ci) {
+        // The counters are computed in the constraint's own fields and kept
+        // in the dense arrays, which the search reads and updates.
+        GCONSTRAINT& c = (*constraints)[ci];
+        const bool ok = initClause(c, I, isAggregateAtom, aggregateData);
+        constraintSatisfied[ci] = uint8_t(c.satisfied);
+        constraintCounts[ci] = {c.undefinedPositive, c.undefinedNegative};
+        if (!ok) return false;
+    }
     return true;
 }
 
@@ -291,6 +301,25 @@ void MODEL_GENERATOR::InitWeakConstraints(GINTERPRET& I) {
     for (size_t w = 0; w < weakConstraints->size(); ++w)
         if (!initClause((*weakConstraints)[w], I, isAggregateAtom, aggregateData))
             I.addCost(weakLevel[w], weakWeight[w]);
+}
+
+void MODEL_GENERATOR::undoCounters(int d) {
+    shortStack.undo(d);
+    supportStack.undo(d);
+    intStack.undo(d);
+    satisfiedTrail.undo(d, [flags = constraintSatisfied.data()](uint32_t c) { flags[c] = 0; });
+    constraintCountTrail.undo(d, [counts = constraintCounts.data()](uint32_t k) {
+        CONSTRAINT_COUNTS& c = counts[k >> 1];
+        ++((k & 1) ? c.undefinedNegative : c.undefinedPositive);
+    });
+}
+
+void MODEL_GENERATOR::clearCounters() {
+    shortStack.clear();
+    supportStack.clear();
+    intStack.clear();
+    satisfiedTrail.clear();
+    constraintCountTrail.clear();
 }
 
 void MODEL_GENERATOR::ClearOccurrenceLists() {
@@ -318,9 +347,7 @@ void MODEL_GENERATOR::Cleanup() {
     handledNegative.clear();
     positiveScores.clear();
     negativeScores.clear();
-    shortStack.clear();
-    supportStack.clear();
-    intStack.clear();
+    clearCounters();
     queue.clear();
     queueHead = 0;
     if (gusOn) {

@@ -180,13 +180,7 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
         if (r.undefinedHead == 0) ++counters.rulesClosed;
     }
 
-    for (unsigned ci : negativeConstraintOccurrences.of(a)) {
-        GCONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        record(c.undefinedNegative);
-        --c.undefinedNegative;
-        if (!constraintShrunk(c, I)) return false;
-    }
+    if (!shrinkConstraints<true>(negativeConstraintOccurrences.of(a), I)) return false;
     if (!weak) return true;
     for (unsigned w : negativeWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -235,13 +229,7 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
         if (bodyOnlyMustBeTrueOpen(r)) ++counters.rulesClosed;
     }
 
-    for (unsigned ci : positiveConstraintOccurrences.of(a)) {
-        GCONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        record(c.undefinedPositive);
-        --c.undefinedPositive;
-        if (!constraintShrunk(c, I)) return false;
-    }
+    if (!shrinkConstraints<false>(positiveConstraintOccurrences.of(a), I)) return false;
     if (!weak) return true;
     for (unsigned w : positiveWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -333,13 +321,7 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPR
         }
     }
 
-    for (unsigned ci : positiveConstraintOccurrences.of(a)) {
-        GCONSTRAINT& c = (*constraints)[ci];
-        if (c.satisfied) continue;
-        record(c.undefinedPositive);
-        --c.undefinedPositive;
-        if (!constraintShrunk(c, I)) return false;
-    }
+    if (!shrinkConstraints<false>(positiveConstraintOccurrences.of(a), I)) return false;
     if (!weak) return true;
     for (unsigned w : positiveWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -558,10 +540,12 @@ const GLITERAL* firstUndefinedLiteral(const C& c, bool negative, const GINTERPRE
 
 }  // namespace
 
-// S5: an undefined counter of the unsatisfied constraint c went down.
-bool MODEL_GENERATOR::constraintShrunk(GCONSTRAINT& c, GINTERPRET& I) {
-    const unsigned P = c.undefinedPositive, N = c.undefinedNegative;
+// S5: an undefined counter of the unsatisfied constraint at position ci
+// went down.
+bool MODEL_GENERATOR::constraintShrunk(unsigned ci, GINTERPRET& I) {
+    const unsigned P = constraintCounts[ci].undefinedPositive, N = constraintCounts[ci].undefinedNegative;
     if (P + N > 1) return true;
+    const GCONSTRAINT& c = (*constraints)[ci];
     if (P == 1) {
         if (!wellFoundedFlag)
             if (const GLITERAL* l = firstUndefinedLiteral(c, false, I)) makeFalse(l->getAtom().getIndex(), I);
@@ -570,6 +554,28 @@ bool MODEL_GENERATOR::constraintShrunk(GCONSTRAINT& c, GINTERPRET& I) {
     if (N == 0) return false;
     if (!wellFoundedFlag)
         if (const GLITERAL* l = firstUndefinedLiteral(c, true, I)) makeMustBeTrue(l->getAtom().getIndex(), I);
+    return true;
+}
+
+// S5 over every constraint holding a's literal of the given sign, whose
+// undefined count goes down. Nothing in S5 records a count, so the trail's
+// room is taken once for the whole list and handed back with what was
+// written, also on an inconsistency (the caller's undo needs it).
+template <bool negative>
+bool MODEL_GENERATOR::shrinkConstraints(std::span<const unsigned> positions, GINTERPRET& I) {
+    if (positions.empty()) return true;
+    uint32_t* at = constraintCountTrail.reserve(positions.size(), level);
+    for (unsigned ci : positions) {
+        if (constraintSatisfied[ci]) continue;
+        *at++ = 2 * ci + (negative ? 1 : 0);
+        CONSTRAINT_COUNTS& k = constraintCounts[ci];
+        --(negative ? k.undefinedNegative : k.undefinedPositive);
+        if (!constraintShrunk(ci, I)) {
+            constraintCountTrail.commit(at);
+            return false;
+        }
+    }
+    constraintCountTrail.commit(at);
     return true;
 }
 
@@ -613,15 +619,19 @@ bool MODEL_GENERATOR::weakConstraintShrunk(unsigned w, GINTERPRET& I) {
 // satisfied ones are counted once at the end: nothing in the loop reads the
 // counters.
 void MODEL_GENERATOR::satisfyConstraints(std::span<const unsigned> positions) {
-    GCONSTRAINT* const all = constraints->data();
-    unsigned satisfied = 0;
+    // Branch-free: every position is written to the trail, and the write
+    // pointer moves on only past the ones that were not satisfied.
+    if (positions.empty()) return;
+    uint8_t* const flags = constraintSatisfied.data();
+    uint32_t* const first = satisfiedTrail.reserve(positions.size(), level);
+    uint32_t* at = first;
     for (unsigned position : positions) {
-        GCONSTRAINT& c = all[position];
-        if (c.satisfied) continue;
-        record(c.satisfied);
-        c.satisfied = 1;
-        ++satisfied;
+        *at = position;
+        at += flags[position] ^ 1;
+        flags[position] = 1;
     }
+    satisfiedTrail.commit(at);
+    const unsigned satisfied = unsigned(at - first);
     counters.clausesSatisfied += satisfied;
     counters.clausesSatisfiedClosed += satisfied;
 }

@@ -247,9 +247,7 @@ bool MODEL_GENERATOR::TakeChoice(CHOICE_FRAME& frame, GINTERPRET& I) {
 void MODEL_GENERATOR::LeaveChoice(const CHOICE_FRAME& frame, GINTERPRET& I) {
     --level;
     I.undoToChoiceMark();
-    shortStack.undo(level);
-    supportStack.undo(level);
-    intStack.undo(level);
+    undoCounters(level);
     searchUndone(level);
     while (chosenAtoms.size() > frame.chosenMark) {
         chosenFlags[chosenAtoms.back().getIndex()] = 0;

@@ -8,9 +8,16 @@
 //
 // A level that recorded nothing leaves nothing behind: a level mark is added
 // only when a record is made at a level deeper than the newest mark.
+//
+// INDEX_TRAIL: the same for changes whose undo follows from an index alone
+// (a flag that only goes from 0 to 1, a count that only goes down): it keeps
+// 4 bytes per change instead of an address and a value, and the undo hands
+// each index back to the caller, newest first.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace quarn {
@@ -65,6 +72,57 @@ private:
     std::vector<ELEMENT> elements;
     std::vector<MARK> marks;
     int level = -1;  // level of the newest mark; -1 when empty
+};
+
+class INDEX_TRAIL {
+public:
+    // Records a change of the item `index` at the search level `atLevel`.
+    void record(uint32_t index, int atLevel) {
+        uint32_t* at = reserve(1, atLevel);
+        *at = index;
+        ++top;
+    }
+    // Room for up to n records at `atLevel`: the caller writes them from the
+    // returned pointer on and hands the end of what it wrote to commit()
+    // (no other record in between).
+    uint32_t* reserve(size_t n, int atLevel) {
+        if (atLevel > level) {
+            marks.push_back({atLevel, top});
+            level = atLevel;
+        }
+        if (top + n > elements.size()) elements.resize(std::max(2 * elements.size(), top + n + 64));
+        return elements.data() + top;
+    }
+    void commit(const uint32_t* end) { top = size_t(end - elements.data()); }
+    // Calls restore(index) for every change recorded at a level above `d`,
+    // newest first, and forgets them.
+    template <typename F>
+    void undo(int d, F&& restore) {
+        while (level > d) {
+            const size_t from = marks.back().position;
+            const uint32_t* const e = elements.data();
+            for (size_t i = top; i-- > from;) restore(e[i]);
+            top = from;
+            marks.pop_back();
+            level = marks.empty() ? -1 : marks.back().level;
+        }
+    }
+    void clear() {
+        top = 0;
+        marks.clear();
+        level = -1;
+    }
+    size_t size() const { return top; }
+
+private:
+    struct MARK {
+        int level;
+        size_t position;
+    };
+    std::vector<uint32_t> elements;  // [0, top) in use; the rest is room
+    size_t top = 0;
+    std::vector<MARK> marks;
+    int level = -1;
 };
 
 }  // namespace quarn

@@ -36,9 +36,9 @@ bool MODEL_GENERATOR::ComputeWellFounded(GINTERPRET& I) {
         if (open <= 1 && !Propagate_DeriveFromRule(r, I)) return false;
     }
 
-    auto deriveSingle = [this, &I](const GCONSTRAINT& c) {
+    auto deriveSingle = [this, &I](const GCONSTRAINT& c, unsigned undefinedPositive) {
         const GCONJUNCTION& body = c.getBody();
-        if (c.undefinedPositive == 1) {
+        if (undefinedPositive == 1) {
             for (auto it = body.pos_begin(); it != body.pos_end(); ++it)
                 if (I[it->getAtom().getIndex()] == TruthValue::UNDEFINED) {
                     makeFalse(it->getAtom().getIndex(), I);
@@ -53,16 +53,17 @@ bool MODEL_GENERATOR::ComputeWellFounded(GINTERPRET& I) {
         }
     };
     if (!wellFoundedFlag) {
-        for (const GCONSTRAINT& c : *constraints) {
-            const unsigned open = c.undefinedPositive + c.undefinedNegative;
+        for (size_t ci = 0; ci < constraints->size(); ++ci) {
+            const CONSTRAINT_COUNTS& k = constraintCounts[ci];
+            const unsigned open = k.undefinedPositive + k.undefinedNegative;
             if (open >= 2) continue;
             if (open == 0) return false;
-            deriveSingle(c);
+            deriveSingle((*constraints)[ci], k.undefinedPositive);
         }
         for (unsigned w = 0; w < weakConstraints->size(); ++w) {
             const GWEAKCONSTRAINT& c = (*weakConstraints)[w];
             if (c.undefinedPositive + c.undefinedNegative != 1) continue;
-            if (boundTestWith(I, weakLevel[w], weakWeight[w])) deriveSingle(c);
+            if (boundTestWith(I, weakLevel[w], weakWeight[w])) deriveSingle(c, c.undefinedPositive);
         }
     }
     return Propagate(I);
@@ -118,9 +119,7 @@ void MODEL_GENERATOR::PrintWellFoundedModel(bool wf) {
         }
     }
 
-    shortStack.unwind();
-    supportStack.unwind();
-    intStack.unwind();
+    unwindCounters();
     Cleanup();
     wellFoundedFlag = false;
     timers[TIMER_ALL_MODELS].stop();

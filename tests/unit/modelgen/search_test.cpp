@@ -190,6 +190,55 @@ TEST_F(SearchTest, RandomHeadCycleFreeProgramsMatchTheOracle) {
     EXPECT_EQ(rejected, 0u);
 }
 
+// Programs that are mostly constraints: a choice per atom and many
+// constraints of one to four literals, positive and negative, some with an
+// atom twice, so that one value satisfies or shrinks many constraints at
+// once, and lookaheads and backtracking take back many constraint counters
+// per step. Every answer set (-n=0) must be the oracle's: a counter or a
+// satisfied mark left behind by an undo loses or invents answer sets in
+// later branches.
+TEST_F(SearchTest, ConstraintHeavyProgramsMatchTheOracle) {
+    std::mt19937 rng(424242);
+    makeRandomAtoms();
+    auto pick = [&rng](unsigned k) { return unsigned(std::uniform_int_distribution<unsigned>(0, k - 1)(rng)); };
+    unsigned satisfiable = 0;
+    for (int round = 0; round < 600; ++round) {
+        const unsigned n = 4 + unsigned(round % 9);
+        std::ostringstream text;
+        for (unsigned i = 0; i < n; i += 2) {
+            if (i + 1 == n || pick(3) == 0)
+                text << "r" << i << " :- not r" << (i + 1) % n << ". ";
+            else
+                text << "r" << i << " v r" << i + 1 << ". ";
+            if (i + 1 < n && pick(2) == 0) text << "r" << i + 1 << " :- not r" << i << ". ";
+        }
+        const unsigned constraintCount = n / 2 + pick(2 * n);
+        for (unsigned c = 0; c < constraintCount; ++c) {
+            const unsigned size = 1 + pick(10) / 3;  // 1 to 4, mostly 2 and 3
+            const unsigned first = pick(n);
+            for (unsigned b = 0; b < size; ++b) {
+                const unsigned atom = b > 0 && pick(8) == 0 ? first : pick(n);
+                text << (b == 0 ? ":- " : ", ") << (pick(10) < 3 ? "not " : "") << "r" << atom;
+            }
+            text << ". ";
+        }
+        GROUND_PROGRAM p(text.str());
+        const std::vector<GMODEL> expected = bruteForceAnswerSets(p.rules, p.constraints);
+        if (!expected.empty()) ++satisfiable;
+        SEARCH how;
+        ASSERT_EQ(sortedAnswerSets(p, how), expected) << text.str();
+        NegativePossiblyTrue = false;
+        ASSERT_EQ(sortedAnswerSets(p, how), expected) << text.str() << " (--pospts)";
+        NegativePossiblyTrue = true;
+        ComplementaryPossiblyTrue = false;
+        ASSERT_EQ(sortedAnswerSets(p, how), expected) << text.str() << " (--nocomplpt)";
+        ComplementaryPossiblyTrue = true;
+    }
+    // Both outcomes occur often.
+    EXPECT_GT(satisfiable, 100u);
+    EXPECT_LT(satisfiable, 550u);
+}
+
 // Every answer set found once, in the order of the search: none twice, and
 // a limit stops the search after that many.
 TEST_F(SearchTest, AnswerSetLimitsAndStops) {
