@@ -19,7 +19,10 @@
 // integer keys, a candidate whose outcomes are stored is ranked without
 // copying them, and a visit whose items cannot enter the full cache (by a
 // per-atom summary of the stored outcomes) only sets its flags and counts
-// its lookaheads (see "Summaries of stored outcomes" below).
+// its lookaheads (see "Summaries of stored outcomes" below). Whole blocks
+// of atoms whose visits are all of that kind are counted at once, and a
+// block's atoms under the threshold are not visited at all (see "Blocks of
+// summaries").
 #include <algorithm>
 
 #include "core/settings.h"
