@@ -19,7 +19,10 @@
 // integer keys, a candidate whose outcomes are stored is ranked without
 // copying them, and a visit whose items cannot enter the full cache (by a
 // per-atom summary of the stored outcomes) only sets its flags and counts
-// its lookaheads (see "Summaries of stored outcomes" below).
+// its lookaheads (see "Summaries of stored outcomes" below). Whole blocks
+// of atoms whose visits are all of that kind are counted at once, and a
+// block's atoms under the threshold are not visited at all (see "Blocks of
+// summaries").
 #include <algorithm>
 
 #include "core/settings.h"
@@ -129,6 +132,8 @@ uint8_t MODEL_GENERATOR::HeuristicPT::scoreAtom(uint32_t i, unsigned& positive, 
 // them.
 void MODEL_GENERATOR::HeuristicPT::refreshKeptScores() {
     MODEL_GENERATOR& g = generator;
+    // Every atom is stale when a search starts.
+    if (g.candidateBits.size() != g.scoredBits.size()) g.candidateBits.assign(g.scoredBits.size(), 0);
     for (uint32_t a : g.staleScores) {
         g.scoreStale[a] = 0;
         KEPT_SCORE& k = g.keptScores[a];
@@ -141,6 +146,7 @@ void MODEL_GENERATOR::HeuristicPT::refreshKeptScores() {
             g.summaryPending[a] = 1;
             g.summaryPendingAtoms.push_back(a);
         }
+        markBlockDirty(a);
         g.keptSum += k.sum;
         g.keptCount += unsigned(k.kinds & 1) + unsigned(k.kinds >> 1);
         const uint64_t bit = uint64_t(1) << (a % 64);
@@ -148,6 +154,10 @@ void MODEL_GENERATOR::HeuristicPT::refreshKeptScores() {
             g.scoredBits[a / 64] |= bit;
         else
             g.scoredBits[a / 64] &= ~bit;
+        if (k.kinds != 0)
+            g.candidateBits[a / 64] |= bit;
+        else
+            g.candidateBits[a / 64] &= ~bit;
     }
     g.staleScores.clear();
 }
@@ -256,14 +266,54 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
             if (negativeCandidate(k) && scoreOf(k) >= threshold && !handle(k, true)) return false;
             return true;
         };
-        if (threshold == 0) {
+        if (kept) {
+            // The candidates of the kept sweep (with a positive threshold the
+            // scored ones), ascending, from their bits, block by block: any
+            // other atom's visit does nothing until a forced literal changes
+            // the values. After that, with no threshold, every atom is
+            // visited, its candidacy read anew.
+            refillThreshold = threshold;
+            const bool blocks = summaries && !g.summaryBlocks.empty();
+            const std::vector<uint64_t>& members = threshold == 0 ? g.candidateBits : g.scoredBits;
+            const unsigned size = g.refillBlockSize;
+            const uint64_t mask = size == 64 ? ~uint64_t(0) : (uint64_t(1) << size) - 1;
+            const uint32_t blockCount = uint32_t((g.atomCount + size - 1) / size);
+            for (uint32_t b = 0; b < blockCount; ++b) {
+                const uint32_t first = b * size;
+                const uint64_t all = g.atomCount - first >= size ? mask : (uint64_t(1) << (g.atomCount - first)) - 1;
+                const bool everyAtom = threshold == 0 && inconsistent > 0;
+                uint64_t bits = everyAtom ? all : (members[first / 64] >> (first % 64)) & mask;
+                if (bits == 0) continue;
+                if (blocks && !everyAtom) {
+                    // An atom under the threshold is passed over by its
+                    // visit, before and after a forced literal: only the
+                    // block's leading entries by score are visited.
+                    const bool full = inconsistent == 0 && count == capacity;
+                    if (full && (!g.changedOutcomes.empty() || !g.summaryPendingAtoms.empty())) updateSummaries();
+                    const SUMMARY_BLOCK& block = g.summaryBlocks[b];
+                    if (block.dirty) rebuildBlock(b);
+                    const uint32_t* scores = g.blockScores.data() + first;
+                    const unsigned m = unsigned(std::partition_point(scores, scores + block.size,
+                                                                     [threshold](uint32_t s) { return s >= threshold; }) -
+                                                scores);
+                    if (m == 0) continue;
+                    const unsigned before = consistent;
+                    if (full && skipBlock(b, m, threshold, consistent)) {
+                        if (consistent != before) countChoicePoint();
+                        continue;
+                    }
+                    bits = g.blockMasks[first + m - 1];
+                }
+                while (bits != 0) {
+                    const unsigned i = unsigned(__builtin_ctzll(bits));
+                    bits &= bits - 1;
+                    if (!visit(first + i)) return false;
+                    if (!everyAtom && threshold == 0 && inconsistent > 0) bits = all & ~((uint64_t(2) << i) - 1);
+                }
+            }
+        } else if (threshold == 0) {
             for (uint32_t k = 0; k < g.atomCount; ++k)
                 if (!visit(k)) return false;
-        } else if (kept) {
-            // The scored atoms, ascending, from their bits.
-            for (size_t w = 0; w < g.scoredBits.size(); ++w)
-                for (uint64_t bits = g.scoredBits[w]; bits != 0; bits &= bits - 1)
-                    if (!visit(uint32_t(w * 64 + unsigned(__builtin_ctzll(bits))))) return false;
         } else {
             // Scores change only in pass 1, so an atom without a score
             // cannot reach a positive threshold: only the scored atoms are
@@ -331,6 +381,22 @@ bool MODEL_GENERATOR::HeuristicPT::updateSummaries() {
         g.changedOutcomes.clear();
         g.summaryGeneration = g.lookaheadCache.generation();
         g.lookaheadCache.watch(&g.changedOutcomes);
+        const unsigned size = g.refillBlockSize;
+        if (!g.refillBlocks || size == 0 || size > 64 || (size & (size - 1)) != 0) {
+            g.summaryBlocks.clear();
+        } else {
+            const size_t blockCount = (g.atomCount + size - 1) / size;
+            g.summaryBlocks.assign(blockCount, SUMMARY_BLOCK{});
+            g.blockScores.assign(blockCount * size, 0);
+            g.blockKinds.assign(blockCount * size, 0);
+            g.blockMasks.assign(blockCount * size, 0);
+            g.blockUnknown.assign(blockCount * size, 0);
+            g.blockGreatest.resize(blockCount * size);
+            g.blockSkipped.assign(blockCount, 0);
+            g.partnerMarks.assign(blockCount, 0);
+            g.skippedBlocks.clear();
+            g.markedBlocks.clear();
+        }
     }
     for (uint32_t a : g.changedOutcomes) {
         if (g.summaryPending[a]) continue;
@@ -350,6 +416,7 @@ void MODEL_GENERATOR::HeuristicPT::summarise(uint32_t a) {
     MODEL_GENERATOR& g = generator;
     OUTCOME_SUMMARY& o = g.outcomeSummaries[a];
     o.known = false;
+    markBlockDirty(a);
     const KEPT_SCORE& s = g.keptScores[a];
     if (s.kinds == 0) return;
     const bool complementary = ComplementaryPossiblyTrue;
@@ -404,10 +471,7 @@ bool MODEL_GENERATOR::HeuristicPT::countKnownVisit(uint32_t a, unsigned& consist
         g.reusedLookaheads += performed;
         ++consistent;
         handled = true;
-        if (complementary && s.partner != NO_PARTNER && !g.handledPositive[s.partner]) {
-            g.handledPositive[s.partner] = true;
-            touchScratch(s.partner);
-        }
+        if (complementary && s.partner != NO_PARTNER && !positiveHandled(s.partner)) markPartnerHandled(s.partner);
     }
     if ((s.kinds & 2) && !g.handledNegative[a]) {
         g.handledNegative[a] = true;
@@ -418,6 +482,177 @@ bool MODEL_GENERATOR::HeuristicPT::countKnownVisit(uint32_t a, unsigned& consist
         handled = true;
     }
     return handled;
+}
+
+// ---- Blocks of summaries -------------------------------------------------------------------
+//
+// Why counting a block at once is exact. Take a pass of a refill with the
+// kept sweep, a positive threshold t, no forced literal yet and a full
+// cache, arriving at block B. Its atoms visited are the scored ones with a
+// score of at least t: by the block's order, its first m entries. Suppose
+// that all m summaries are known, that the greatest of their keys M does
+// not rank above the cache's last item, and that no atom of B was marked
+// handled as a partner before (partnerMarks). Each visited atom's own key
+// is at most M in the order of keys, so each is not above the last item
+// either (a prefix of a smaller or equal key is smaller or equal, and
+// notAboveLast decides on prefixes), and the last item does not change
+// while offers are refused. So every one of the m visits takes the
+// summarised way (countKnownVisit): the offers change nothing, and what is
+// left are flags and counts, whatever the order of the visits.
+// - Counts: per visited atom, one per candidate kind not handled when it
+//   is visited. Its negative kind is handled only by its own visit; its
+//   positive kind also by a partner mark, which before B cannot have
+//   happened and within B comes from a visited atom k before it whose
+//   positive kind was not handled yet. The loop over the block's sources
+//   replays exactly these marks in atom order and takes one count off for
+//   each mark that lands on a later visited positive candidate of B.
+// - Flags: the marks on partners are set as the visits would set them. The
+//   visited atoms' own flags are not set; only a partner mark reads a flag
+//   of an atom behind the pass (every other read is of the atom visited
+//   next or later), and positiveHandled derives it: a visited positive
+//   candidate of a counted block is handled. A flag of an atom in a
+//   counted block is set only by marks, which are recorded (touchScratch),
+//   so that clearScratch clears them with the blocks' marks.
+// - The choice point is counted already (the cache holds items), and the
+//   cache's order and its free slots are untouched. The pass goes on at
+//   the next block as it would after B's last visit: no visit of the block
+//   stored an outcome, forced a literal or changed the threshold.
+
+void MODEL_GENERATOR::HeuristicPT::markBlockDirty(uint32_t a) {
+    MODEL_GENERATOR& g = generator;
+    if (!g.summaryBlocks.empty()) g.summaryBlocks[a / g.refillBlockSize].dirty = true;
+}
+
+namespace {
+
+// Whether key a is greater than key b on their first `length` components.
+bool greaterKey(const RANK_KEY& a, const RANK_KEY& b, unsigned length) {
+    for (unsigned i = 0; i < length; ++i)
+        if (a.values[i] != b.values[i]) return a.values[i] > b.values[i];
+    return false;
+}
+
+}  // namespace
+
+void MODEL_GENERATOR::HeuristicPT::rebuildBlock(uint32_t b) {
+    MODEL_GENERATOR& g = generator;
+    SUMMARY_BLOCK& block = g.summaryBlocks[b];
+    const unsigned size = g.refillBlockSize;
+    const uint32_t first = b * size;
+    const uint64_t mask = size == 64 ? ~uint64_t(0) : (uint64_t(1) << size) - 1;
+    uint32_t* scores = g.blockScores.data() + first;
+    uint32_t atoms[64];
+    unsigned n = 0;
+    block.sources = 0;
+    // The candidates by score, highest first (insertion into at most 64).
+    for (uint64_t bits = (g.candidateBits[first / 64] >> (first % 64)) & mask; bits != 0; bits &= bits - 1) {
+        const unsigned i = unsigned(__builtin_ctzll(bits));
+        const KEPT_SCORE& s = g.keptScores[first + i];
+        const uint32_t score = s.positive + s.negative;
+        unsigned p = n++;
+        for (; p > 0 && scores[p - 1] < score; --p) {
+            scores[p] = scores[p - 1];
+            atoms[p] = atoms[p - 1];
+        }
+        scores[p] = score;
+        atoms[p] = first + i;
+        if ((s.kinds & 1) && s.partner != NO_PARTNER) block.sources |= uint64_t(1) << i;
+    }
+    block.size = uint8_t(n);
+    uint32_t kinds = 0;
+    uint64_t members = 0, unknown = 0;
+    for (unsigned p = 0; p < n; ++p) {
+        const uint32_t a = atoms[p];
+        const uint64_t bit = uint64_t(1) << (a - first);
+        const uint8_t k = g.keptScores[a].kinds;
+        kinds += unsigned(k & 1) + unsigned(k >> 1);
+        members |= bit;
+        g.blockKinds[first + p] = kinds;
+        g.blockMasks[first + p] = members;
+        RANK_KEY& greatest = g.blockGreatest[first + p];
+        const RANK_KEY* before = p == 0 ? nullptr : &g.blockGreatest[first + p - 1];
+        const OUTCOME_SUMMARY& o = g.outcomeSummaries[a];
+        if (!o.known) unknown |= bit;
+        g.blockUnknown[first + p] = unknown;
+        if (o.known && (!before || before->valid == 0 || greaterKey(o.greatest, *before, keyLength)))
+            greatest = o.greatest;
+        else if (before)
+            greatest = *before;
+        else
+            greatest.valid = 0;
+    }
+    block.dirty = false;
+}
+
+bool MODEL_GENERATOR::HeuristicPT::skipBlock(uint32_t b, unsigned m, uint64_t threshold, unsigned& consistent) {
+    MODEL_GENERATOR& g = generator;
+    if (g.partnerMarks[b] != 0) return false;
+    const SUMMARY_BLOCK& block = g.summaryBlocks[b];
+    const unsigned size = g.refillBlockSize;
+    const uint32_t first = b * size;
+    const RANK_KEY& greatest = g.blockGreatest[first + m - 1];
+    if (greatest.valid != 0 && !notAboveLast(greatest)) return false;
+    unsigned kinds = g.blockKinds[first + m - 1];
+    auto visitedPositive = [&](uint32_t a) {
+        const KEPT_SCORE& s = g.keptScores[a];
+        return (s.kinds & 1) && uint64_t(s.positive) + s.negative >= threshold;
+    };
+    // The partner marks of the visited positive candidates, in atom order:
+    // those inside the block as bits (`covered`: marked before their own
+    // visit), those outside listed; applied only when the block is counted.
+    uint64_t marked = 0, covered = 0;
+    uint32_t outside[64];
+    unsigned outsideCount = 0;
+    for (uint64_t bits = block.sources; bits != 0; bits &= bits - 1) {
+        const unsigned i = unsigned(__builtin_ctzll(bits));
+        const uint32_t k = first + i;
+        if (!visitedPositive(k) || ((marked >> i) & 1)) continue;
+        const uint32_t c = g.keptScores[k].partner;
+        if (c / size == b) {
+            const uint64_t bit = uint64_t(1) << (c - first);
+            if ((marked & bit) || (c < k && visitedPositive(c))) continue;
+            marked |= bit;
+            if (c > k && visitedPositive(c)) {
+                covered |= bit;
+                --kinds;
+            }
+        } else if (!positiveHandled(c) && std::find(outside, outside + outsideCount, c) == outside + outsideCount) {
+            outside[outsideCount++] = c;
+        }
+    }
+    // An atom without a known summary is visited for nothing only when it
+    // is a positive candidate alone and marked before its visit.
+    for (uint64_t bits = g.blockUnknown[first + m - 1]; bits != 0; bits &= bits - 1) {
+        const unsigned i = unsigned(__builtin_ctzll(bits));
+        if (!((covered >> i) & 1) || g.keptScores[first + i].kinds != 1) return false;
+    }
+    for (; marked != 0; marked &= marked - 1) markPartnerHandled(first + unsigned(__builtin_ctzll(marked)));
+    for (unsigned i = 0; i < outsideCount; ++i) markPartnerHandled(outside[i]);
+    const unsigned performed = ComplementaryPossiblyTrue ? 2 : 1;
+    g.lookaheads += performed * kinds;
+    g.reusedLookaheads += performed * kinds;
+    consistent += kinds;
+    g.blockSkipped[b] = 1;
+    g.skippedBlocks.push_back(b);
+    ++g.countedBlocks;
+    return true;
+}
+
+bool MODEL_GENERATOR::HeuristicPT::positiveHandled(uint32_t a) const {
+    const MODEL_GENERATOR& g = generator;
+    if (g.handledPositive[a]) return true;
+    if (g.skippedBlocks.empty() || !g.blockSkipped[a / g.refillBlockSize]) return false;
+    const KEPT_SCORE& s = g.keptScores[a];
+    return (s.kinds & 1) && uint64_t(s.positive) + s.negative >= refillThreshold;
+}
+
+void MODEL_GENERATOR::HeuristicPT::markPartnerHandled(uint32_t a) {
+    MODEL_GENERATOR& g = generator;
+    g.handledPositive[a] = true;
+    touchScratch(a);
+    if (g.partnerMarks.empty()) return;
+    const uint32_t b = a / g.refillBlockSize;
+    if (g.partnerMarks[b]++ == 0) g.markedBlocks.push_back(b);
 }
 
 bool MODEL_GENERATOR::HeuristicPT::HandlePT(GATOM const& atom, bool negative, unsigned& consistent,
@@ -501,9 +736,8 @@ bool MODEL_GENERATOR::HeuristicPT::handlePartner(uint32_t c, const HeuristicCoun
                                                  const HeuristicCounters* complement, unsigned& consistent,
                                                  unsigned& inconsistent) {
     MODEL_GENERATOR& g = generator;
-    if (c == NO_PARTNER || g.handledPositive[c]) return true;
-    g.handledPositive[c] = true;
-    touchScratch(c);
+    if (c == NO_PARTNER || positiveHandled(c)) return true;
+    markPartnerHandled(c);
     const GATOM partner = GATOM::fromIndex(c);
     if (g.potentialSupport[c] != 1) {
         // The lookahead below may store outcomes: a's complement is read
@@ -605,6 +839,10 @@ void MODEL_GENERATOR::HeuristicPT::getFirstRealPT() {
 // Only the atoms a refill touched are cleared, not every atom.
 void MODEL_GENERATOR::HeuristicPT::clearScratch() {
     MODEL_GENERATOR& g = generator;
+    for (uint32_t b : g.skippedBlocks) g.blockSkipped[b] = 0;
+    for (uint32_t b : g.markedBlocks) g.partnerMarks[b] = 0;
+    g.skippedBlocks.clear();
+    g.markedBlocks.clear();
     if (g.scratchMarked.size() != g.atomCount) {
         g.scratchMarked.assign(g.atomCount, 0);
         g.scratchAtoms.clear();

@@ -468,6 +468,18 @@ public:
         // enter the cache: the flags and counts HandleKnownPT would leave;
         // false when it handled nothing.
         bool countKnownVisit(uint32_t a, unsigned& consistent);
+        // Blocks of summaries: marks an atom's block for rebuilding; rebuilds
+        // one; counts the visits of the first m entries of a block (those
+        // reaching the threshold) at once when that is exact, else false.
+        void markBlockDirty(uint32_t a);
+        void rebuildBlock(uint32_t b);
+        bool skipBlock(uint32_t b, unsigned m, uint64_t threshold, unsigned& consistent);
+        // Whether the positive kind of a is handled in this refill, also for
+        // an atom of a block whose visits were counted at once; marks it
+        // handled as a partner.
+        bool positiveHandled(uint32_t a) const;
+        void markPartnerHandled(uint32_t a);
+        uint64_t refillThreshold = 0;   // the threshold of the refill's current pass
 
         MODEL_GENERATOR& generator;
         GINTERPRET& I;
@@ -501,6 +513,13 @@ public:
     // by key. An internal switch for tests and measurements; off, every
     // candidate takes the general path.
     bool refillShortcuts = true;
+    // With the shortcuts, blocks of refillBlockSize atoms (a power of two up
+    // to 64) whose visits can change nothing but flags and counts are
+    // counted at once (see SUMMARY_BLOCK). Internal switches like the one
+    // above.
+    bool refillBlocks = true;
+    unsigned refillBlockSize = 16;
+    unsigned countedBlocks = 0;  // blocks counted at once (not printed)
 
     // ---- Propagation (propagate.cpp) ------------------------------------------------
     bool Propagate(GINTERPRET& I);
@@ -816,6 +835,7 @@ private:
     std::vector<char> scoreStale;        // per atom
     std::vector<uint32_t> staleScores;   // the atoms marked stale
     std::vector<uint64_t> scoredBits;    // atoms with a candidate kind and a non-zero score
+    std::vector<uint64_t> candidateBits; // atoms with a candidate kind (heuristics.cpp sizes it)
     uint64_t keptSum = 0, keptCount = 0;  // the sweep's sum of scores and number of candidate kinds
 
     // ---- Stored outcomes as the refill ranks them (heuristics.cpp) -----------------
@@ -835,6 +855,35 @@ private:
     std::vector<uint32_t> summaryPendingAtoms;       // the atoms marked pending
     std::vector<uint32_t> changedOutcomes;           // atoms reported by lookaheadCache
     unsigned summaryGeneration = 0;                  // lookaheadCache.generation() of the summaries
+
+    // ---- Blocks of summaries (heuristics.cpp) --------------------------------------
+    // The atoms in blocks of refillBlockSize consecutive ones (a power of
+    // two up to 64, so that a block lies in one word of scoredBits). Per
+    // block, its candidates ordered by kept score, highest first, and over
+    // each leading run of them: the atoms, the candidate kinds they hold,
+    // those whose summaries are not known, and the greatest key of the
+    // others. A
+    // refill finds the atoms of a block that reach the threshold as such a
+    // run and, when their greatest key cannot enter the full cache, counts
+    // the block's visits at once (HeuristicPT::skipBlock). Rebuilt lazily
+    // when a member's kept score or summary changed.
+    struct SUMMARY_BLOCK {
+        uint8_t size = 0;       // candidates in the block
+        bool dirty = true;      // to be rebuilt before it is read
+        uint64_t sources = 0;   // bit i: atom first + i is a positive candidate with a partner
+    };
+    std::vector<SUMMARY_BLOCK> summaryBlocks;   // [0, blockCount) while the summaries are in use
+    std::vector<uint32_t> blockScores;          // per entry (block * size + rank): score, descending
+    std::vector<uint32_t> blockKinds;           // per entry: candidate kinds of the entries up to it
+    std::vector<uint64_t> blockMasks;           // per entry: the entries up to it, as bits from the block's first atom
+    std::vector<uint64_t> blockUnknown;         // per entry: those up to it without a known summary, as bits
+    std::vector<RANK_KEY> blockGreatest;        // per entry: greatest key of the known ones up to it (valid 0: none)
+    // Per refill: blocks whose visits were counted at once (their atoms'
+    // handled flags are derived, HeuristicPT::positiveHandled), and per
+    // block the partner marks set on its atoms; cleared with the scratch.
+    std::vector<char> blockSkipped;
+    std::vector<uint32_t> partnerMarks;
+    std::vector<uint32_t> skippedBlocks, markedBlocks;
 
     LOOKAHEAD_CACHE lookaheadCache;
     bool inLookahead = false;                // a recorded lookahead is propagating

@@ -25,6 +25,7 @@ struct RUN {
     std::vector<GMODEL> models;  // in the order found
     std::string statistics;      // printSearchStatistics at "-stats++"
     unsigned reused = 0;         // lookahead outcomes reused
+    unsigned blocks = 0;         // blocks of candidates counted at once
 };
 
 // The heuristic options of one setup.
@@ -39,7 +40,9 @@ struct SETUP {
     unsigned trial = 2000;  // MODEL_GENERATOR::reuseTrial
 };
 
-RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels) {
+// With reuse, the refill counts blocks of `blockSize` atoms at once where
+// it can.
+RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels, unsigned blockSize = 64) {
     LookaheadHeuristic = true;
     ComplementaryPossiblyTrue = s.complement;
     NegativePossiblyTrue = s.negativePTs;
@@ -54,6 +57,8 @@ RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels) {
                       s.criteria, codes);
     g.lookaheadReuseAllowed = reuse;
     g.refillShortcuts = reuse;
+    g.refillBlocks = reuse;
+    g.refillBlockSize = blockSize;
     g.reuseTrial = s.trial;
     g.Run();
     collectAnswerSetsInto(nullptr);
@@ -64,6 +69,7 @@ RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels) {
     StatisticsLevel = level;
     run.statistics = out.str();
     run.reused = g.reusedLookaheads;
+    run.blocks = g.countedBlocks;
     return run;
 }
 
@@ -89,14 +95,21 @@ const SETUP SETUPS[] = {
      MODEL_GENERATOR::MODE_HCF | MODEL_GENERATOR::MODE_MODEL_CHECK | MODEL_GENERATOR::MODE_GUS, 8},
 };
 
+// Blocks counted at once by the searches with reuse so far.
+unsigned countedBlocks = 0;
+
 // Searches p under every setup with and without reuse; returns the
-// outcomes reused.
+// outcomes reused. The block size varies with the setup, down to single
+// atoms, so that small programs have many blocks.
 unsigned expectSameSearch(const std::string& text, int maxModels = 0) {
+    static const unsigned BlockSizes[] = {4, 1, 16, 64, 8, 2};
     unsigned reused = 0;
-    for (const SETUP& s : SETUPS) {
+    for (size_t i = 0; i < std::size(SETUPS); ++i) {
+        const SETUP& s = SETUPS[i];
         GROUND_PROGRAM plainProgram(text), reuseProgram(text);
         const RUN plain = search(plainProgram, s, false, maxModels);
-        const RUN fast = search(reuseProgram, s, true, maxModels);
+        const RUN fast = search(reuseProgram, s, true, maxModels, BlockSizes[i % std::size(BlockSizes)]);
+        countedBlocks += fast.blocks;
         EXPECT_EQ(plain.reused, 0u);
         EXPECT_EQ(fast.models, plain.models) << text << " (" << s.name << ")";
         EXPECT_EQ(fast.statistics, plain.statistics) << text << " (" << s.name << ")";
@@ -178,6 +191,18 @@ std::string hubColouring(std::mt19937& rng, unsigned nodes, unsigned hubs) {
     return text.str();
 }
 
+// Independent groups of two binary disjunctions, each group decided by one
+// choice: every candidate has its partner (the other atom of its
+// disjunction) and all rank alike, so that whole blocks of partners are
+// counted at once.
+std::string pairGroups(unsigned n) {
+    std::ostringstream text;
+    for (unsigned i = 0; i < n; ++i)
+        text << "p" << i << " v q" << i << ". x" << i << " v y" << i << ". :- p" << i << ", x" << i << ". :- q" << i
+             << ", y" << i << ". ";
+    return text.str();
+}
+
 // n queens: a guess per square by a pair of negated rules, one queen per
 // row required, and no two attacking each other.
 std::string queens(unsigned n) {
@@ -227,6 +252,7 @@ TEST_F(LookaheadReuseTest, RandomProgramsSearchAlike) {
 TEST_F(LookaheadReuseTest, FamiliesSearchAlike) {
     std::mt19937 rng(77);
     unsigned reused = 0;
+    countedBlocks = 0;
 #ifdef __SANITIZE_ADDRESS__
     const unsigned sizes[] = {12, 24};
 #else
@@ -240,6 +266,7 @@ TEST_F(LookaheadReuseTest, FamiliesSearchAlike) {
     reused += expectSameSearch(hubColouring(rng, 24, 3), 0);
     // Dense graphs force most colours through inconsistent lookaheads.
     reused += expectSameSearch(colouring(rng, 12, 40), 0);
+    reused += expectSameSearch(pairGroups(12), 1);
     reused += expectSameSearch(queens(5), 0);
     reused += expectSameSearch(queens(7), 1);
     // Random 3-SAT near the threshold, as guesses and clause constraints.
@@ -256,6 +283,7 @@ TEST_F(LookaheadReuseTest, FamiliesSearchAlike) {
         reused += expectSameSearch(text.str(), 0);
     }
     EXPECT_GT(reused, 0u);
+    EXPECT_GT(countedBlocks, 0u);
 }
 
 // An outcome that read more atoms than the cache keeps is dropped and
