@@ -226,8 +226,8 @@ private:
         }
         // Per variable: the ordinary literals holding it, counted once each.
         const size_t vars = status.size();
-        std::vector<unsigned> holders(vars, 0);
-        std::vector<unsigned> stamp(vars, 0);
+        holders.assign(vars, 0);
+        stamp.assign(vars, 0);
         for (size_t j = 0; j < literals; ++j) {
             if (ordinary[j].aggregate) continue;
             for (const TERM& t : body[ordinary[j].bodyIndex].getAtom().getParams())
@@ -257,11 +257,12 @@ private:
             }
         }
         for (size_t v = 0; v < vars; ++v) bucketStart[v + 1] += bucketStart[v];
+        // Filled from the back of each bucket, built-ins taken last first.
         std::vector<unsigned> bucket(bucketStart[vars]);
         {
-            std::vector<size_t> fill(bucketStart.begin(), bucketStart.end() - 1);
-            for (size_t b = 0; b < builtins.size(); ++b)
-                if (pivot[b] != UINT32_MAX) bucket[fill[pivot[b]]++] = unsigned(b);
+            std::vector<size_t> fill(bucketStart.begin() + 1, bucketStart.end());
+            for (size_t b = builtins.size(); b-- > 0;)
+                if (pivot[b] != UINT32_MAX) bucket[--fill[pivot[b]]] = unsigned(b);
         }
         std::fill(stamp.begin(), stamp.end(), 0);
         for (size_t j = 0; j < literals; ++j) {
@@ -440,6 +441,8 @@ private:
     std::vector<ATOM> auxiliary;        // the auxiliary atoms, in the order made
     std::vector<size_t> absorbedStart;   // per ordinary literal j: its built-ins are absorbedList[start[j], start[j+1])
     std::vector<unsigned> absorbedList;  // numbers in `builtins`, ascending per literal
+    std::vector<unsigned> holders;       // per variable: ordinary literals holding it (indexAbsorptions)
+    std::vector<unsigned> stamp;         // per variable: 1 + number of the last literal that met it, or 0
 };
 
 }  // namespace

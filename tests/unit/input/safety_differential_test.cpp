@@ -45,7 +45,9 @@ public:
     }
 
     ATOM builtin() {
-        const int id = int(pick(BuiltinIds));
+        // Half of the time a comparison or an arithmetic built-in, the
+        // ones with the most cases in the binding rules.
+        const int id = pick(2) ? int(pick(BuiltinIds)) : pick(2) ? int(pick(6)) : 12 + int(pick(4));
         std::vector<TERM> args;
         // A built-in keeps the arity it was first used with (here or by an
         // earlier test): comparisons 2, arithmetic 3, another one 1 to 4.
@@ -122,7 +124,7 @@ Answers answers(const CONJUNCTION& body, const RULE& rule, bool index) {
 TEST(SafetyDifferential, IndexAgreesWithScanOnRandomBodies) {
     RandomBodies gen(20261214);
     unsigned safe = 0, unsafe = 0;
-    for (int round = 0; round < 4000; ++round) {
+    for (int round = 0; round < 8000; ++round) {
         gen.variables = 2 + gen.pick(6);
         const CONJUNCTION body = gen.body(0, gen.pick(9));
         const RULE rule(gen.head(), CONJUNCTION(body));
