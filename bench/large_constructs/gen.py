@@ -25,6 +25,8 @@ Families:
   weak       SIZE weak constraints over one choice
   aggset     one aggregate whose conjunction has SIZE atoms
   constr     SIZE constraints, each with a comparison
+  query      one query of SIZE atoms ai(Xi) and comparisons Xi <= Xi+50
+             (run with -brave)
 """
 import sys
 
@@ -85,6 +87,10 @@ def main():
     elif family == "constr":
         out.append("a(1). a(2).")
         out.extend(f":- a(X), X > {i + 2}." for i in range(size))
+    elif family == "query":
+        out.append(" ".join(f"a{i}({i % 7})." for i in range(size)))
+        out.append(", ".join(f"a{i}(X{i})" for i in range(size)) + ", " +
+                   ", ".join(f"X{i} <= X{i + 50}" for i in range(0, size - 50, 50)) + "?")
     else:
         sys.exit(f"unknown family {family}")
     print("\n".join(out))

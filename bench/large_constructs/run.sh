@@ -30,7 +30,7 @@ else
 fi
 # FAMILIES (space-separated) picks the rows; default: all of them.
 families="${FAMILIES:-body body_var body_chain body_cmp head token body_bi head_var safe_rev rules preds cycle
-  facts term list weak aggset constr}"
+  facts term list weak aggset constr query}"
 
 printf "%-10s %9s %9s %9s %7s\n" family size "wall[s]" "peak[MB]" status
 for family in $families; do
@@ -42,7 +42,9 @@ for family in $families; do
   for n in $sizes; do
     file="$work/$family-$n.lp"
     python3 "$here/gen.py" "$family" "$n" > "$file"
-    bench_measure /dev/null "$work/err" "$quarn" -silent -n=1 "$file"
+    options=(-silent -n=1)
+    if [ "$family" = query ]; then options+=(-brave); fi
+    bench_measure /dev/null "$work/err" "$quarn" "${options[@]}" "$file"
     printf "%-10s %9s %9s %9.1f %7s\n" "$family" "$n" "$wall" "$mb" "$status"
   done
 done
