@@ -27,6 +27,8 @@ Families:
   constr     SIZE constraints, each with a comparison
   query      one query of SIZE atoms ai(Xi) and comparisons Xi <= Xi+50
              (run with -brave)
+  objects    SIZE objects, each with a fact and a rule of its own predicates
+  obj_chain  SIZE objects, each inheriting from the one before and adding a rule
 """
 import sys
 
@@ -91,6 +93,11 @@ def main():
         out.append(" ".join(f"a{i}({i % 7})." for i in range(size)))
         out.append(", ".join(f"a{i}(X{i})" for i in range(size)) + ", " +
                    ", ".join(f"X{i} <= X{i + 50}" for i in range(0, size - 50, 50)) + "?")
+    elif family == "objects":
+        out.extend(f"o{i} {{ p{i}(1). q{i}(X) :- p{i}(X). }}" for i in range(size))
+    elif family == "obj_chain":
+        out.append("o0 { p(1). }")
+        out.extend(f"o{i} : o{i - 1} {{ q{i}(X) :- p(X). }}" for i in range(1, size))
     else:
         sys.exit(f"unknown family {family}")
     print("\n".join(out))

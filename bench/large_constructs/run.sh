@@ -30,7 +30,7 @@ else
 fi
 # FAMILIES (space-separated) picks the rows; default: all of them.
 families="${FAMILIES:-body body_var body_chain body_cmp head token body_bi head_var safe_rev rules preds cycle
-  facts term list weak aggset constr query}"
+  facts term list weak aggset constr query objects obj_chain}"
 
 printf "%-10s %9s %9s %9s %7s\n" family size "wall[s]" "peak[MB]" status
 for family in $families; do
