@@ -163,14 +163,18 @@ MagicSets::ADORNED_RULE MagicSets::adornRule(const RULE& R, const NAMES_ITEM& N,
             if (params[i].isVar() && adornment[i] == 'b') bound.insert(params[i]);
     }
 
-    std::vector<LITERAL> remaining(R.getBody()->begin(), R.getBody()->end());
+    // The literals not yet taken, in body order, as pointers into R's body:
+    // taking one moves pointers, not literals.
+    std::vector<const LITERAL*> remaining;
+    remaining.reserve(R.getBody()->size());
+    for (const LITERAL& l : *R.getBody()) remaining.push_back(&l);
     while (!remaining.empty()) {
         size_t best = 0;
-        while (best < remaining.size() && !selectable(remaining[best], bound)) ++best;
+        while (best < remaining.size() && !selectable(*remaining[best], bound)) ++best;
         if (best == remaining.size()) break;
         for (size_t k = best + 1; k < remaining.size(); ++k)
-            if (selectable(remaining[k], bound) && prefer(remaining[best], remaining[k], bound)) best = k;
-        const LITERAL& chosen = remaining[best];
+            if (selectable(*remaining[k], bound) && prefer(*remaining[best], *remaining[k], bound)) best = k;
+        const LITERAL& chosen = *remaining[best];
         adornAndAddLiteralToBody(chosen, out.body, type, generator, bound);
         // Only a literal that is called with a binding passes bindings on.
         if (!chosen.getAtom().getParams().empty() && hasBoundTerms(chosen.getAtom(), bound))
@@ -178,7 +182,7 @@ MagicSets::ADORNED_RULE MagicSets::adornRule(const RULE& R, const NAMES_ITEM& N,
                 if (t.isVar()) bound.insert(t);
         remaining.erase(remaining.begin() + int64_t(best));
     }
-    for (const LITERAL& l : remaining) adornAndAddLiteralToBody(l, out.body, type, generator, bound);
+    for (const LITERAL* l : remaining) adornAndAddLiteralToBody(*l, out.body, type, generator, bound);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "analysis/projection.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -8,6 +10,8 @@
 #include "core/predicates.h"
 
 namespace quarn {
+
+bool ProjectionAbsorptionIndex = true;
 
 namespace {
 
@@ -46,6 +50,7 @@ public:
     // Fills `result` and answers true when the body was rewritten.
     bool run(CONJUNCTION& result) {
         if (!eligible() || !scan()) return false;
+        indexAbsorptions();
         project();
         pushDown();
         if (auxiliary.empty()) return false;
@@ -112,6 +117,7 @@ private:
         lastLiteral.assign(n, 0);
         seenIn.assign(n, 0);
         row.assign(n, 0);
+        previous.assign(n, 0);
         if (head)
             for (const ATOM& a : *head)
                 for (const TERM& t : a.getParams()) {
@@ -195,6 +201,94 @@ private:
         return true;
     }
 
+    // Fills `absorbedStart`/`absorbedList`: per ordinary literal the numbers
+    // of the built-ins whose variables all occur in it, in body order.
+    // Without the index, every literal is checked against every built-in;
+    // with it, a built-in is checked only against the literals holding its
+    // rarest variable, and a built-in without variables belongs to every
+    // literal. Aggregates get empty lists.
+    void indexAbsorptions() {
+        const size_t literals = ordinary.size();
+        absorbedStart.assign(literals + 1, 0);
+        absorbedList.clear();
+        std::vector<unsigned> found;
+        if (!ProjectionAbsorptionIndex) {
+            for (size_t j = 0; j < literals; ++j) {
+                if (!ordinary[j].aggregate) {
+                    loadRow(ordinary[j]);
+                    for (size_t b = 0; b < builtins.size(); ++b)
+                        if (absorbs(builtins[b])) absorbedList.push_back(unsigned(b));
+                    clearRow(ordinary[j]);
+                }
+                absorbedStart[j + 1] = absorbedList.size();
+            }
+            return;
+        }
+        // Per variable: the ordinary literals holding it, counted once each.
+        const size_t vars = status.size();
+        holders.assign(vars, 0);
+        stamp.assign(vars, 0);
+        for (size_t j = 0; j < literals; ++j) {
+            if (ordinary[j].aggregate) continue;
+            for (const TERM& t : body[ordinary[j].bodyIndex].getAtom().getParams())
+                if (t.isVar() && stamp[t.getIndex()] != j + 1) {
+                    stamp[t.getIndex()] = unsigned(j + 1);
+                    ++holders[t.getIndex()];
+                }
+        }
+        // Each built-in with variables waits at its rarest variable (the
+        // first of the rarest); buckets in built-in order.
+        std::vector<unsigned> pivot(builtins.size(), UINT32_MAX);
+        std::vector<unsigned> varFree;
+        std::vector<size_t> bucketStart(vars + 1, 0);
+        for (size_t b = 0; b < builtins.size(); ++b) {
+            unsigned best = UINT32_MAX;
+            bool any = false;
+            for (const TERM& t : body[builtins[b].bodyIndex].getAtom().getParams()) {
+                if (!t.isVar()) continue;
+                any = true;
+                if (best == UINT32_MAX || holders[t.getIndex()] < holders[best]) best = unsigned(t.getIndex());
+            }
+            if (!any) {
+                varFree.push_back(unsigned(b));
+            } else if (holders[best] != 0) {
+                pivot[b] = best;
+                ++bucketStart[best + 1];
+            }
+        }
+        for (size_t v = 0; v < vars; ++v) bucketStart[v + 1] += bucketStart[v];
+        // Filled from the back of each bucket, built-ins taken last first.
+        std::vector<unsigned> bucket(bucketStart[vars]);
+        {
+            std::vector<size_t> fill(bucketStart.begin() + 1, bucketStart.end());
+            for (size_t b = builtins.size(); b-- > 0;)
+                if (pivot[b] != UINT32_MAX) bucket[--fill[pivot[b]]] = unsigned(b);
+        }
+        std::fill(stamp.begin(), stamp.end(), 0);
+        for (size_t j = 0; j < literals; ++j) {
+            if (!ordinary[j].aggregate) {
+                const NUMBERED& L = ordinary[j];
+                loadRow(L);
+                found.clear();
+                for (const TERM& t : body[L.bodyIndex].getAtom().getParams()) {
+                    if (!t.isVar() || stamp[t.getIndex()] == j + 1) continue;
+                    const size_t v = t.getIndex();
+                    stamp[v] = unsigned(j + 1);
+                    for (size_t k = bucketStart[v]; k < bucketStart[v + 1]; ++k)
+                        if (absorbs(builtins[bucket[k]])) found.push_back(bucket[k]);
+                }
+                clearRow(L);
+                std::sort(found.begin(), found.end());
+                const size_t from = absorbedList.size();
+                absorbedList.insert(absorbedList.end(), found.begin(), found.end());
+                absorbedList.insert(absorbedList.end(), varFree.begin(), varFree.end());
+                std::inplace_merge(absorbedList.begin() + long(from), absorbedList.begin() + long(from + found.size()),
+                                   absorbedList.end());
+            }
+            absorbedStart[j + 1] = absorbedList.size();
+        }
+    }
+
     // Appends the built-in's part of an auxiliary name: "_" when negated,
     // its name, and per argument the variable's last position in L (whose
     // row is loaded) or the pattern of the value.
@@ -235,7 +329,6 @@ private:
     // Replaces each literal holding a projectable variable, once, when its
     // smallest projectable variable is reached.
     void project() {
-        std::vector<unsigned> previous(status.size(), 0);
         for (size_t v = 0; v < status.size(); ++v) {
             if (status[v] != 1) continue;
             NUMBERED& L = ordinary[lastLiteral[v]];
@@ -269,8 +362,9 @@ private:
                 if (t.isVar()) previous[t.getIndex()] = 0;
             std::vector<size_t> absorbed;
             loadRow(L);
-            for (NUMBERED& B : builtins) {
-                if (!absorbs(B)) continue;
+            const size_t j = lastLiteral[v];
+            for (size_t k = absorbedStart[j]; k < absorbedStart[j + 1]; ++k) {
+                NUMBERED& B = builtins[absorbedList[k]];
                 builtinPattern(name, B);
                 absorbed.push_back(B.bodyIndex);
                 B.rewritten = true;
@@ -282,9 +376,10 @@ private:
     }
 
     // L's own pattern for the push-down: values and repeated variables.
-    std::string ownPattern(const ATOM& atom) const {
+    // Uses `previous` (all zero before and after) for the variables' last
+    // positions.
+    std::string ownPattern(const ATOM& atom) {
         std::string pattern;
-        std::vector<std::pair<uint64_t, unsigned>> seen;  // variable, last position
         const std::vector<TERM>& params = atom.getParams();
         for (size_t i = 0; i < params.size(); ++i) {
             const TERM t = params[i];
@@ -295,24 +390,20 @@ private:
                 pattern += ']';
                 continue;
             }
-            unsigned prev = 0;
-            for (auto& [v, q] : seen)
-                if (v == t.getIndex()) {
-                    prev = q;
-                    q = p;
-                }
-            if (prev != 0)
-                pattern += ",[" + std::to_string(p) + "=" + std::to_string(prev) + "]";
-            else
-                seen.emplace_back(t.getIndex(), p);
+            unsigned& prev = previous[t.getIndex()];
+            if (prev != 0) pattern += ",[" + std::to_string(p) + "=" + std::to_string(prev) + "]";
+            prev = p;
         }
+        for (const TERM& t : params)
+            if (t.isVar()) previous[t.getIndex()] = 0;
         return pattern;
     }
 
     // Moves the built-ins whose variables all occur in one remaining
     // ordinary literal into an auxiliary rule over that literal.
     void pushDown() {
-        for (NUMBERED& L : ordinary) {
+        for (size_t j = 0; j < ordinary.size(); ++j) {
+            NUMBERED& L = ordinary[j];
             if (L.rewritten || L.aggregate) continue;
             const ATOM& atom = body[L.bodyIndex].getAtom();
             if (atom.getParams().empty()) continue;
@@ -321,8 +412,8 @@ private:
             const std::string own = ownPattern(atom);
             std::vector<size_t> absorbed;
             loadRow(L);
-            for (NUMBERED& B : builtins) {
-                if (!absorbs(B)) continue;
+            for (size_t k = absorbedStart[j]; k < absorbedStart[j + 1]; ++k) {
+                NUMBERED& B = builtins[absorbedList[k]];
                 name += own;
                 builtinPattern(name, B);
                 absorbed.push_back(B.bodyIndex);
@@ -344,9 +435,14 @@ private:
     std::vector<unsigned> lastLiteral;  // per variable: number of the last ordinary literal holding it
     std::vector<unsigned> seenIn;       // per variable: 1 + number of the last ordinary literal that counted it
     std::vector<unsigned> row;          // per variable: its last position in the loaded literal (loadRow), 0
+    std::vector<unsigned> previous;     // per variable: last position met while naming one literal, else 0
     std::vector<NUMBERED> ordinary;     // ordinary positive literals and positive aggregates, in body order
     std::vector<NUMBERED> builtins;     // built-in literals, in body order
     std::vector<ATOM> auxiliary;        // the auxiliary atoms, in the order made
+    std::vector<size_t> absorbedStart;   // per ordinary literal j: its built-ins are absorbedList[start[j], start[j+1])
+    std::vector<unsigned> absorbedList;  // numbers in `builtins`, ascending per literal
+    std::vector<unsigned> holders;       // per variable: ordinary literals holding it (indexAbsorptions)
+    std::vector<unsigned> stamp;         // per variable: 1 + number of the last literal that met it, or 0
 };
 
 }  // namespace

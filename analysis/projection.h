@@ -34,4 +34,9 @@ void projectionRewriting(std::vector<RULE>& rules);
 // (IDB), after every rule the rule pass has seen, and are not rewritten.
 void projectionRewritingConstraints(std::vector<CONSTRAINT>& constraints, std::vector<RULE>& rules);
 
+// Internal switch, on by default: find the built-ins a literal absorbs
+// through an index by variable; off, every literal is checked against every
+// built-in. Both give the same rewriting; tests compare them.
+extern bool ProjectionAbsorptionIndex;
+
 }  // namespace quarn

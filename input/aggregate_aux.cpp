@@ -13,12 +13,12 @@ namespace quarn {
 
 void AggregateConjunction::addInLiteralOrder(const LITERAL& literal) {
     std::vector<LITERAL>& part = literal.isNegative() ? negative : positive;
-    auto it = part.begin();
-    for (; it != part.end(); ++it) {
-        const int c = compare(it->getAtom(), literal.getAtom());
-        if (c == 0) return;
-        if (c > 0) break;
-    }
+    // Each part is strictly ascending, so the first atom not below the new
+    // one is found by bisection; literals mostly come in ascending order,
+    // and then the last one is checked first.
+    auto below = [&](const LITERAL& l) { return compare(l.getAtom(), literal.getAtom()) < 0; };
+    auto it = part.empty() || below(part.back()) ? part.end() : std::partition_point(part.begin(), part.end(), below);
+    if (it != part.end() && compare(it->getAtom(), literal.getAtom()) == 0) return;
     part.insert(it, literal);
 }
 

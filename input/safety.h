@@ -28,6 +28,12 @@ bool isSafeRule(const RULE& rule);
 // A variable weight or level must be bound by the weak constraint's body.
 bool isSafeWeightLevel(TERM weight, TERM level, const CONJUNCTION& body);
 
+// Internal switch, on by default: the conjunction and head checks collect
+// the bound variables once and count down waiting literals; off, they ask
+// isSafeVariable per variable and rescan the pending literals. Both give the
+// same answers; tests compare them.
+extern bool SafetyByVariableIndex;
+
 // A variable test over one conjunction, for walks over compound terms.
 struct IsSafe {
     const CONJUNCTION& body;

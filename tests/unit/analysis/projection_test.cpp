@@ -1,8 +1,10 @@
 // Projection rewriting: the auxiliary names and rules of the worked
 // examples, sharing of equal auxiliary predicates, the cases left alone, and
-// constraints.
+// constraints; the built-ins found through the variable index against the
+// plain check of every literal against every built-in, on random programs.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "analysis/projection.h"
@@ -115,6 +117,118 @@ TEST_F(ProjectionTest, ConstraintsAuxiliaryRulesFollowTheRules) {
               R"(a(_0) :- "_p,2"(_0), q(_0). "_p,2"(_0) :- p(_0,_1). )"
               R"("_r,2>,1,[2=int[1]]"(_0) :- >(_0,1), r(_0,_1). "_q>,1,[2=int[1]]"(_0) :- >(_0,1), q(_0).)"
               R"( | :- "_r,2>,1,[2=int[1]]"(_0), "_q>,1,[2=int[1]]"(_0).)");
+}
+
+// A random safe program: rules and constraints whose bodies mix ordinary
+// literals of arity 0-4 (variables, repeated variables, constants),
+// negated literals, comparisons (over one or two variables, none, or a
+// value), negated comparisons and now and then an aggregate.
+std::string randomProgram(std::mt19937& rng) {
+    auto pick = [&](unsigned n) { return unsigned(rng() % n); };
+    const char* const preds[] = {"p", "q", "r", "s"};
+    const char* const comparisons[] = {"<", ">", "<=", ">=", "!="};
+    std::string text;
+    const unsigned statements = 1 + pick(4);
+    for (unsigned s = 0; s < statements; ++s) {
+        const unsigned vars = 1 + pick(5);
+        auto var = [&]() { return "X" + std::to_string(pick(vars)); };
+        std::vector<std::string> body;
+        std::string used;  // variables of the positive ordinary literals
+        const unsigned ordinary = 1 + pick(5);
+        for (unsigned i = 0; i < ordinary; ++i) {
+            const unsigned arity = pick(5);
+            std::string lit = preds[pick(4)] + std::to_string(arity);
+            for (unsigned k = 0; k < arity; ++k) {
+                lit += k ? "," : "(";
+                if (pick(5) == 0) {
+                    lit += pick(2) ? "c" : std::to_string(pick(3));
+                } else {
+                    const std::string v = var();
+                    lit += v;
+                    used += v + " ";
+                }
+            }
+            if (arity) lit += ")";
+            body.push_back(lit);
+        }
+        if (used.empty()) {
+            used = "X0 ";
+            body.push_back("q1(X0)");
+        }
+        std::vector<std::string> bound;
+        for (size_t at = 0; at < used.size();) {
+            const size_t end = used.find(' ', at);
+            bound.push_back(used.substr(at, end - at));
+            at = end + 1;
+        }
+        auto boundVar = [&]() { return bound[pick(unsigned(bound.size()))]; };
+        const unsigned builtins = pick(6);
+        for (unsigned i = 0; i < builtins; ++i) {
+            const std::string op = comparisons[pick(5)];
+            std::string lit;
+            switch (pick(4)) {
+            case 0: lit = std::to_string(pick(3)) + " " + op + " " + std::to_string(pick(3)); break;
+            case 1: lit = boundVar() + " " + op + " " + std::to_string(pick(3)); break;
+            default: lit = boundVar() + " " + op + " " + boundVar(); break;
+            }
+            if (pick(4) == 0) lit = "not " + lit;
+            body.push_back(lit);
+        }
+        if (pick(3) == 0) body.push_back("not " + std::string(preds[pick(4)]) + "1(" + boundVar() + ")");
+        if (pick(6) == 0) body.push_back("#count{Y : s1(Y), r2(Y," + boundVar() + ")} > 0");
+        std::shuffle(body.begin(), body.end(), rng);
+        std::string rule;
+        if (pick(4) != 0) {
+            rule = "h" + std::to_string(s);
+            const unsigned arity = pick(3);
+            for (unsigned k = 0; k < arity; ++k) rule += (k ? "," : "(") + boundVar();
+            if (arity) rule += ")";
+            rule += " ";
+        }
+        rule += ":- ";
+        for (size_t i = 0; i < body.size(); ++i) rule += (i ? ", " : "") + body[i];
+        text += rule + ".\n";
+    }
+    return text;
+}
+
+TEST_F(ProjectionTest, AbsorptionIndexAgreesWithThePlainCheck) {
+    std::mt19937 rng(1214);
+    unsigned rewritten = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const std::string program = randomProgram(rng);
+        std::string results[2];
+        for (int index = 0; index < 2; ++index) {
+            resetProgram();
+            ProjectionAbsorptionIndex = index == 1;
+            const Parsed p = parseText(program);
+            ASSERT_EQ(p.errors, 0) << program << "\n" << p.err;
+            const std::string before = idbText() + " | " + constraintsText();
+            projectionRewriting(IDB);
+            projectionRewritingConstraints(Constraints, IDB);
+            results[index] = idbText() + " | " + constraintsText();
+            if (index == 1 && results[index] != before) ++rewritten;
+        }
+        ProjectionAbsorptionIndex = true;
+        ASSERT_EQ(results[1], results[0]) << program;
+    }
+    EXPECT_GT(rewritten, 300u);
+}
+
+// A built-in over two variables of many literals, a built-in over none, and
+// a built-in whose variables meet in no literal.
+TEST_F(ProjectionTest, AbsorptionIndexOnSharedAndVariableFreeBuiltins) {
+    const std::string program =
+        "a(X) :- p(X, Y), q(X, Y), r(Y, X, Z), s(X), 1 < 2, X < Y, s(Y), X != Z, not 2 > 3, Y < Z.\n"
+        ":- p(X, Y), q(Y, Z), X < Z, 0 < 1.\n";
+    std::string results[2];
+    for (int index = 0; index < 2; ++index) {
+        resetProgram();
+        ProjectionAbsorptionIndex = index == 1;
+        results[index] = rewrite(program);
+    }
+    ProjectionAbsorptionIndex = true;
+    EXPECT_EQ(results[1], results[0]);
 }
 
 }  // namespace

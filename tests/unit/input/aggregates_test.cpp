@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/names_table.h"
 #include "core/object.h"
 #include "core/predicates.h"
+#include "input/aggregate_aux.h"
 #include "input/aggregates.h"
 #include "input/objects.h"
 #include "input/rule_store.h"
@@ -55,7 +57,7 @@ const LITERAL& aggregateLiteralOf(const CONJUNCTION& body) {
     return body[0];
 }
 
-}  // namespace
+
 
 // ---- Guards ----------------------------------------------------------------
 
@@ -532,3 +534,45 @@ TEST_F(ReaderTest, ProcessingKeepsTheStatementsVariables) {
     EXPECT_EQ(StatementVariableCount, 2u);
     EXPECT_EQ(StatementVariables, (std::map<std::string, uint32_t>{{"X", 1}, {"Z", 0}}));
 }
+
+// The literal order of an extended conjunction against plain insertion
+// before the first greater atom (nothing when an equal one comes first), on
+// random sequences of literals, some repeated, some in ascending runs.
+TEST(AggregateConjunctionOrder, BisectionAgreesWithPlainInsertion) {
+    std::mt19937 rng(1214);
+    auto pick = [&](unsigned n) { return unsigned(rng() % n); };
+    const char* const names[] = {"aco_p", "aco_q", "aco_r"};
+    for (int round = 0; round < 300; ++round) {
+        AggregateConjunction byBisection;
+        std::vector<LITERAL> positive, negative;
+        const unsigned length = pick(40);
+        for (unsigned i = 0; i < length; ++i) {
+            std::vector<TERM> args;
+            const unsigned k = pick(3);  // one predicate per arity
+            for (unsigned j = 0; j < k; ++j)
+                args.push_back(pick(3) == 0 ? TERM::variable(pick(4)) : TERM::integer(int(pick(3 + round % 5))));
+            const LITERAL literal(ATOM(names[k], std::move(args), PREDICATE_NAMES::UNKNOWN), pick(3) == 0);
+            byBisection.addInLiteralOrder(literal);
+            std::vector<LITERAL>& part = literal.isNegative() ? negative : positive;
+            auto it = part.begin();
+            for (; it != part.end(); ++it) {
+                const int c = compare(it->getAtom(), literal.getAtom());
+                if (c == 0) break;
+                if (c > 0) {
+                    part.insert(it, literal);
+                    break;
+                }
+            }
+            if (it == part.end()) part.push_back(literal);
+        }
+        std::vector<LITERAL> plain = positive;
+        plain.insert(plain.end(), negative.begin(), negative.end());
+        ASSERT_EQ(byBisection.size(), plain.size()) << "round " << round;
+        for (size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(byBisection[i].isNegative(), plain[i].isNegative()) << "round " << round << " at " << i;
+            EXPECT_EQ(compare(byBisection[i].getAtom(), plain[i].getAtom()), 0) << "round " << round << " at " << i;
+        }
+    }
+}
+
+}  // namespace
