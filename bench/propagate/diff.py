@@ -23,20 +23,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "lookahead"))
 from pair_run import compare_binaries  # noqa: E402
 import diff as lookahead_diff  # noqa: E402
 
-OPTION_SETS = [
-    ["-n=1"],
-    ["-n=40"],
-    ["-n=40", "-OH-"],
-    ["-n=40", "--pospts"],
-    ["-n=40", "--negpts"],
-    ["-n=40", "--nocomplpt"],
-    ["-n=40", "--ptcache=12", "--canchoosecomplpt"],
-    ["-n=3", "--heuristic=21,0", "--combineheuristic=5,1"],
-    ["-wf"],
-    ["-brave"],
-    ["-cautious"],
-    ["-n=40", "--noGUS"],
-]
+# The lookahead differential's option sets, with full listings capped.
+OPTION_SETS = [["-n=40" if o == "-n=0" else o for o in options] for options in lookahead_diff.OPTION_SETS]
 
 
 def constraint_program(rnd):
