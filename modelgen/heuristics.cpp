@@ -464,23 +464,20 @@ bool MODEL_GENERATOR::HeuristicPT::countKnownVisit(uint32_t a, unsigned& consist
     const bool complementary = ComplementaryPossiblyTrue;
     const unsigned performed = complementary ? 2 : 1;
     bool handled = false;
-    if ((s.kinds & 1) && !g.handledPositive[a]) {
-        g.handledPositive[a] = true;
+    // One kind of the atom, not yet handled: counted as its reused lookahead.
+    auto count = [&](std::vector<bool>::reference flag) {
+        flag = true;
         touchScratch(a);
         g.lookaheads += performed;
         g.reusedLookaheads += performed;
         ++consistent;
         handled = true;
+    };
+    if ((s.kinds & 1) && !g.handledPositive[a]) {
+        count(g.handledPositive[a]);
         if (complementary && s.partner != NO_PARTNER && !positiveHandled(s.partner)) markPartnerHandled(s.partner);
     }
-    if ((s.kinds & 2) && !g.handledNegative[a]) {
-        g.handledNegative[a] = true;
-        touchScratch(a);
-        g.lookaheads += performed;
-        g.reusedLookaheads += performed;
-        ++consistent;
-        handled = true;
-    }
+    if ((s.kinds & 2) && !g.handledNegative[a]) count(g.handledNegative[a]);
     return handled;
 }
 
