@@ -12,6 +12,7 @@
 // again. Jumps stop only at choice points: literals that can yield another
 // binding when revisited (ordinary atoms and "#int").
 #include <algorithm>
+#include <bit>
 
 #include "core/complex_term.h"
 #include "core/settings.h"
@@ -29,6 +30,13 @@ struct GROUNDING::BackjumpState {
     std::vector<uint8_t> relevant;       // per variable
     std::vector<uint8_t> relevantPosition;  // per position
     std::vector<uint8_t> conflict;       // per variable
+    // Per position: the conflict variables whose first binder it is, and
+    // one bit per position holding any, with a summary bit per word, so
+    // that T finds the latest such position below q without a pass over
+    // all variables (a long chain of built-ins would make that quadratic).
+    std::vector<uint32_t> conflictsAt;
+    std::vector<uint64_t> conflictBits;
+    std::vector<uint64_t> conflictWords;
     int lastRelevant = -1;
     // The variables of the literal at each position, back to back:
     // [variableStart[q], variableStart[q + 1]).
@@ -50,6 +58,9 @@ struct GROUNDING::BackjumpState {
         relevant = callerRelevant;
         relevantPosition.assign(size_t(literalCount), 0);
         conflict.assign(size_t(variableCount), 0);
+        conflictsAt.assign(size_t(literalCount), 0);
+        conflictBits.assign((size_t(literalCount) + 63) / 64, 0);
+        conflictWords.assign((conflictBits.size() + 63) / 64, 0);
         lastRelevant = -1;
     }
 
@@ -133,18 +144,46 @@ struct GROUNDING::BackjumpState {
     }
 
     void AddConflict(int q) {
-        for (int v : VariablesAt(q)) conflict[v] = 1;
+        for (int v : VariablesAt(q)) {
+            if (conflict[v]) continue;
+            conflict[v] = 1;
+            const int b = firstBinder[v];
+            if (b >= 0 && conflictsAt[b]++ == 0) {
+                conflictBits[size_t(b) / 64] |= uint64_t(1) << (b % 64);
+                conflictWords[size_t(b) / 4096] |= uint64_t(1) << (size_t(b) / 64 % 64);
+            }
+        }
     }
     void ReleaseConflict(int q) {
-        for (int v : VariablesAt(q))
-            if (firstBinder[v] == q) conflict[v] = 0;
+        for (int v : VariablesAt(q)) {
+            if (firstBinder[v] != q || !conflict[v]) continue;
+            conflict[v] = 0;
+            if (--conflictsAt[q] == 0) {
+                const size_t word = size_t(q) / 64;
+                conflictBits[word] &= ~(uint64_t(1) << (q % 64));
+                if (conflictBits[word] == 0) conflictWords[word / 64] &= ~(uint64_t(1) << (word % 64));
+            }
+        }
     }
-    // The latest binder position of a conflict variable before q.
+    // The latest binder position of a conflict variable before q (-1 for
+    // none): the highest set bit below q.
     int T(int q) const {
-        int target = -1;
-        for (int v = 0; v < variableCount; ++v)
-            if (conflict[v] && firstBinder[v] < q) target = std::max(target, firstBinder[v]);
-        return target;
+        if (q <= 0) return -1;
+        const size_t last = size_t(q - 1);
+        size_t word = last / 64;
+        const uint64_t below = conflictBits[word] & (~uint64_t(0) >> (63 - last % 64));
+        if (below) return int(word * 64 + 63 - size_t(std::countl_zero(below)));
+        // The words before `word` that hold a set bit.
+        size_t group = word / 64;
+        uint64_t words = word % 64 == 0 ? 0 : conflictWords[group] & (~uint64_t(0) >> (64 - word % 64));
+        for (;;) {
+            if (words) {
+                word = group * 64 + 63 - size_t(std::countl_zero(words));
+                return int(word * 64 + 63 - size_t(std::countl_zero(conflictBits[word])));
+            }
+            if (group == 0) return -1;
+            words = conflictWords[--group];
+        }
     }
 };
 
