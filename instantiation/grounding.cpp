@@ -3,6 +3,7 @@
 // trace of "-stats-grounding++", the error reports and the clean-up.
 #include "instantiation/grounding.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <iomanip>
@@ -232,6 +233,57 @@ void GROUNDING::EndIteration() {
     statistics->markUnsolvedStale(solved);
 }
 
+// ---- Recursive rules with something new to read ------------------------------------------
+
+bool SkipRulesWithoutDelta = true;
+
+// A literal the ordered body makes recursive (OrderedBody's constructor:
+// it reads Delta in one variant of the semi-naive join).
+bool GROUNDING::IsRecursiveLiteral(const LITERAL& literal) const {
+    const ATOM& atom = literal.getAtom();
+    if (literal.isNegative() || atom.isAggregate()) return false;
+    const PREDICATE_NAMES::TYPE kind = atom.getKind();
+    return kind != PREDICATE_NAMES::EDB && kind != PREDICATE_NAMES::BUILTIN && !solved[atom.getPredIndex()];
+}
+
+// In an iteration after the first, a recursive rule whose recursive
+// literals all have an empty Delta yields nothing: the ordered body of each
+// Delta variant is unsatisfiable, so neither the ordering by statistics nor
+// the join runs, and the only trace it leaves is marking the statistics
+// rows of its own recursive predicates stale, which every body reading
+// such a row does itself before reading it. Such rules are not visited.
+// The solved flags do not change during a component, so which literals
+// are recursive is worked out once per component.
+void GROUNDING::IndexRecursiveRules(const PROGRAM& program) {
+    alwaysVisited.clear();
+    rulesByPredicate.clear();
+    for (size_t r = program.firstRecursive; r < program.rules.size(); ++r) {
+        const CONJUNCTION* body = program.rules[r]->getBody();
+        const size_t before = rulesByPredicate.size();
+        if (body)
+            for (const LITERAL& literal : *body)
+                if (IsRecursiveLiteral(literal))
+                    rulesByPredicate.emplace_back(literal.getAtom().getPredIndex(), uint32_t(r));
+        if (rulesByPredicate.size() == before) alwaysVisited.push_back(uint32_t(r));
+    }
+    std::sort(rulesByPredicate.begin(), rulesByPredicate.end());
+}
+
+// The rules to visit in this iteration, in program order: those without a
+// recursive literal and those with a recursive literal whose predicate has
+// atoms in Delta (every predicate with a Delta count is in deltaPredicates).
+const std::vector<uint32_t>& GROUNDING::RulesWithDelta() {
+    visitedRules.assign(alwaysVisited.begin(), alwaysVisited.end());
+    for (uint32_t p : deltaPredicates) {
+        if (deltaCounts[p] == 0) continue;
+        auto it = std::lower_bound(rulesByPredicate.begin(), rulesByPredicate.end(), std::pair<uint64_t, uint32_t>(p, 0));
+        for (; it != rulesByPredicate.end() && it->first == p; ++it) visitedRules.push_back(it->second);
+    }
+    std::sort(visitedRules.begin(), visitedRules.end());
+    visitedRules.erase(std::unique(visitedRules.begin(), visitedRules.end()), visitedRules.end());
+    return visitedRules;
+}
+
 // ---- Checks, reports and the trace ----------------------------------------------------
 
 bool GROUNDING::CheckAggregateRecursion(const RULE& rule, unsigned component) {
@@ -346,11 +398,18 @@ bool GROUNDING::Instantiate(bool& error) {
         for (size_t r = 0; r < program.firstRecursive && r < program.rules.size(); ++r)
             if (!instantiateRule(*program.rules[r], true, derived, 1)) return false;
         unsigned iteration = 0;
+        const bool skipping = SkipRulesWithoutDelta && SemiNaiveEvaluation && !InstantiationTrace;
+        if (skipping) IndexRecursiveRules(program);
         do {
             derived = false;
             SwapDeltaAndNew();
-            for (size_t r = program.firstRecursive; r < program.rules.size(); ++r)
-                if (!instantiateRule(*program.rules[r], false, derived, iteration)) return false;
+            if (skipping && iteration != 0) {
+                for (uint32_t r : RulesWithDelta())
+                    if (!instantiateRule(*program.rules[r], false, derived, iteration)) return false;
+            } else {
+                for (size_t r = program.firstRecursive; r < program.rules.size(); ++r)
+                    if (!instantiateRule(*program.rules[r], false, derived, iteration)) return false;
+            }
             UpdateInterpretation();
             EndIteration();
             ++iteration;

@@ -41,6 +41,10 @@
 
 namespace quarn {
 
+// Off: every recursive rule of a component is visited in every iteration
+// (tests compare the two ways).
+extern bool SkipRulesWithoutDelta;
+
 // The kind of clause a join instantiates.
 enum TYPECLAUSE : int32_t { CLAUSE_RULE = 0, CLAUSE_CONSTRAINT = 1, CLAUSE_WEAK_CONSTRAINT = 2 };
 
@@ -113,6 +117,9 @@ private:
     void EndIteration();
     void ExportTrueAtoms();
     void ExportUndefinedAtoms();
+    bool IsRecursiveLiteral(const LITERAL& literal) const;
+    void IndexRecursiveRules(const PROGRAM& program);
+    const std::vector<uint32_t>& RulesWithDelta();
 
     // ---- Ground clause storage, in ground_store.cpp ----
     void InstantiateRule(RULE& rule, bool exitRule, bool& derived, unsigned iteration, unsigned component);
@@ -235,6 +242,12 @@ private:
     // in roomyPredicates
     std::vector<uint8_t> listed;
     std::unique_ptr<PREDICATE_STATISTICS> statistics;
+    // The recursive rules of the running component (indices into its
+    // rules): those with no recursive literal, and (predicate, rule) for
+    // each recursive literal, sorted; the rules visited in an iteration.
+    std::vector<uint32_t> alwaysVisited;
+    std::vector<std::pair<uint64_t, uint32_t>> rulesByPredicate;
+    std::vector<uint32_t> visitedRules;
     bool haveDelta = false;                  // the join may read Delta (components only)
     // per ground-atom number: the atom's id in the store of its predicate
     // (the table's predicate of the number), NO_ATOM when no store has it

@@ -1,11 +1,13 @@
 // The grounder on long bodies and large recursive components: the jumps of
 // the join over long chains of built-ins, and the iterations of a component
 // whose rules mostly have nothing new to read.
+#include <random>
 #include <string>
 
 #include "core/program.h"
 #include "core/settings.h"
 #include "grounding_support.h"
+#include "instantiation/grounding.h"
 
 using namespace quarn;
 using namespace quarn::test_support;
@@ -65,6 +67,105 @@ TEST_F(GroundingTest, AFailureJumpsOverLongRunsOfUnrelatedBuiltins) {
         EXPECT_EQ(trueAtoms(), words("p(2)")) << length;
         resetAll();
     }
+}
+
+// A random program whose rules over p0 .. pk mostly form one recursive
+// component over a chain e(0,1), e(1,2) ...: many iterations, each with new
+// atoms for a few predicates only; rules with one and with several
+// recursive literals, negation (also through the component), disjunction
+// and constraints.
+std::string randomRecursiveProgram(std::mt19937& random) {
+    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    auto chance = [&](int percent) { return pick(100) < percent; };
+    const char* variables[] = {"X", "Y", "Z"};
+    std::string text;
+    const int length = 6 + pick(10);
+    for (int i = 0; i < length; ++i)
+        if (chance(85)) text += "e(" + std::to_string(i) + "," + std::to_string(i + 1) + "). ";
+    text += "f(0). f(" + std::to_string(pick(length)) + ").\n";
+    const int k = 2 + pick(5);
+    std::vector<int> arity(static_cast<size_t>(k));
+    for (int& a : arity) a = 1 + pick(2);
+    auto atom = [&](const std::string& name, int n, std::vector<std::string>& used) {
+        std::string a = name + "(";
+        for (int i = 0; i < n; ++i) {
+            const std::string v = variables[pick(3)];
+            used.push_back(v);
+            a += (i ? "," : "") + v;
+        }
+        return a + ")";
+    };
+    auto predicate = [&](int i) { return "p" + std::to_string(i); };
+    text += predicate(0) + (arity[0] == 1 ? "(X) :- f(X).\n" : "(X,X) :- f(X).\n");
+    const int rules = 2 + pick(3 * k);
+    for (int r = 0; r < rules; ++r) {
+        std::vector<std::string> used;
+        std::string body;
+        const int positives = 1 + pick(3);
+        for (int i = 0; i < positives; ++i) {
+            const int which = pick(k + 2);
+            const std::string lit = which < k ? atom(predicate(which), arity[size_t(which)], used)
+                                              : which == k ? atom("e", 2, used) : atom("f", 1, used);
+            body += (i ? ", " : "") + lit;
+        }
+        std::vector<std::string> unused;
+        if (chance(25)) {
+            const int which = pick(k);
+            std::string lit = predicate(which) + "(";
+            for (int i = 0; i < arity[size_t(which)]; ++i)
+                lit += std::string(i ? "," : "") + used[size_t(pick(int(used.size())))];
+            body += ", not " + lit + ")";
+        }
+        auto head = [&](int which) {
+            std::string h = predicate(which) + "(";
+            for (int i = 0; i < arity[size_t(which)]; ++i)
+                h += std::string(i ? "," : "") + used[size_t(pick(int(used.size())))];
+            return h + ")";
+        };
+        std::string rule = head(pick(k));
+        if (chance(15)) rule += " v " + head(pick(k));
+        text += rule + " :- " + body + ".\n";
+    }
+    if (chance(50)) {
+        const int which = pick(k);
+        text += ":- " + predicate(which) + (arity[size_t(which)] == 1 ? "(X)" : "(X,X)") + ", f(X).\n";
+    }
+    return text;
+}
+
+TEST_F(GroundingTest, SkippingRulesWithoutDeltaChangesNothing) {
+    // Every rule in every iteration against only the rules with something
+    // new to read: the same ground program in the same order, under each
+    // body ordering.
+    std::mt19937 random(4242);
+    struct Output {
+        bool result;
+        std::string err;
+        std::vector<std::string> trueAtoms, undefinedAtoms, rules, constraints;
+        bool operator==(const Output&) const = default;
+    };
+    auto run = [](const std::string& text, bool skip) {
+        SkipRulesWithoutDelta = skip;
+        const Grounded g = ground(text);
+        SkipRulesWithoutDelta = true;
+        Output o{g.result, g.err, trueAtoms(), undefinedAtoms(), groundRules(), groundConstraints()};
+        resetAll();
+        return o;
+    };
+    int derivedSomething = 0;
+    for (int n = 0; n < 300; ++n) {
+        const std::string text = randomRecursiveProgram(random);
+        for (unsigned ordering : {2u, 0u}) {
+            BodyOrderingLevel = ordering;
+            const Output all = run(text, false);
+            const Output skipping = run(text, true);
+            BodyOrderingLevel = 2;
+            ASSERT_TRUE(all == skipping) << "program " << n << ", -OGo" << ordering << ":\n" << text;
+            if (all.trueAtoms.size() + all.rules.size() > 8) ++derivedSomething;
+        }
+    }
+    // The programs are not all trivial.
+    EXPECT_GT(derivedSomething, 100);
 }
 
 }  // namespace
