@@ -99,6 +99,10 @@ public:
     // Room for n more flat atoms of `arity` arguments.
     void reserveFlat(size_t n, unsigned arity);
     bool flatForm() const { return isFlat; }
+    // A flat set's arguments: size() atoms of flatArityOf() arguments each,
+    // one after the other in the order of atoms. Valid until the set changes.
+    const PACKED_TERM* flatData() const { return flatArguments.data(); }
+    unsigned flatArityOf() const { return flatArity; }
     // Puts a set of plain atoms of one predicate and arity into the flat
     // form; any other set stays as it is.
     void compact();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/internal_error.h"
+
 namespace quarn {
 
 uint64_t PREDICATE_ATOMS::hashOf(const PACKED_TERM* tuple) const {
@@ -36,6 +38,7 @@ inline uint64_t orderKey(PACKED_TERM t) {
 
 // The bucket of a tag: its top bits. Growing then needs only the tags.
 uint32_t PREDICATE_ATOMS::find(const PACKED_TERM* tuple) const {
+    if (indexedCount < size()) indexPending();
     if (slots.empty()) return NO_ATOM;
     const uint32_t tag = uint32_t(hashOf(tuple) >> 32);
     const size_t mask = slots.size() - 1;
@@ -46,7 +49,7 @@ uint32_t PREDICATE_ATOMS::find(const PACKED_TERM* tuple) const {
     }
 }
 
-void PREDICATE_ATOMS::grow() {
+void PREDICATE_ATOMS::grow() const {
     std::vector<uint64_t> bigger(slots.empty() ? 16 : slots.size() * 2, EMPTY_SLOT);
     shift = slots.empty() ? 28 : shift - 1;
     const size_t mask = bigger.size() - 1;
@@ -59,7 +62,26 @@ void PREDICATE_ATOMS::grow() {
     slots.swap(bigger);
 }
 
+void PREDICATE_ATOMS::indexPending() const {
+    for (; indexedCount < size(); ++indexedCount) {
+        if ((size_t(indexedCount) + 1) * 2 > slots.size()) grow();
+        const uint32_t tag = uint32_t(hashOf(args(indexedCount)) >> 32);
+        const size_t mask = slots.size() - 1;
+        size_t s = tag >> shift;
+        while (slots[s] != EMPTY_SLOT) s = (s + 1) & mask;
+        slots[s] = (uint64_t(tag) << 32) | indexedCount;
+    }
+}
+
+void PREDICATE_ATOMS::adopt(const PACKED_TERM* tuples, uint32_t count) {
+    if (size() != 0) internalError("facts adopted by a store that holds atoms");
+    external = tuples;
+    states.assign(count, 0);
+    indexedCount = 0;
+}
+
 uint32_t PREDICATE_ATOMS::insert(const PACKED_TERM* tuple) {
+    if (indexedCount < size()) indexPending();
     if ((size_t(size()) + 1) * 2 > slots.size()) grow();
     const uint32_t tag = uint32_t(hashOf(tuple) >> 32);
     const size_t mask = slots.size() - 1;
@@ -70,10 +92,15 @@ uint32_t PREDICATE_ATOMS::insert(const PACKED_TERM* tuple) {
         if (slotTag(slot) == tag && sameTuple(tuple, args(slotId(slot)), arity)) return slotId(slot);
     }
     const uint32_t id = size();
+    if (external) {
+        // A new atom: the adopted arguments become the store's own.
+        arguments.assign(external, external + size_t(id) * arity);
+        external = nullptr;
+    }
     arguments.insert(arguments.end(), tuple, tuple + arity);
     states.push_back(0);
-    gatoms.push_back(NO_ATOM);
     slots[s] = (uint64_t(tag) << 32) | id;
+    indexedCount = id + 1;
     return id;
 }
 

@@ -76,12 +76,21 @@ public:
     // Number of ids handed out.
     uint32_t size() const { return uint32_t(states.size()); }
     // The arguments of atom `id`, [0, arity). Invalidated by insert.
-    const PACKED_TERM* args(uint32_t id) const { return arguments.data() + size_t(id) * arity; }
+    const PACKED_TERM* args(uint32_t id) const {
+        return (external ? external : arguments.data()) + size_t(id) * arity;
+    }
 
     // The id of the tuple (arity packed terms), NO_ATOM when unknown.
     uint32_t find(const PACKED_TERM* tuple) const;
     // The id of the tuple, entering it (in no interpretation) when new.
     uint32_t insert(const PACKED_TERM* tuple);
+    // Takes `count` distinct tuples stored one after the other at `tuples`
+    // as the atoms 0 .. count - 1 of an empty store, without copying them:
+    // the array must stay unchanged while the store reads it (the facts of
+    // a predicate in their flat set). The first insert of a new tuple makes
+    // the store copy them. The hash index takes them in at the first find
+    // or insert, so a store that is only scanned never builds one.
+    void adopt(const PACKED_TERM* tuples, uint32_t count);
 
     ATOM_TRUTH inI(uint32_t id) const { return ATOM_TRUTH(states[id] & 3); }
     ATOM_TRUTH inDelta(uint32_t id) const { return ATOM_TRUTH((states[id] >> 2) & 3); }
@@ -90,9 +99,13 @@ public:
     void setDelta(uint32_t id, ATOM_TRUTH t) { states[id] = uint8_t((states[id] & ~12u) | (t << 2)); }
     void setNew(uint32_t id, ATOM_TRUTH t) { states[id] = uint8_t((states[id] & ~48u) | (t << 4)); }
 
-    // Ground-atom number of atom `id`, NO_ATOM while it has none.
-    uint32_t gatom(uint32_t id) const { return gatoms[id]; }
-    void setGatom(uint32_t id, uint32_t g) { gatoms[id] = g; }
+    // Ground-atom number of atom `id`, NO_ATOM while it has none. The
+    // numbers are kept for the ids up to the highest one numbered.
+    uint32_t gatom(uint32_t id) const { return id < gatoms.size() ? gatoms[id] : NO_ATOM; }
+    void setGatom(uint32_t id, uint32_t g) {
+        if (id >= gatoms.size()) gatoms.resize(size_t(id) + 1, NO_ATOM);
+        gatoms[id] = g;
+    }
 
     // Is the id a live member of the part? (Stale undefined entries are not.)
     // Only the undefined part of I holds stale entries: an atom never
@@ -117,17 +130,22 @@ private:
     uint64_t hashOf(const PACKED_TERM* tuple) const;
     SORT_KEY sortKey(uint32_t id) const;
     bool keyLess(const SORT_KEY& x, const SORT_KEY& y) const;
-    void grow();
+    void grow() const;
+    // Enters the ids [indexedCount, size()) in the hash index.
+    void indexPending() const;
 
     unsigned arity = 0;
-    std::vector<PACKED_TERM> arguments;  // [0, size() * arity)
+    std::vector<PACKED_TERM> arguments;  // [0, size() * arity), unless external
+    const PACKED_TERM* external = nullptr;  // adopted arguments, [0, size() * arity)
     std::vector<uint8_t> states;   // [0, size()): bits 0-1 I, 2-3 Delta, 4-5 new
-    std::vector<uint32_t> gatoms;  // [0, size())
+    std::vector<uint32_t> gatoms;  // [0, highest numbered id]
     // Open addressing, a power of two in size: the high half of an entry
     // holds the upper bits of the tuple's hash, the low half the id
-    // (NO_ATOM for an empty slot).
-    std::vector<uint64_t> slots;
-    unsigned shift = 32;  // 32 - log2(slots.size()): a tag's bucket is tag >> shift
+    // (NO_ATOM for an empty slot). Brought up to date lazily (adopt), hence
+    // mutable.
+    mutable std::vector<uint64_t> slots;
+    mutable unsigned shift = 32;  // 32 - log2(slots.size()): a tag's bucket is tag >> shift
+    mutable uint32_t indexedCount = 0;  // ids below it are in the index
 };
 
 // 64-bit finaliser (MurmurHash3's): every input bit reaches every output bit.

@@ -108,7 +108,20 @@ GROUNDING::GROUNDING(const DEPGRAPH<ATOM>& g, bool print, unsigned variables)
     // The facts, in the order of atoms; every fact counts as known.
     for (size_t p = 0; p < EDB.size() && p < predicateCount; ++p) {
         PREDICATE_ATOMS& store = atoms[p];
-        for (const ATOM& fact : EDB[p]) {
+        const ATOMSET& facts = EDB[p];
+        if (facts.flatForm() && facts.flatArityOf() == store.getArity() && store.size() == 0) {
+            // The flat set is read in place: EDB does not change while the
+            // grounder runs, and its atoms are distinct and in order.
+            const uint32_t count = uint32_t(facts.size());
+            store.adopt(facts.flatData(), count);
+            std::vector<uint32_t>& ids = store.parts[PART_FACTS].ids;
+            ids.resize(count);
+            for (uint32_t id = 0; id < count; ++id) ids[id] = id;
+            knownCounts[p] += count;
+            store.parts[PART_FACTS].sortedPrefix = count;
+            continue;
+        }
+        for (const ATOM& fact : facts) {
             if (fact.getParams().size() != store.getArity()) continue;
             const uint32_t before = store.size();
             if (tuple.size() < fact.getParams().size()) tuple.resize(fact.getParams().size());
@@ -351,6 +364,7 @@ void GROUNDING::ExportTrueAtoms() {
 }
 
 void GROUNDING::ExportUndefinedAtoms() {
+    undefinedPending = false;
     for (unsigned p = 0; p < predicateCount; ++p) {
         PREDICATE_ATOMS& store = atoms[p];
         if (PredicatesTable.getKind(p) == PREDICATE_NAMES::EDB) continue;
@@ -425,8 +439,16 @@ bool GROUNDING::Instantiate(bool& error) {
     Timers[TIMER_POSTPROCESSING].start();
     if (!Interpretation.positive.empty()) RemoveSatisfiedRules();
     statistics->reset();
+    // Every predicate is solved now: a row is computed at most once more,
+    // so the values behind it need not be kept.
+    statistics->keepNoValueSets();
     Timers[TIMER_POSTPROCESSING].stop();
-    ExportUndefinedAtoms();
+    // The undefined part of I is final. It is sorted now, as the joins of
+    // the constraints read it in that order, and exported by the clean-up,
+    // after the constraints' indices are gone (that lowers the peak).
+    for (unsigned p = 0; p < predicateCount; ++p)
+        if (PredicatesTable.getKind(p) != PREDICATE_NAMES::EDB) atoms[p].ensureSorted(PART_I_UNDEFINED);
+    undefinedPending = true;
 
     // The indices were made for the components; the constraints make their own.
     for (auto& index : indices) index.reset();
@@ -474,6 +496,7 @@ void GROUNDING::Cleanup() {
         indexed.clear();
         elementIndices.clear();
         statistics.reset();
+        if (undefinedPending) ExportUndefinedAtoms();
         atoms.clear();
         atoms.shrink_to_fit();
         substitution.clear();

@@ -249,6 +249,7 @@ private:
     std::vector<std::pair<uint64_t, uint32_t>> rulesByPredicate;
     std::vector<uint32_t> visitedRules;
     bool haveDelta = false;                  // the join may read Delta (components only)
+    bool undefinedPending = false;           // the undefined part of I awaits its export (Cleanup)
     // per ground-atom number: the atom's id in the store of its predicate
     // (the table's predicate of the number), NO_ATOM when no store has it
     std::vector<uint32_t> gatomOwner;

@@ -113,6 +113,14 @@ void PREDICATE_STATISTICS::dropValueSets() {
     }
 }
 
+void PREDICATE_STATISTICS::keepNoValueSets() {
+    transientValueSets = true;
+    for (unsigned p = 0; p < predicateCount; ++p) {
+        valueSetsBuilt[p] = 0;
+        std::vector<VALUE_SET>().swap(valuesOfI[p]);
+    }
+}
+
 void PREDICATE_STATISTICS::Compute(const ATOM& atom, bool withDelta) {
     const uint64_t p = atom.getPredIndex();
     computed[p] = 1;
@@ -137,6 +145,10 @@ void PREDICATE_STATISTICS::Compute(const ATOM& atom, bool withDelta) {
             seen.clear();
         }
         row[i] = n;
+    }
+    if (transientValueSets) {
+        valueSetsBuilt[p] = 0;
+        std::vector<VALUE_SET>().swap(valuesOfI[p]);
     }
 }
 

@@ -73,6 +73,10 @@ public:
     // I lost atoms (post-processing rebuilt its undefined part): the kept
     // values of I are made again on the next demand.
     void dropValueSets();
+    // From now on no atom enters I and every predicate is solved: the value
+    // sets are dropped, and each later computation makes them for its own
+    // row only and drops them again.
+    void keepNoValueSets();
 
 private:
     void buildValueSets(uint64_t predicate);
@@ -85,6 +89,7 @@ private:
     std::vector<uint8_t> valueSetsBuilt;        // [0, predicateCount)
     std::vector<std::vector<VALUE_SET>> valuesOfI;  // per predicate and position: values in I or the facts
     VALUE_SET seen;                             // scratch: Delta's values not in I
+    bool transientValueSets = false;            // keepNoValueSets was called
 };
 
 }  // namespace quarn

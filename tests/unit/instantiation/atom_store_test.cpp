@@ -33,6 +33,42 @@ TEST(AtomStore, IdsInOrderOfFirstInsertAndFoundAgain) {
     EXPECT_EQ(store.size(), tuples.size());
 }
 
+// Adopted facts are read in place and indexed on the first look-up; the
+// first new atom makes the store copy them, so the array they came from
+// may change afterwards. Ground-atom numbers start unset for every id.
+TEST(AtomStore, AdoptedFactsAreFoundAndCopiedOnTheFirstNewAtom) {
+    for (const int count : {0, 1, 7, 3000}) {
+        std::vector<PACKED_TERM> facts;
+        for (int k = 0; k < count; ++k) {
+            facts.push_back(integer(k));
+            facts.push_back(integer(k * 7 % 5));
+        }
+        PREDICATE_ATOMS store(2);
+        store.adopt(facts.data(), uint32_t(count));
+        ASSERT_EQ(store.size(), uint32_t(count));
+        if (count > 0) EXPECT_EQ(store.args(uint32_t(count - 1)), facts.data() + 2 * (count - 1));
+        for (int k = 0; k < count; k += 3) {
+            EXPECT_EQ(store.find(facts.data() + 2 * k), uint32_t(k)) << count;
+            EXPECT_EQ(store.insert(facts.data() + 2 * k), uint32_t(k)) << count;
+            EXPECT_EQ(store.gatom(uint32_t(k)), NO_ATOM);
+        }
+        const std::vector<PACKED_TERM> fresh{integer(-1), integer(-1)};
+        EXPECT_EQ(store.find(fresh.data()), NO_ATOM);
+        EXPECT_EQ(store.insert(fresh.data()), uint32_t(count));
+        // The adopted array changes: the store kept its own copy.
+        const std::vector<PACKED_TERM> before = facts;
+        std::fill(facts.begin(), facts.end(), integer(-2));
+        for (int k = 0; k < count; ++k) {
+            EXPECT_TRUE(std::equal(before.begin() + 2 * k, before.begin() + 2 * k + 2, store.args(uint32_t(k))));
+            EXPECT_EQ(store.find(before.data() + 2 * k), uint32_t(k));
+        }
+        EXPECT_EQ(store.find(fresh.data()), uint32_t(count));
+        store.setGatom(uint32_t(count), 42);
+        EXPECT_EQ(store.gatom(uint32_t(count)), 42u);
+        if (count > 0) EXPECT_EQ(store.gatom(0), NO_ATOM);
+    }
+}
+
 // Lists made of a sorted prefix and runs of every shape come out in the
 // order of atoms (compareTuples), the same as a plain sort.
 TEST(AtomStore, PartsSortIntoTheOrderOfAtoms) {
