@@ -9,6 +9,9 @@
 #include <iomanip>
 #include <iostream>
 #include <type_traits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "core/complex_term.h"
 #include "core/program.h"
@@ -297,6 +300,16 @@ const std::vector<uint32_t>& GROUNDING::RulesWithDelta() {
     return visitedRules;
 }
 
+// The stores and indices were allocated and freed in the middle of the
+// heap, where the allocator keeps freed pages resident; handing them back
+// keeps the ground program's final arrays (made next) and the search from
+// adding to them.
+void GROUNDING::ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // ---- Checks, reports and the trace ----------------------------------------------------
 
 bool GROUNDING::CheckAggregateRecursion(const RULE& rule, unsigned component) {
@@ -499,6 +512,7 @@ void GROUNDING::Cleanup() {
         if (undefinedPending) ExportUndefinedAtoms();
         atoms.clear();
         atoms.shrink_to_fit();
+        ReturnFreedMemory();
         substitution.clear();
         trail.clear();
         noUndefined.clear();

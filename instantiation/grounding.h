@@ -117,6 +117,7 @@ private:
     void EndIteration();
     void ExportTrueAtoms();
     void ExportUndefinedAtoms();
+    static void ReturnFreedMemory();
     bool IsRecursiveLiteral(const LITERAL& literal) const;
     void IndexRecursiveRules(const PROGRAM& program);
     const std::vector<uint32_t>& RulesWithDelta();
