@@ -47,6 +47,18 @@ void GROUNDATOMSTABLE::grow() const {
     slots.swap(bigger);
 }
 
+void GROUNDATOMSTABLE::clear() {
+    predicates.clear();
+    offsets.assign(1, 0);
+    arguments.clear();
+    aggregates.clear();
+    slots.clear();
+    shift = 32;
+    ordinaryCount = 0;
+    indexedCount = 0;
+    aggregateIndex.clear();
+}
+
 void GROUNDATOMSTABLE::checkRoom(uint64_t predicate) const {
     if (predicate >= AGGREGATE_FLAG || predicates.size() >= EMPTY_SLOT) internalError("ground atom table overflow");
 }

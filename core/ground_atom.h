@@ -74,6 +74,9 @@ public:
     // The atom of a number, made from the table (a copy).
     ATOM get(uint32_t i) const;
     uint64_t size() const { return predicates.size(); }
+    // Forgets every atom: numbering starts again at 0. For tests that read
+    // one program after another in a process.
+    void clear();
 
     uint64_t getPredIndex(uint32_t i) const { return predicates[i] & ~AGGREGATE_FLAG; }
     bool isAggregate(uint32_t i) const { return (predicates[i] & AGGREGATE_FLAG) != 0; }

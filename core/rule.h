@@ -271,6 +271,10 @@ using TDISJUNCTION = std::vector<A>;
 // Extra fields of a rule, by atom type: none for the non-ground rule.
 template <typename A>
 struct RuleFields {};
+// The counters below are 16 bits wide: a ground rule holds at most this
+// many head atoms and at most this many body literals, a ground constraint
+// or weak constraint at most this many literals.
+constexpr size_t MAX_CLAUSE_LITERALS = 65535;
 // The bookkeeping of the model generator in a ground rule, in this order:
 // an int, two bools, a short and six unsigned shorts. The generator sets the
 // counters at the start of each run and records every change on its undo

@@ -261,6 +261,38 @@ bool someConstraintViolatedWithoutRules() {
 
 // ---- The model generator ----
 
+// A ground clause longer than the model generator's counters allow ends the
+// run before a generator is built: first the statements read that were too
+// long, at their places (grounding may have shortened some of them enough),
+// then what was found.
+void refuseOversizedClauses() {
+    // The planning front-end's secure check adds a literal to constraints.
+    const size_t reserve = FRONTEND == FRONTEND_PLANNING_C || FRONTEND == FRONTEND_PLANNING_K ? 1 : 0;
+    const std::string most = std::to_string(MAX_CLAUSE_LITERALS);
+    std::string found;
+    switch (findOversizedClause(GroundIDB, GroundConstraints, GroundWConstraints, reserve)) {
+    case OVERSIZED_CLAUSE::NONE:
+        return;
+    case OVERSIZED_CLAUSE::RULE_HEAD:
+        reportLongStatements({LONG_PART::RULE_HEAD}, MAX_CLAUSE_LITERALS);
+        found = "a ground rule has more than " + most + " head atoms";
+        break;
+    case OVERSIZED_CLAUSE::RULE_BODY:
+        reportLongStatements({LONG_PART::RULE_BODY, LONG_PART::QUERY}, MAX_CLAUSE_LITERALS);
+        found = "a ground rule has more than " + most + " body literals";
+        break;
+    case OVERSIZED_CLAUSE::CONSTRAINT:
+        reportLongStatements({LONG_PART::CONSTRAINT, LONG_PART::QUERY}, MAX_CLAUSE_LITERALS - reserve);
+        found = "a ground constraint has more than " + std::to_string(MAX_CLAUSE_LITERALS - reserve) + " literals";
+        break;
+    case OVERSIZED_CLAUSE::WEAK_CONSTRAINT:
+        reportLongStatements({LONG_PART::WEAK_CONSTRAINT}, MAX_CLAUSE_LITERALS);
+        found = "a ground weak constraint has more than " + most + " literals";
+        break;
+    }
+    userError(("Error: " + found + ".").c_str());
+}
+
 // The heuristic lists the generator is given: the default criteria when
 // none were asked for, one combination code per criterion under
 // "--complpt", the default criterion of the candidate check.
@@ -425,6 +457,7 @@ void runPipeline(RunSettings& run) {
     if (FRONTEND == FRONTEND_PLANNING_C || FRONTEND == FRONTEND_PLANNING_K) prepareSecureCheck();
     const bool hcf = programIsHCF();
     if (GroundIDB.empty() && !run.WellFounded) reportSingleAnswerSet(callbacks, costBound, baseCost);
+    refuseOversizedClauses();
     runModelGenerator(run, callbacks, costBound, baseCost, hcf, uses.aggregates);
 }
 

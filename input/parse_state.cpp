@@ -17,11 +17,16 @@ void yyerror(const char* message) {
         std::cerr << "Internal parser invocation: " << message << "." << std::endl;
         return;
     }
-    const std::string file = CurrentFileName.empty() ? "" : CurrentFileName + ": ";
+    errorAt(CurrentFileName, LineNumber, message);
+}
+
+void errorAt(const std::string& file, unsigned line, const std::string& message) {
+    std::cout.flush();
+    const std::string where = file.empty() ? "" : file + ": ";
     if (Verbose)
-        std::cerr << ProgramName << " (" << file << "line " << LineNumber << "): " << message << "." << std::endl;
+        std::cerr << ProgramName << " (" << where << "line " << line << "): " << message << "." << std::endl;
     else
-        std::cerr << file << "line " << LineNumber << ": " << message << "." << std::endl;
+        std::cerr << where << "line " << line << ": " << message << "." << std::endl;
 }
 
 void countedError(const char* message) {

@@ -26,6 +26,10 @@ extern unsigned LineNumber;
 void yyerror(const char* message);
 inline void yyerror(const std::string& message) { yyerror(message.c_str()); }
 
+// The same line for a statement read earlier, at `line` of `file` (empty:
+// standard input), whatever is being scanned now; never the internal form.
+void errorAt(const std::string& file, unsigned line, const std::string& message);
+
 // yyerror and one more counted parse error.
 void countedError(const char* message);
 inline void countedError(const std::string& message) { countedError(message.c_str()); }

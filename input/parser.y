@@ -682,6 +682,7 @@ void storeConstraint(std::unique_ptr<CONJUNCTION> body) {
         countedError("Constraint is not safe");
     } else {
         if (StatementVariableCount != 0) ConstraintsGround = false;
+        noteLongStatement(nullptr, body.get(), LONG_PART::CONSTRAINT);
         Constraints.emplace_back(*body);
     }
     endStatementScope();
@@ -706,6 +707,7 @@ void storeQuery(std::unique_ptr<CONJUNCTION> body) {
         std::cout << "." << std::endl;
     }
     if (!isSafeConjunction(*body)) countedError("Query is not safe");
+    noteLongStatement(nullptr, body.get(), LONG_PART::QUERY);
     Query = std::move(body);
     endStatementScope();
 }

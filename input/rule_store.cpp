@@ -1,5 +1,6 @@
 #include "input/rule_store.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/aggregate.h"
@@ -142,7 +143,32 @@ void endStatementScope() {
     StatementVariables.clear();
 }
 
+std::vector<LONG_STATEMENT> LongStatements;
+
 }  // namespace
+
+void noteLongStatement(const DISJUNCTION* head, const CONJUNCTION* body, LONG_PART bodyPart) {
+    if (head && head->size() > MAX_CLAUSE_LITERALS)
+        LongStatements.push_back({LONG_PART::RULE_HEAD, CurrentFileName, LineNumber});
+    if (body && body->size() > MAX_CLAUSE_LITERALS) LongStatements.push_back({bodyPart, CurrentFileName, LineNumber});
+}
+
+const std::vector<LONG_STATEMENT>& longStatements() { return LongStatements; }
+
+void clearLongStatements() { LongStatements.clear(); }
+
+void reportLongStatements(std::initializer_list<LONG_PART> parts, size_t limit) {
+    for (const LONG_STATEMENT& s : LongStatements) {
+        if (std::find(parts.begin(), parts.end(), s.part) == parts.end()) continue;
+        const char* what = s.part == LONG_PART::RULE_HEAD         ? "Rule head"
+                           : s.part == LONG_PART::RULE_BODY       ? "Rule body"
+                           : s.part == LONG_PART::CONSTRAINT      ? "Constraint"
+                           : s.part == LONG_PART::WEAK_CONSTRAINT ? "Weak constraint"
+                                                                  : "Query";
+        const char* items = s.part == LONG_PART::RULE_HEAD ? " atoms)" : " literals)";
+        errorAt(s.file, s.line, std::string(what) + " is too long (at most " + std::to_string(limit) + items);
+    }
+}
 
 void substituteTermInPositiveBody(CONJUNCTION& body, TERM replacement, TERM replaced) {
     // Signs are not changed, so the positive/negative boundary stays valid.
@@ -181,6 +207,7 @@ void storeRule(RULE& rule) {
         return;
     }
 
+    noteLongStatement(head, rule.getBody(), LONG_PART::RULE_BODY);
     Target target = currentTarget();
     const bool fact = !rule.getBody() && head && head->size() == 1;
     if (fact) {

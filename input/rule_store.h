@@ -10,6 +10,11 @@
 // The three ground flags live here; the driver reads them after parsing.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include "core/rule.h"
 
 namespace quarn {
@@ -34,6 +39,32 @@ inline void storeRule(RULE&& rule) { storeRule(rule); }
 // equalities are left alone: they bind nothing.
 void eliminateEqualityBuiltins(DISJUNCTION* head, CONJUNCTION& body);
 inline void eliminateEqualityBuiltins(CONJUNCTION& body) { eliminateEqualityBuiltins(nullptr, body); }
+
+// ---- Statements longer than a ground clause may be ----
+// A ground rule holds at most MAX_CLAUSE_LITERALS head atoms and as many
+// body literals, a ground constraint or weak constraint as many literals
+// (core/rule.h). Grounding may shorten a statement (decided literals leave
+// a ground body, a satisfied rule goes), so a longer statement is not
+// refused when read: it is noted with its file and line, and the driver
+// names the noted statements when a ground clause turns out too long.
+enum class LONG_PART : uint8_t { RULE_HEAD, RULE_BODY, CONSTRAINT, WEAK_CONSTRAINT, QUERY };
+struct LONG_STATEMENT {
+    LONG_PART part;
+    std::string file;
+    unsigned line;
+};
+// Notes the statement being read (the scanner's file and line) when its
+// head (when not null) has more than MAX_CLAUSE_LITERALS atoms, as
+// RULE_HEAD, or its body (when not null) more literals, as `bodyPart`.
+void noteLongStatement(const DISJUNCTION* head, const CONJUNCTION* body, LONG_PART bodyPart);
+// The statements noted, in the order read; emptied by clearLongStatements.
+const std::vector<LONG_STATEMENT>& longStatements();
+void clearLongStatements();
+// Reports each noted statement of one of the parts at its file and line:
+// "Rule head is too long (at most <limit> atoms)", "Rule body ...",
+// "Constraint ...", "Weak constraint ...", "Query is too long (at most
+// <limit> literals)". Counts nothing.
+void reportLongStatements(std::initializer_list<LONG_PART> parts, size_t limit);
 
 // Replaces the term `replaced` by `replacement` in every literal of the body
 // (both signs), at any depth of function and list terms; in an aggregate

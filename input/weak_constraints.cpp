@@ -92,7 +92,10 @@ void checkWeakConstraint(CONJUNCTION& body, const WeightLevel* weightLevel) {
             countedError("Weak constraint is not safe");
         } else {
             if (StatementVariableCount != 0) WConstraintsGround = false;
-            if (checkWeightLevelValues(weight, level)) WConstraints.emplace_back(body, weight, level);
+            if (checkWeightLevelValues(weight, level)) {
+                noteLongStatement(nullptr, &body, LONG_PART::WEAK_CONSTRAINT);
+                WConstraints.emplace_back(body, weight, level);
+            }
         }
     }
     endStatementScope();

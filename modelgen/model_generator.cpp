@@ -21,15 +21,27 @@ void HeuristicCounters::reset() {
 
 namespace {
 
-// Ground rules and constraints keep their counters in 16 bits.
-constexpr size_t MAX_CLAUSE_LITERALS = 65535;
-
+// The driver refuses longer clauses before it builds a generator
+// (findOversizedClause).
 template <typename C>
 void checkClauseSize(const C& body) {
     if (body.size() > MAX_CLAUSE_LITERALS) internalError("ground clause with more than 65535 literals");
 }
 
 }  // namespace
+
+OVERSIZED_CLAUSE findOversizedClause(const std::vector<GRULE>& rules, const std::vector<GCONSTRAINT>& constraints,
+                                     const std::vector<GWEAKCONSTRAINT>& weakConstraints, size_t constraintReserve) {
+    for (const GRULE& r : rules) {
+        if (r.getHead() && r.getHead()->size() > MAX_CLAUSE_LITERALS) return OVERSIZED_CLAUSE::RULE_HEAD;
+        if (r.getBody() && r.getBody()->size() > MAX_CLAUSE_LITERALS) return OVERSIZED_CLAUSE::RULE_BODY;
+    }
+    for (const GCONSTRAINT& c : constraints)
+        if (c.getBody().size() + constraintReserve > MAX_CLAUSE_LITERALS) return OVERSIZED_CLAUSE::CONSTRAINT;
+    for (const GWEAKCONSTRAINT& w : weakConstraints)
+        if (w.getBody().size() > MAX_CLAUSE_LITERALS) return OVERSIZED_CLAUSE::WEAK_CONSTRAINT;
+    return OVERSIZED_CLAUSE::NONE;
+}
 
 MODEL_GENERATOR::MODEL_GENERATOR(std::vector<GRULE>* rules, std::vector<GCONSTRAINT>* constraints,
                                  std::vector<GWEAKCONSTRAINT>* weakConstraints, const CONJUNCTION* query,

@@ -58,6 +58,16 @@ class AGGREGATEFUNCTION;
 // returns false to reject the candidate.
 using MODEL_CALLBACK = bool (*)(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* model);
 
+// The first kind of ground clause, in the order rules (head, then body),
+// constraints, weak constraints, that is too long for the generator's
+// 16-bit clause counters (MAX_CLAUSE_LITERALS); NONE when all fit. Every
+// constraint must leave room for `constraintReserve` more literals (a
+// front-end that extends constraints for a nested generator). The driver
+// asks before it builds a generator, so that a long clause is a user error.
+enum class OVERSIZED_CLAUSE { NONE, RULE_HEAD, RULE_BODY, CONSTRAINT, WEAK_CONSTRAINT };
+OVERSIZED_CLAUSE findOversizedClause(const std::vector<GRULE>& rules, const std::vector<GCONSTRAINT>& constraints,
+                                     const std::vector<GWEAKCONSTRAINT>& weakConstraints, size_t constraintReserve);
+
 // What a propagation caused; incremented by every propagation step, compared
 // by the choice heuristics.
 struct HeuristicCounters {
@@ -201,7 +211,8 @@ public:
     // input; "-wctrace"; "-costbound=" given; the number of weak-constraint
     // levels; the number of ground aggregate functions; the heuristic
     // criteria and combination codes (copied). A head atom repeated in one
-    // rule is dropped from that head; a clause longer than 65535 literals,
+    // rule is dropped from that head; a clause longer than
+    // MAX_CLAUSE_LITERALS (callers check with findOversizedClause first),
     // or an atom beyond GroundAtomCount, is an internal error.
     MODEL_GENERATOR(std::vector<GRULE>* rules, std::vector<GCONSTRAINT>* constraints,
                     std::vector<GWEAKCONSTRAINT>* weakConstraints, const CONJUNCTION* query, VATOMSET* edb,

@@ -50,6 +50,7 @@ void resetProgram() {
     RulesGround = true;
     ConstraintsGround = true;
     WConstraintsGround = true;
+    clearLongStatements();
 }
 
 }  // namespace quarn::test_support

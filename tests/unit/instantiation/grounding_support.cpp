@@ -33,6 +33,15 @@ void resetAll() {
     Interpretation.undefined.clear();
     MaxWeakLevel = 0;
     GroundAggregateCount = 0;
+    // Ground atoms are numbered in order of first creation: a program read
+    // after another must not find the other's atoms (or their numbers).
+    GroundAtomsTable.clear();
+    GroundAtomCount = 0;
+    GroundAtomsFrozen = false;
+    // So are ground aggregate functions and sets, which the grounder counts
+    // when it makes them.
+    AggregateFunctionsTable = AGGREGATEFUNCTIONSTABLE();
+    AggregateSetsTable = AGGREGATESETSTABLE();
     resetProgram();
 }
 

@@ -319,7 +319,9 @@ TEST_F(ReorderTest, HeapChoosesAsTheScanOnTheGoldenPrograms) {
     namespace fs = std::filesystem;
     std::error_code error;
     unsigned programs = 0;
-    for (const auto& area : fs::directory_iterator("../../regress", error)) {
+    // Found from this file, so that the test runs from any directory.
+    const fs::path regress = fs::path(__FILE__).parent_path() / ".." / ".." / "regress";
+    for (const auto& area : fs::directory_iterator(regress, error)) {
         if (!area.is_directory()) continue;
         for (const auto& entry : fs::directory_iterator(area.path(), error)) {
             // Slow cases, and cases the run refuses (some before instantiation,
