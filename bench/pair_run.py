@@ -12,6 +12,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 
 def mask(text):
+    # The banner's build date differs between binaries built on other days.
+    text = re.sub(r"(\[build [^/]*/)[^ ]+ +\d+ \d+", r"\1DATE", text)
     text = re.sub(r"\d+\.\d+", "T", text)
     return re.sub(r"(Worst single[^:]*:\s*)\S+", r"\1T", text)
 

@@ -277,8 +277,8 @@ struct RuleFields {};
 constexpr size_t MAX_CLAUSE_LITERALS = 65535;
 // The bookkeeping of the model generator in a ground rule, in this order:
 // an int, two bools, a short and six unsigned shorts. The generator sets the
-// counters at the start of each run and records every change on its undo
-// stacks, so a run leaves them as it found them after its set-up.
+// counters at the start of each run and searches on copies of them, so a
+// run leaves them as it found them after its set-up.
 template <>
 struct RuleFields<GATOM> {
     RuleFields() = default;

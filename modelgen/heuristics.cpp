@@ -30,17 +30,6 @@
 
 namespace quarn {
 
-namespace {
-
-// U(r): the literals of r still open, a must-be-true positive body atom
-// counting as decided.
-inline int openLiterals(const GRULE& r) {
-    return int(r.undefinedHead) + int(r.undefinedPositiveBody) + int(r.undefinedNegativeBody) -
-           int(r.mustBeTruePositiveBody);
-}
-
-}  // namespace
-
 bool MODEL_GENERATOR::isPositivePT(GATOM const& atom, GINTERPRET const& I) const {
     const uint32_t a = atom.getIndex();
     if (I[a] != TruthValue::UNDEFINED) return false;
@@ -48,13 +37,15 @@ bool MODEL_GENERATOR::isPositivePT(GATOM const& atom, GINTERPRET const& I) const
         // An aggregate atom is worth assuming when a rule it feeds derives
         // an atom of its own component (atoms outside the graph share one).
         const unsigned c = atomComponent[a];
-        for (const GRULE* r : positiveOccurrences.of(a))
-            for (GATOM h : *r->getHead())
-                if (h != atom && atomComponent[h.getIndex()] == c) return true;
+        for (uint32_t r : positiveOccurrences.of(a))
+            for (uint32_t h : ruleHead(r))
+                if (h != a && atomComponent[h] == c) return true;
         return false;
     }
-    for (const GRULE* r : headOccurrences.of(a))
-        if (r->satisfactionState == 0 && r->undefinedPositiveBody == 0 && r->undefinedNegativeBody == 0) return true;
+    for (uint32_t r : headOccurrences.of(a)) {
+        const RULE_COUNTS& k = ruleCounts[r];
+        if (k.satisfactionState == 0 && k.undefinedPositiveBody == 0 && k.undefinedNegativeBody == 0) return true;
+    }
     return false;
 }
 
@@ -74,15 +65,15 @@ bool MODEL_GENERATOR::HeuristicPT::positiveCandidate(uint32_t a) const {
     if (negativeMode()) return generator.isPositivePT(GATOM::fromIndex(a), I);
     // "--pospts": any head atom of an unsatisfied rule whose positive body
     // is true.
-    for (const GRULE* r : generator.headOccurrences.of(a))
-        if (r->satisfactionState == 0 && r->undefinedPositiveBody == 0) return true;
+    for (uint32_t r : generator.headOccurrences.of(a))
+        if (generator.positiveBodyTrue(r)) return true;
     return false;
 }
 
 bool MODEL_GENERATOR::HeuristicPT::negativeCandidate(uint32_t a) const {
     if (!negativeMode() || generator.handledNegative[a] || I[a] != TruthValue::UNDEFINED) return false;
-    for (const GRULE* r : generator.negativeOccurrences.of(a))
-        if (r->satisfactionState == 0 && r->undefinedPositiveBody == 0) return true;
+    for (uint32_t r : generator.negativeOccurrences.of(a))
+        if (generator.positiveBodyTrue(r)) return true;
     return false;
 }
 
@@ -90,13 +81,13 @@ bool MODEL_GENERATOR::HeuristicPT::isValid(const HeuristicItem& item) const {
     const uint32_t a = item.atom.getIndex();
     if (I[a] != TruthValue::UNDEFINED) return false;
     if (!negativeMode()) {
-        for (const GRULE* r : generator.headOccurrences.of(a))
-            if (r->satisfactionState == 0 && r->undefinedPositiveBody == 0) return true;
+        for (uint32_t r : generator.headOccurrences.of(a))
+            if (generator.positiveBodyTrue(r)) return true;
         return false;
     }
     if (!item.negative) return generator.isPositivePT(item.atom, I);
-    for (const GRULE* r : generator.negativeOccurrences.of(a))
-        if (r->satisfactionState == 0 && r->undefinedPositiveBody == 0) return true;
+    for (uint32_t r : generator.negativeOccurrences.of(a))
+        if (generator.positiveBodyTrue(r)) return true;
     return false;
 }
 
@@ -108,17 +99,17 @@ uint8_t MODEL_GENERATOR::HeuristicPT::scoreAtom(uint32_t i, unsigned& positive, 
     positive = negative = 0;
     if (positiveCandidate(i)) {
         kinds |= 1;
-        for (const GRULE* r : g.positiveOccurrences.of(i))
-            if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++positive;
+        for (uint32_t r : g.positiveOccurrences.of(i))
+            if (g.binaryRule(r)) ++positive;
         for (unsigned c : g.positiveConstraintOccurrences.of(i))
             if (g.binaryConstraint(c)) ++positive;
     }
     if (negativeCandidate(i)) {
         kinds |= 2;
-        for (const GRULE* r : g.headOccurrences.of(i))
-            if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++negative;
-        for (const GRULE* r : g.negativeOccurrences.of(i))
-            if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++negative;
+        for (uint32_t r : g.headOccurrences.of(i))
+            if (g.binaryRule(r)) ++negative;
+        for (uint32_t r : g.negativeOccurrences.of(i))
+            if (g.binaryRule(r)) ++negative;
         for (unsigned c : g.negativeConstraintOccurrences.of(i))
             if (g.binaryConstraint(c)) ++negative;
     }
@@ -188,8 +179,8 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
                 if (positiveCandidate(i)) {
                     touchScratch(i);
                     unsigned& score = g.positiveScores[i];
-                    for (const GRULE* r : g.positiveOccurrences.of(i))
-                        if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
+                    for (uint32_t r : g.positiveOccurrences.of(i))
+                        if (g.binaryRule(r)) ++score;
                     for (unsigned c : g.positiveConstraintOccurrences.of(i))
                         if (g.binaryConstraint(c)) ++score;
                     sum += uint64_t(g.positiveScores[i]) + g.negativeScores[i];
@@ -198,10 +189,10 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
                 if (negativeCandidate(i)) {
                     touchScratch(i);
                     unsigned& score = g.negativeScores[i];
-                    for (const GRULE* r : g.headOccurrences.of(i))
-                        if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
-                    for (const GRULE* r : g.negativeOccurrences.of(i))
-                        if (r->satisfactionState == 0 && openLiterals(*r) == 2) ++score;
+                    for (uint32_t r : g.headOccurrences.of(i))
+                        if (g.binaryRule(r)) ++score;
+                    for (uint32_t r : g.negativeOccurrences.of(i))
+                        if (g.binaryRule(r)) ++score;
                     for (unsigned c : g.negativeConstraintOccurrences.of(i))
                         if (g.binaryConstraint(c)) ++score;
                     sum += uint64_t(g.positiveScores[i]) + g.negativeScores[i];
@@ -706,23 +697,25 @@ bool MODEL_GENERATOR::HeuristicPT::HandleKnownPT(uint32_t a, bool negative, unsi
 uint32_t MODEL_GENERATOR::HeuristicPT::partnerOf(uint32_t a) const {
     const MODEL_GENERATOR& g = generator;
     if (g.potentialSupport[a] != 1) return NO_PARTNER;
-    const GATOM atom = GATOM::fromIndex(a);
-    const GRULE* support = nullptr;
-    for (const GRULE* r : g.headOccurrences.of(a)) {
-        const bool supports = r->supportedPosition != 0 ? (*r->getHead())[r->supportedPosition - 1] == atom
-                                                        : r->satisfactionState == 0;
+    uint32_t support = UINT32_MAX;
+    for (uint32_t r : g.headOccurrences.of(a)) {
+        const RULE_COUNTS& k = g.ruleCounts[r];
+        const bool supports =
+            k.supportedAtom != NO_SUPPORTED_ATOM ? k.supportedAtom == a : k.satisfactionState == 0;
         if (supports) {
             support = r;
             break;
         }
     }
-    if (!support || support->undefinedPositiveBody != 0 || support->undefinedNegativeBody != 0) return NO_PARTNER;
+    if (support == UINT32_MAX || g.ruleCounts[support].undefinedPositiveBody != 0 ||
+        g.ruleCounts[support].undefinedNegativeBody != 0)
+        return NO_PARTNER;
     unsigned undefinedHeads = 0;
     uint32_t partner = NO_PARTNER;
-    for (GATOM h : *support->getHead()) {
-        if (I[h.getIndex()] != TruthValue::UNDEFINED) continue;
+    for (uint32_t h : g.ruleHead(support)) {
+        if (I[h] != TruthValue::UNDEFINED) continue;
         ++undefinedHeads;
-        if (partner == NO_PARTNER && h != atom) partner = h.getIndex();
+        if (partner == NO_PARTNER && h != a) partner = h;
     }
     return undefinedHeads == 2 ? partner : NO_PARTNER;
 }

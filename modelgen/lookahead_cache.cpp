@@ -225,10 +225,11 @@ template <typename F>
 void MODEL_GENERATOR::forEachNeighbourOf(uint32_t a, F&& f) const {
     f(a);
     for (const OCCURRENCES* list : {&headOccurrences, &positiveOccurrences, &negativeOccurrences})
-        for (const GRULE* r : list->of(a)) {
-            for (GATOM h : *r->getHead()) f(h.getIndex());
-            if (const GCONJUNCTION* body = r->getBody())
-                for (const GLITERAL& l : *body) f(l.getAtom().getIndex());
+        for (uint32_t r : list->of(a)) {
+            // Head atoms, then the body's in its order.
+            const RULE_SHAPE& s = ruleShapes[r];
+            const uint32_t* first = ruleAtoms.data() + s.first;
+            for (const uint32_t* x = first; x != first + s.heads + s.positives + s.negatives; ++x) f(*x);
         }
     for (const POSITIONS* list : {&positiveConstraintOccurrences, &negativeConstraintOccurrences})
         for (unsigned c : list->of(a))

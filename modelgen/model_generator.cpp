@@ -129,6 +129,8 @@ MODEL_GENERATOR::MODEL_GENERATOR(std::vector<GRULE>* rules, std::vector<GCONSTRA
             for (const GLITERAL& l : *r.getBody()) checkAtom(l.getAtom());
         }
     }
+    // The trail of rule counts keeps 8 * position + 7.
+    if (this->rules->size() >= (size_t(1) << 29)) internalError("more than 2^29 ground rules");
     // The trail of constraint counts keeps 2 * position + 1.
     if (this->constraints->size() >= (size_t(1) << 31)) internalError("more than 2^31 ground constraints");
     for (const GCONSTRAINT& c : *this->constraints) {
@@ -240,7 +242,10 @@ void MODEL_GENERATOR::ResetNonHcfRules() {
         if (!graph->isComponentCyclic(unsigned(c)) || graph->isComponentHCF(unsigned(c))) continue;
         for (unsigned a : graph->components[c]) {
             if (a >= atomCount) continue;
-            for (GRULE* r : headOccurrences.of(a)) r->outsideNonHcf = false;
+            for (uint32_t r : headOccurrences.of(a)) {
+                (*rules)[r].outsideNonHcf = false;
+                ruleCounts[r].outsideNonHcf = 0;
+            }
         }
     }
 }

@@ -9,20 +9,21 @@
 //
 // Basic idea. A partial interpretation (GINTERPRET) is extended by choices
 // of possibly-true literals; after every change the propagation steps walk
-// the changed atom's occurrence lists and update a few 16-bit counters kept
-// inside the ground rules (undefined head atoms, undefined body literals,
-// must-be-true atoms, the satisfaction state, the head atom a rule supports),
-// in dense arrays per constraint (satisfied, undefined literals) and one
+// the changed atom's occurrence lists and update a few counters kept in
+// dense arrays per rule (undefined head atoms, undefined body literals,
+// must-be-true atoms, the satisfaction state, the head atom a rule supports)
+// and per constraint (satisfied, undefined literals), and one
 // potential-support count per atom. A counter that
 // reaches a threshold forces a literal or reports a conflict. Cyclic
 // head-cycle-free components are searched for unfounded sets whenever one of
 // their atoms lost a potential support. Every change is recorded (trail for
-// truth values, STACK<T> and INDEX_TRAIL for counters) and undone when a branch is left; the
-// search never copies interpretations.
+// truth values, STACK<T>, INDEX_TRAIL and VALUE_TRAIL for counters) and
+// undone when a branch is left; the search never copies interpretations.
 //
 // Per-atom tables are indexed by GATOM number, [0, GroundAtomCount); the
 // occurrence lists are flat arrays with one range per atom, built once per
-// run. Nothing is allocated while propagating.
+// run, and hold rule and constraint positions. Nothing is allocated while
+// propagating.
 #pragma once
 
 #include <array>
@@ -314,15 +315,16 @@ public:
     unsigned boundUpdates = 0;     // times FoundModel lowered currentBound
 
     // ---- Occurrence lists and clause counters (occurrences.cpp) ----------------
-    // The rules of one atom's list; with the unfounded-set check on, the
-    // rules before `boundary` are internal to the atom's component.
-    struct GRULEPTRS {
-        GRULE* const* first;
-        GRULE* const* last;
+    // The rules of one atom's list, as positions in *rules; with the
+    // unfounded-set check on, the rules before `boundary` are internal to
+    // the atom's component.
+    struct RULEINDICES {
+        const uint32_t* first;
+        const uint32_t* last;
         unsigned boundary;
-        GRULE* const* begin() const { return first; }
-        GRULE* const* end() const { return last; }
-        std::span<GRULE* const> internal() const { return {first, first + boundary}; }
+        const uint32_t* begin() const { return first; }
+        const uint32_t* end() const { return last; }
+        std::span<const uint32_t> internal() const { return {first, first + boundary}; }
         bool empty() const { return first == last; }
     };
     bool InitDataStructures(GINTERPRET& I);
@@ -540,9 +542,9 @@ public:
     bool PropagateMustBeTrue(GATOM const& a, GINTERPRET& I);
     bool PropagateTrue(GATOM const& a, GINTERPRET& I);
     bool PropagatePositiveFromUndefined(GATOM const& a, GINTERPRET& I);
-    bool Propagate_DeriveFromRule(GRULE const& r, GINTERPRET& I);
-    bool Propagate_RuleBecomesSatisfiedByBody(GRULE& r, GINTERPRET& I);
-    bool Propagate_RuleSatisfaction_AdjustPotentialSupport(GRULE& r, GATOM const* a, GINTERPRET& I);
+    bool Propagate_DeriveFromRule(uint32_t r, GINTERPRET& I);
+    bool Propagate_RuleBecomesSatisfiedByBody(uint32_t r, GINTERPRET& I);
+    bool Propagate_RuleSatisfaction_AdjustPotentialSupport(uint32_t r, GATOM const* a, GINTERPRET& I);
     bool Propagate_OnePotentiallySupportingRule(GATOM const& a, GINTERPRET& I);
 
     // ---- Aggregate propagation (aggregate_propagation.cpp) ------------------------
@@ -613,15 +615,14 @@ private:
     void markChosen(uint32_t a);
     void queueComponentOf(uint32_t a);
     void record(uint16_t& field) { shortStack.record(&field, level); }
-    void record(int16_t& field) { shortStack.record(reinterpret_cast<uint16_t*>(&field), level); }
     void recordSupport(uint32_t a) {
         supportStack.record(&potentialSupport[a], level);
         if (lookaheadCache.isOn() && !inLookahead) searchChanged(a);
     }
-    bool bodyAdvanced(GRULE& r, GINTERPRET& I);                 // S1
-    bool forceHeadAtom(GRULE& r, GINTERPRET& I);                // S2
-    bool supportedAtomLosesRule(GRULE& r);                      // S3
-    bool supportWithdrawn(GRULE& r, uint32_t h, GINTERPRET& I);  // S4
+    bool bodyAdvanced(uint32_t r, GINTERPRET& I);               // S1
+    bool forceHeadAtom(uint32_t r, GINTERPRET& I);              // S2
+    bool supportedAtomLosesRule(uint32_t r);                    // S3
+    bool supportWithdrawn(uint32_t r, uint32_t h, GINTERPRET& I);  // S4
     bool constraintShrunk(unsigned c, GINTERPRET& I);           // S5
     template <bool negative>
     bool shrinkConstraints(std::span<const unsigned> positions, GINTERPRET& I);
@@ -630,24 +631,24 @@ private:
     void satisfyWeakConstraint(unsigned w);                     // S7
     bool boundTestWith(const GINTERPRET& I, unsigned level, uint32_t weight) const;  // S8
     bool weakConstraintRescan(GINTERPRET& I);                   // S9
-    bool headTrue(GRULE& r, uint32_t a, GINTERPRET& I);         // a head atom of r became true
-    void nonHcfSupportTest(const GRULE& r);
+    bool headTrue(uint32_t r, uint32_t a, GINTERPRET& I);       // a head atom of r became true
+    void nonHcfSupportTest(uint32_t r);
     void queueUnfoundedComponents();
     // Source rules (unfounded.cpp): r no longer supports h; a head atom of
     // the rules in a's head list became must-be-true.
-    void sourceRuleLost(const GRULE& r, uint32_t h) {
+    void sourceRuleLost(uint32_t r, uint32_t h) {
         if (sourcesOn) sourceRuleLostSlow(r, h);
     }
     void sourceHeadMustBeTrue(uint32_t a) {
         if (sourcesOn) sourceHeadMustBeTrueSlow(a);
     }
-    void sourceRuleLostSlow(const GRULE& r, uint32_t h);
+    void sourceRuleLostSlow(uint32_t r, uint32_t h);
     void sourceHeadMustBeTrueSlow(uint32_t a);
     void ResetSources();
     void syncSources();
     void noteSourceless(uint32_t a);
     void addSourcePending(uint32_t a);
-    bool sourceRuleHolds(const GRULE& r, unsigned component, const GINTERPRET& I) const;
+    bool sourceRuleHolds(uint32_t r, unsigned component, const GINTERPRET& I) const;
     void FindGUSBySources(unsigned component, GINTERPRET& I);
 
     // ---- Lookahead state (lookahead.cpp, heuristics.cpp) ------------------------------
@@ -659,7 +660,7 @@ private:
     // ---- Queues and undo stacks --------------------------------------------------------
     std::vector<std::pair<TruthValue, GATOM>> queue;  // propagation queue, FIFO from queueHead
     size_t queueHead = 0;
-    STACK<uint16_t> shortStack;    // 16-bit clause counters and flags
+    STACK<uint16_t> shortStack;    // 16-bit weak-constraint counters and flags
     STACK<unsigned> supportStack;  // potential-support counts
     STACK<int> intStack;           // aggregate bounds
     // Writes back every change recorded at a level above `d` (all stacks
@@ -690,14 +691,99 @@ private:
         return !constraintSatisfied[c] && k.undefinedPositive + k.undefinedNegative == 2;
     }
 
+    // ---- Rule counters, apart from the rule objects ------------------------------------
+    // Per rule, by its position in *rules, the counters the propagation
+    // steps and the heuristics read (the meanings of the rule's own fields
+    // of the same names). Set up in the rule's fields at the start of each
+    // run and copied here; the search changes only these, so the rule
+    // objects keep the values of the set-up. One rule's counters share a
+    // 16-byte slot instead of being spread over a rule object. The head
+    // atom the rule may still support is kept as the atom itself
+    // (NO_SUPPORTED_ATOM for a supported position of 0), so that asking
+    // whether a rule supports an atom reads no head.
+    static constexpr uint32_t NO_SUPPORTED_ATOM = UINT32_MAX;
+    struct RULE_COUNTS {
+        uint8_t satisfactionState = 0;  // 0 not satisfied, 1 body false, 2 a head atom true, 3 both
+        uint8_t outsideNonHcf = 1;
+        uint16_t undefinedHead = 0;
+        uint16_t undefinedPositiveBody = 0;
+        uint16_t undefinedNegativeBody = 0;
+        uint16_t mustBeTrueHead = 0;
+        uint16_t mustBeTruePositiveBody = 0;
+        uint32_t supportedAtom = NO_SUPPORTED_ATOM;
+    };
+    std::vector<RULE_COUNTS> ruleCounts;
+    // Per rule, its head atoms, positive body atoms and negative body atoms,
+    // back to back in ruleAtoms from the rule's `first`: the steps read a
+    // rule's literals from there instead of through the rule object's head
+    // and body. Built at the start of each run.
+    struct RULE_SHAPE {
+        uint32_t first = 0;
+        uint16_t heads = 0;
+        uint16_t positives = 0;
+        uint16_t negatives = 0;
+    };
+    std::vector<RULE_SHAPE> ruleShapes;
+    std::vector<uint32_t> ruleAtoms;
+    std::span<const uint32_t> ruleHead(uint32_t r) const {
+        const RULE_SHAPE& s = ruleShapes[r];
+        return {ruleAtoms.data() + s.first, s.heads};
+    }
+    std::span<const uint32_t> rulePositive(uint32_t r) const {
+        const RULE_SHAPE& s = ruleShapes[r];
+        return {ruleAtoms.data() + s.first + s.heads, s.positives};
+    }
+    std::span<const uint32_t> ruleNegative(uint32_t r) const {
+        const RULE_SHAPE& s = ruleShapes[r];
+        return {ruleAtoms.data() + s.first + s.heads + s.positives, s.negatives};
+    }
+    void copyRuleCounts(uint32_t r);  // from the rule's own fields
+    // The rule at position r is not satisfied and has two open literals (a
+    // must-be-true positive body atom counting as decided).
+    bool binaryRule(uint32_t r) const {
+        const RULE_COUNTS& k = ruleCounts[r];
+        return k.satisfactionState == 0 && int(k.undefinedHead) + int(k.undefinedPositiveBody) +
+                                                   int(k.undefinedNegativeBody) - int(k.mustBeTruePositiveBody) ==
+                                               2;
+    }
+    // The rule at position r is not satisfied and its positive body is true.
+    bool positiveBodyTrue(uint32_t r) const {
+        const RULE_COUNTS& k = ruleCounts[r];
+        return k.satisfactionState == 0 && k.undefinedPositiveBody == 0;
+    }
+    // Changes of a rule's counters, undone by index: a count change keeps
+    // 8 * rule + the kind of change (RuleCountChange); the satisfaction
+    // state and the supported atom keep 2 * rule (+ 1 for the atom) with
+    // the previous value.
+    enum RuleCountChange : uint32_t {
+        HEAD_DECREASED = 0,           // undefinedHead went down
+        POSITIVE_DECREASED = 1,       // undefinedPositiveBody went down
+        NEGATIVE_DECREASED = 2,       // undefinedNegativeBody went down
+        MBT_HEAD_INCREASED = 3,       // mustBeTrueHead went up
+        MBT_POSITIVE_INCREASED = 4,   // mustBeTruePositiveBody went up
+        MBT_POSITIVE_DECREASED = 5,   // mustBeTruePositiveBody went down
+    };
+    INDEX_TRAIL ruleCountTrail;
+    VALUE_TRAIL ruleValueTrail;
+    void recordCount(uint32_t r, RuleCountChange change) { ruleCountTrail.record(8 * r + change, level); }
+    void setSatisfaction(uint32_t r, uint8_t state) {
+        ruleValueTrail.record(2 * r, ruleCounts[r].satisfactionState, level);
+        ruleCounts[r].satisfactionState = state;
+    }
+    void setSupportedAtom(uint32_t r, uint32_t atom) {
+        ruleValueTrail.record(2 * r + 1, ruleCounts[r].supportedAtom, level);
+        ruleCounts[r].supportedAtom = atom;
+    }
+
     // ---- Occurrence lists: one range per atom in flat arrays --------------------------
-    // Rules: head, positive body, negative body; positions of constraints and
-    // weak constraints with the atom in a positive or negative literal.
+    // Rules (their positions in *rules): head, positive body, negative
+    // body; positions of constraints and weak constraints with the atom in
+    // a positive or negative literal.
     struct OCCURRENCES {
         std::vector<uint32_t> offsets;  // [0, GroundAtomCount]
-        std::vector<GRULE*> rules;
+        std::vector<uint32_t> rules;
         std::vector<unsigned> boundary;  // internal rules per atom (head and positive body only)
-        GRULEPTRS of(uint32_t a) const {
+        RULEINDICES of(uint32_t a) const {
             const unsigned b = boundary.empty() ? 0 : boundary[a];
             return {rules.data() + offsets[a], rules.data() + offsets[a + 1], b};
         }

@@ -78,7 +78,7 @@ bool MODEL_GENERATOR::InitDataStructures(GINTERPRET& I) {
     }
     for (OCCURRENCES* o : {&headOccurrences, &positiveOccurrences, &negativeOccurrences}) {
         for (size_t a = 0; a < n; ++a) o->offsets[a + 1] += o->offsets[a];
-        o->rules.assign(o->offsets[n], nullptr);
+        o->rules.assign(o->offsets[n], 0);
     }
     if (gusOn) {
         headOccurrences.boundary = headInternal;
@@ -92,28 +92,46 @@ bool MODEL_GENERATOR::InitDataStructures(GINTERPRET& I) {
         positiveNext[a] = positiveOccurrences.offsets[a] + (gusOn ? positiveInternal[a] : 0);
         negativeNext[a] = negativeOccurrences.offsets[a];
     }
-    for (GRULE& r : *rules) {
+    for (uint32_t ri = 0; ri < R.size(); ++ri) {
+        const GRULE& r = R[ri];
         const GDISJUNCTION& head = *r.getHead();
         if (gusOn) heads.build(head, atomComponent);
         for (GATOM h : head) {
             const uint32_t a = h.getIndex();
             if (gusOn && heads.hasOtherIn(atomComponent[a], a))
-                headOccurrences.rules[headOccurrences.offsets[a] + --headInternal[a]] = &r;
+                headOccurrences.rules[headOccurrences.offsets[a] + --headInternal[a]] = ri;
             else
-                headOccurrences.rules[headNext[a]++] = &r;
+                headOccurrences.rules[headNext[a]++] = ri;
         }
         if (const GCONJUNCTION* body = r.getBody()) {
             for (auto it = body->pos_begin(); it != body->pos_end(); ++it) {
                 const uint32_t a = it->getAtom().getIndex();
                 if (gusOn && heads.hasOtherIn(atomComponent[a], a))
-                    positiveOccurrences.rules[positiveOccurrences.offsets[a] + --positiveInternal[a]] = &r;
+                    positiveOccurrences.rules[positiveOccurrences.offsets[a] + --positiveInternal[a]] = ri;
                 else
-                    positiveOccurrences.rules[positiveNext[a]++] = &r;
+                    positiveOccurrences.rules[positiveNext[a]++] = ri;
             }
             for (auto it = body->neg_begin(); it != body->neg_end(); ++it)
-                negativeOccurrences.rules[negativeNext[it->getAtom().getIndex()]++] = &r;
+                negativeOccurrences.rules[negativeNext[it->getAtom().getIndex()]++] = ri;
         }
     }
+
+    // ---- The rules' literals, flat ------------------------------------------------
+    ruleShapes.assign(R.size(), RULE_SHAPE{});
+    ruleAtoms.clear();
+    for (size_t ri = 0; ri < R.size(); ++ri) {
+        const GRULE& r = R[ri];
+        RULE_SHAPE& shape = ruleShapes[ri];
+        shape.first = uint32_t(ruleAtoms.size());
+        shape.heads = uint16_t(r.getHead()->size());
+        for (GATOM h : *r.getHead()) ruleAtoms.push_back(h.getIndex());
+        if (const GCONJUNCTION* body = r.getBody()) {
+            shape.positives = uint16_t(body->getFirstNegative());
+            shape.negatives = uint16_t(body->size() - body->getFirstNegative());
+            for (const GLITERAL& l : *body) ruleAtoms.push_back(l.getAtom().getIndex());
+        }
+    }
+    if (ruleAtoms.size() >= (size_t(1) << 32)) internalError("more than 2^32 literals in ground rules");
 
     // ---- Constraint and weak-constraint lists -----------------------------------
     auto buildPositions = [n](POSITIONS& pos, POSITIONS& neg, const auto& clauses) {
@@ -174,7 +192,11 @@ bool MODEL_GENERATOR::InitDataStructures(GINTERPRET& I) {
 }
 
 bool MODEL_GENERATOR::InitRules(GINTERPRET& I) {
-    for (GRULE& r : *rules) {
+    // The counters are computed in the rule's own fields and kept in the
+    // dense array, which the search reads and updates.
+    ruleCounts.assign(rules->size(), RULE_COUNTS{});
+    for (size_t ri = 0; ri < rules->size(); ++ri) {
+        GRULE& r = (*rules)[ri];
         r.satisfactionState = 0;
         r.undefinedHead = r.undefinedPositiveBody = r.undefinedNegativeBody = 0;
         r.mustBeTrueHead = r.mustBeTruePositiveBody = r.supportedPosition = 0;
@@ -249,9 +271,27 @@ bool MODEL_GENERATOR::InitRules(GINTERPRET& I) {
                 (r.supportedPosition == 0 && r.satisfactionState == 0))
                 ++potentialSupport[head[i].getIndex()];
         }
-        if (unsatisfiable) return false;
+        if (unsatisfiable) {
+            // The rules not reached keep the fields they had.
+            for (size_t rest = ri; rest < rules->size(); ++rest) copyRuleCounts(uint32_t(rest));
+            return false;
+        }
+        copyRuleCounts(uint32_t(ri));
     }
     return true;
+}
+
+void MODEL_GENERATOR::copyRuleCounts(uint32_t ri) {
+    const GRULE& r = (*rules)[ri];
+    ruleCounts[ri] = {uint8_t(r.satisfactionState),
+                      uint8_t(r.outsideNonHcf),
+                      r.undefinedHead,
+                      r.undefinedPositiveBody,
+                      r.undefinedNegativeBody,
+                      r.mustBeTrueHead,
+                      r.mustBeTruePositiveBody,
+                      r.supportedPosition != 0 ? (*r.getHead())[r.supportedPosition - 1].getIndex()
+                                               : NO_SUPPORTED_ATOM};
 }
 
 namespace {
@@ -312,6 +352,24 @@ void MODEL_GENERATOR::undoCounters(int d) {
         CONSTRAINT_COUNTS& c = counts[k >> 1];
         ++((k & 1) ? c.undefinedNegative : c.undefinedPositive);
     });
+    ruleCountTrail.undo(d, [counts = ruleCounts.data()](uint32_t k) {
+        RULE_COUNTS& c = counts[k >> 3];
+        switch (RuleCountChange(k & 7)) {
+        case HEAD_DECREASED: ++c.undefinedHead; break;
+        case POSITIVE_DECREASED: ++c.undefinedPositiveBody; break;
+        case NEGATIVE_DECREASED: ++c.undefinedNegativeBody; break;
+        case MBT_HEAD_INCREASED: --c.mustBeTrueHead; break;
+        case MBT_POSITIVE_INCREASED: --c.mustBeTruePositiveBody; break;
+        case MBT_POSITIVE_DECREASED: ++c.mustBeTruePositiveBody; break;
+        }
+    });
+    ruleValueTrail.undo(d, [counts = ruleCounts.data()](uint32_t k, uint32_t value) {
+        RULE_COUNTS& c = counts[k >> 1];
+        if (k & 1)
+            c.supportedAtom = value;
+        else
+            c.satisfactionState = uint8_t(value);
+    });
 }
 
 void MODEL_GENERATOR::clearCounters() {
@@ -320,6 +378,8 @@ void MODEL_GENERATOR::clearCounters() {
     intStack.clear();
     satisfiedTrail.clear();
     constraintCountTrail.clear();
+    ruleCountTrail.clear();
+    ruleValueTrail.clear();
 }
 
 void MODEL_GENERATOR::ClearOccurrenceLists() {
@@ -334,6 +394,9 @@ void MODEL_GENERATOR::ClearOccurrenceLists() {
         p->items.clear();
     }
     potentialSupport.clear();
+    ruleCounts.clear();
+    ruleShapes.clear();
+    ruleAtoms.clear();
     aggregateOccurrences.clear();
     aggregateAtoms.clear();
     aggregateSetDecided.clear();

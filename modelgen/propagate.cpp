@@ -13,33 +13,27 @@ namespace quarn {
 
 namespace {
 
+// On a rule's counters (RULE_COUNTS).
 // U(r): the literals of r still open; a must-be-true positive body atom
 // counts as decided, a must-be-true head atom as open.
-inline int openLiterals(const GRULE& r) {
+template <typename K>
+inline int openLiterals(const K& r) {
     return int(r.undefinedHead) + int(r.undefinedPositiveBody) + int(r.undefinedNegativeBody) -
            int(r.mustBeTruePositiveBody);
 }
-inline bool bodyClosed(const GRULE& r) { return r.undefinedPositiveBody == 0 && r.undefinedNegativeBody == 0; }
-inline bool bodyNotFalse(const GRULE& r) { return r.satisfactionState == 0 || r.satisfactionState == 2; }
+template <typename K>
+inline bool bodyClosed(const K& r) {
+    return r.undefinedPositiveBody == 0 && r.undefinedNegativeBody == 0;
+}
+template <typename K>
+inline bool bodyNotFalse(const K& r) {
+    return r.satisfactionState == 0 || r.satisfactionState == 2;
+}
 // No undefined body literal is left but must-be-true positive ones.
-inline bool bodyOnlyMustBeTrueOpen(const GRULE& r) {
+template <typename K>
+inline bool bodyOnlyMustBeTrueOpen(const K& r) {
     return r.undefinedNegativeBody + r.undefinedPositiveBody == r.mustBeTruePositiveBody;
 }
-
-// The positive and the negative body literals of a rule, as pointer ranges.
-struct BODY {
-    const GLITERAL* pos = nullptr;
-    const GLITERAL* neg = nullptr;
-    const GLITERAL* end = nullptr;
-    explicit BODY(const GRULE& r) {
-        if (const GCONJUNCTION* b = r.getBody()) {
-            const GLITERAL* base = b->empty() ? nullptr : &(*b)[0];
-            pos = base;
-            neg = base + b->getFirstNegative();
-            end = base + b->size();
-        }
-    }
-};
 
 }  // namespace
 
@@ -151,33 +145,33 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
     else if (inAggregateSet(a) && !PropagateInAggregate(atom, I, false))
         return false;
 
-    for (GRULE* r : positiveOccurrences.of(a))
-        if (!Propagate_RuleBecomesSatisfiedByBody(*r, I)) return false;
+    for (uint32_t r : positiveOccurrences.of(a))
+        if (!Propagate_RuleBecomesSatisfiedByBody(r, I)) return false;
 
     satisfyConstraints(positiveConstraintOccurrences.of(a));
     if (weak)
         for (unsigned w : positiveWeakOccurrences.of(a)) satisfyWeakConstraint(w);
 
-    for (GRULE* rp : negativeOccurrences.of(a)) {
-        GRULE& r = *rp;
-        if (!bodyNotFalse(r)) continue;
-        record(r.undefinedNegativeBody);
-        --r.undefinedNegativeBody;
-        if (r.satisfactionState == 2) {
+    for (uint32_t r : negativeOccurrences.of(a)) {
+        RULE_COUNTS& k = ruleCounts[r];
+        if (!bodyNotFalse(k)) continue;
+        recordCount(r, NEGATIVE_DECREASED);
+        --k.undefinedNegativeBody;
+        if (k.satisfactionState == 2) {
             nonHcfSupportTest(r);
         } else {
             if (!bodyAdvanced(r, I)) return false;
-            if (bodyOnlyMustBeTrueOpen(r)) ++counters.rulesClosed;
+            if (bodyOnlyMustBeTrueOpen(k)) ++counters.rulesClosed;
         }
     }
 
-    for (GRULE* rp : headOccurrences.of(a)) {
-        GRULE& r = *rp;
-        if (r.satisfactionState != 0) continue;
-        record(r.undefinedHead);
-        --r.undefinedHead;
-        if (openLiterals(r) < 2 && !Propagate_DeriveFromRule(r, I)) return false;
-        if (r.undefinedHead == 0) ++counters.rulesClosed;
+    for (uint32_t r : headOccurrences.of(a)) {
+        RULE_COUNTS& k = ruleCounts[r];
+        if (k.satisfactionState != 0) continue;
+        recordCount(r, HEAD_DECREASED);
+        --k.undefinedHead;
+        if (openLiterals(k) < 2 && !Propagate_DeriveFromRule(r, I)) return false;
+        if (k.undefinedHead == 0) ++counters.rulesClosed;
     }
 
     if (!shrinkConstraints<true>(negativeConstraintOccurrences.of(a), I)) return false;
@@ -203,8 +197,8 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
     else if (inAggregateSet(a) && !PropagateInAggregate(atom, I, true))
         return false;
 
-    for (GRULE* r : negativeOccurrences.of(a))
-        if (!Propagate_RuleBecomesSatisfiedByBody(*r, I)) return false;
+    for (uint32_t r : negativeOccurrences.of(a))
+        if (!Propagate_RuleBecomesSatisfiedByBody(r, I)) return false;
 
     satisfyConstraints(negativeConstraintOccurrences.of(a));
     if (weak)
@@ -212,21 +206,21 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
 
     if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(atom, I)) return false;
 
-    for (GRULE* rp : headOccurrences.of(a)) {
-        GRULE& r = *rp;
-        if (r.satisfactionState != 0) continue;
-        record(r.mustBeTrueHead);
-        ++r.mustBeTrueHead;
-        if (bodyClosed(r) && !wellFoundedFlag && !forceHeadAtom(r, I)) return false;
+    for (uint32_t r : headOccurrences.of(a)) {
+        RULE_COUNTS& k = ruleCounts[r];
+        if (k.satisfactionState != 0) continue;
+        recordCount(r, MBT_HEAD_INCREASED);
+        ++k.mustBeTrueHead;
+        if (bodyClosed(k) && !wellFoundedFlag && !forceHeadAtom(r, I)) return false;
     }
 
-    for (GRULE* rp : positiveOccurrences.of(a)) {
-        GRULE& r = *rp;
-        if (r.satisfactionState != 0) continue;
-        record(r.mustBeTruePositiveBody);
-        ++r.mustBeTruePositiveBody;
-        if (openLiterals(r) < 2 && !Propagate_DeriveFromRule(r, I)) return false;
-        if (bodyOnlyMustBeTrueOpen(r)) ++counters.rulesClosed;
+    for (uint32_t r : positiveOccurrences.of(a)) {
+        RULE_COUNTS& k = ruleCounts[r];
+        if (k.satisfactionState != 0) continue;
+        recordCount(r, MBT_POSITIVE_INCREASED);
+        ++k.mustBeTruePositiveBody;
+        if (openLiterals(k) < 2 && !Propagate_DeriveFromRule(r, I)) return false;
+        if (bodyOnlyMustBeTrueOpen(k)) ++counters.rulesClosed;
     }
 
     if (!shrinkConstraints<false>(positiveConstraintOccurrences.of(a), I)) return false;
@@ -243,48 +237,48 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
 
 // Step 1 of PropagateTrue, also used by PropagatePositiveFromUndefined: the
 // head atom a of r became true.
-bool MODEL_GENERATOR::headTrue(GRULE& r, uint32_t a, GINTERPRET& I) {
-    switch (r.satisfactionState) {
+bool MODEL_GENERATOR::headTrue(uint32_t r, uint32_t a, GINTERPRET& I) {
+    const RULE_COUNTS& k = ruleCounts[r];
+    switch (k.satisfactionState) {
     case 1:
-        record(r.satisfactionState);
-        r.satisfactionState = 3;
+        setSatisfaction(r, 3);
         return true;
     case 2:
     case 3:
         return supportedAtomLosesRule(r);
     default: {
-        if (r.undefinedHead == 0 || bodyOnlyMustBeTrueOpen(r)) ++counters.clausesSatisfiedClosed;
+        if (k.undefinedHead == 0 || bodyOnlyMustBeTrueOpen(k)) ++counters.clausesSatisfiedClosed;
         ++counters.clausesSatisfied;
-        record(r.satisfactionState);
-        r.satisfactionState = 2;
-        if (bodyClosed(r) && !r.outsideNonHcf) ++counters.nonHcfSupportingRules;
+        setSatisfaction(r, 2);
+        if (bodyClosed(k) && !k.outsideNonHcf) ++counters.nonHcfSupportingRules;
         const GATOM atom = GATOM::fromIndex(a);
         return Propagate_RuleSatisfaction_AdjustPotentialSupport(r, &atom, I);
     }
     }
 }
 
-void MODEL_GENERATOR::nonHcfSupportTest(const GRULE& r) {
-    if (bodyClosed(r) && !r.outsideNonHcf) ++counters.nonHcfSupportingRules;
+void MODEL_GENERATOR::nonHcfSupportTest(uint32_t r) {
+    const RULE_COUNTS& k = ruleCounts[r];
+    if (bodyClosed(k) && !k.outsideNonHcf) ++counters.nonHcfSupportingRules;
 }
 
 bool MODEL_GENERATOR::PropagateTrue(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
-    for (GRULE* r : headOccurrences.of(a))
-        if (!headTrue(*r, a, I)) return false;
+    for (uint32_t r : headOccurrences.of(a))
+        if (!headTrue(r, a, I)) return false;
 
     if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(atom, I)) return false;
 
-    for (GRULE* rp : positiveOccurrences.of(a)) {
-        GRULE& r = *rp;
-        if (!bodyNotFalse(r)) continue;
-        record(r.undefinedPositiveBody);
-        --r.undefinedPositiveBody;
-        if (r.satisfactionState == 2) {
+    for (uint32_t r : positiveOccurrences.of(a)) {
+        RULE_COUNTS& k = ruleCounts[r];
+        if (!bodyNotFalse(k)) continue;
+        recordCount(r, POSITIVE_DECREASED);
+        --k.undefinedPositiveBody;
+        if (k.satisfactionState == 2) {
             nonHcfSupportTest(r);
         } else {
-            record(r.mustBeTruePositiveBody);
-            --r.mustBeTruePositiveBody;
+            recordCount(r, MBT_POSITIVE_DECREASED);
+            --k.mustBeTruePositiveBody;
             if (!bodyAdvanced(r, I)) return false;
         }
     }
@@ -296,11 +290,11 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPR
     const bool weak = !weakConstraints->empty();
     if (inAggregateSet(a) && !PropagateInAggregate(atom, I, true)) return false;
 
-    for (GRULE* r : negativeOccurrences.of(a))
-        if (!Propagate_RuleBecomesSatisfiedByBody(*r, I)) return false;
+    for (uint32_t r : negativeOccurrences.of(a))
+        if (!Propagate_RuleBecomesSatisfiedByBody(r, I)) return false;
 
-    for (GRULE* r : headOccurrences.of(a))
-        if (!headTrue(*r, a, I)) return false;
+    for (uint32_t r : headOccurrences.of(a))
+        if (!headTrue(r, a, I)) return false;
 
     satisfyConstraints(negativeConstraintOccurrences.of(a));
     if (weak)
@@ -308,16 +302,16 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPR
 
     if (potentialSupport[a] == 1 && !Propagate_OnePotentiallySupportingRule(atom, I)) return false;
 
-    for (GRULE* rp : positiveOccurrences.of(a)) {
-        GRULE& r = *rp;
-        if (!bodyNotFalse(r)) continue;
-        record(r.undefinedPositiveBody);
-        --r.undefinedPositiveBody;
-        if (r.satisfactionState == 2) {
+    for (uint32_t r : positiveOccurrences.of(a)) {
+        RULE_COUNTS& k = ruleCounts[r];
+        if (!bodyNotFalse(k)) continue;
+        recordCount(r, POSITIVE_DECREASED);
+        --k.undefinedPositiveBody;
+        if (k.satisfactionState == 2) {
             nonHcfSupportTest(r);
         } else {
             if (!bodyAdvanced(r, I)) return false;
-            if (bodyOnlyMustBeTrueOpen(r)) ++counters.rulesClosed;
+            if (bodyOnlyMustBeTrueOpen(k)) ++counters.rulesClosed;
         }
     }
 
@@ -335,18 +329,17 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPR
 
 // ---- Rule-level inferences ------------------------------------------------------------
 
-bool MODEL_GENERATOR::Propagate_DeriveFromRule(GRULE const& r, GINTERPRET& I) {
-    const GDISJUNCTION& head = *r.getHead();
-    const BODY body(r);
-    auto firstUndefined = [&I](const GLITERAL* from, const GLITERAL* to) -> const GLITERAL* {
-        for (const GLITERAL* l = from; l != to; ++l)
-            if (I[l->getAtom().getIndex()] == TruthValue::UNDEFINED) return l;
-        return nullptr;
+bool MODEL_GENERATOR::Propagate_DeriveFromRule(uint32_t ri, GINTERPRET& I) {
+    const RULE_COUNTS& r = ruleCounts[ri];
+    constexpr uint32_t NONE = UINT32_MAX;
+    auto firstUndefined = [&I](std::span<const uint32_t> atoms) -> uint32_t {
+        for (uint32_t x : atoms)
+            if (I[x] == TruthValue::UNDEFINED) return x;
+        return NONE;
     };
     const unsigned M = r.mustBeTruePositiveBody;
     if (r.undefinedHead == 1) {
-        for (GATOM h : head) {
-            const uint32_t x = h.getIndex();
+        for (uint32_t x : ruleHead(ri)) {
             const TruthValue v = I[x];
             if (M > 0) {
                 if (v == TruthValue::UNDEFINED) {
@@ -366,42 +359,41 @@ bool MODEL_GENERATOR::Propagate_DeriveFromRule(GRULE const& r, GINTERPRET& I) {
     }
     if (r.undefinedPositiveBody - M == 1) {
         if (!wellFoundedFlag)
-            if (const GLITERAL* l = firstUndefined(body.pos, body.neg)) makeFalse(l->getAtom().getIndex(), I);
+            if (const uint32_t x = firstUndefined(rulePositive(ri)); x != NONE) makeFalse(x, I);
         return true;
     }
     if (r.undefinedNegativeBody != 1) return false;
     if (!wellFoundedFlag)
-        if (const GLITERAL* l = firstUndefined(body.neg, body.end)) makeMustBeTrue(l->getAtom().getIndex(), I);
+        if (const uint32_t x = firstUndefined(ruleNegative(ri)); x != NONE) makeMustBeTrue(x, I);
     return true;
 }
 
-bool MODEL_GENERATOR::Propagate_RuleBecomesSatisfiedByBody(GRULE& r, GINTERPRET& I) {
-    switch (r.satisfactionState) {
+bool MODEL_GENERATOR::Propagate_RuleBecomesSatisfiedByBody(uint32_t r, GINTERPRET& I) {
+    const RULE_COUNTS& k = ruleCounts[r];
+    switch (k.satisfactionState) {
     case 0: {
-        if (r.undefinedHead == 0 || bodyOnlyMustBeTrueOpen(r)) ++counters.clausesSatisfiedClosed;
+        if (k.undefinedHead == 0 || bodyOnlyMustBeTrueOpen(k)) ++counters.clausesSatisfiedClosed;
         ++counters.clausesSatisfied;
-        record(r.satisfactionState);
-        r.satisfactionState = 1;
-        for (GATOM h : *r.getHead())
-            if (!supportWithdrawn(r, h.getIndex(), I)) return false;
+        setSatisfaction(r, 1);
+        for (uint32_t h : ruleHead(r))
+            if (!supportWithdrawn(r, h, I)) return false;
         return true;
     }
     case 2:
-        record(r.satisfactionState);
-        r.satisfactionState = 3;
+        setSatisfaction(r, 3);
         return supportedAtomLosesRule(r);
     default:
         return true;
     }
 }
 
-bool MODEL_GENERATOR::Propagate_RuleSatisfaction_AdjustPotentialSupport(GRULE& r, GATOM const* a, GINTERPRET& I) {
-    const GDISJUNCTION& head = *r.getHead();
-    for (size_t i = 0; i < head.size(); ++i) {
-        if (head[i] == *a) {
-            record(r.supportedPosition);
-            r.supportedPosition = uint16_t(i + 1);
-        } else if (!supportWithdrawn(r, head[i].getIndex(), I)) {
+inline bool MODEL_GENERATOR::Propagate_RuleSatisfaction_AdjustPotentialSupport(uint32_t r, GATOM const* a,
+                                                                               GINTERPRET& I) {
+    const uint32_t supported = a->getIndex();
+    for (uint32_t h : ruleHead(r)) {
+        if (h == supported) {
+            setSupportedAtom(r, supported);
+        } else if (!supportWithdrawn(r, h, I)) {
             return false;
         }
     }
@@ -410,38 +402,36 @@ bool MODEL_GENERATOR::Propagate_RuleSatisfaction_AdjustPotentialSupport(GRULE& r
 
 bool MODEL_GENERATOR::Propagate_OnePotentiallySupportingRule(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
-    GRULE* found = nullptr;
-    for (GRULE* r : headOccurrences.of(a)) {
-        if ((r->supportedPosition != 0 && (*r->getHead())[r->supportedPosition - 1] == atom) ||
-            (r->satisfactionState == 0 && r->supportedPosition == 0)) {
-            found = r;
+    constexpr uint32_t NONE = UINT32_MAX;
+    uint32_t found = NONE;
+    for (uint32_t ri : headOccurrences.of(a)) {
+        const RULE_COUNTS& k = ruleCounts[ri];
+        if (k.supportedAtom == NO_SUPPORTED_ATOM ? k.satisfactionState == 0 : k.supportedAtom == a) {
+            found = ri;
             break;
         }
     }
     if (inLookahead) noteSupportScan(a);
-    if (!found) return true;
-    GRULE& r = *found;
-    if (r.mustBeTrueHead > 1) return false;
-    const BODY body(r);
-    for (const GLITERAL* l = body.pos; l != body.neg; ++l)
-        if (I[l->getAtom().getIndex()] == TruthValue::FALSE) return false;
-    for (const GLITERAL* l = body.neg; l != body.end; ++l)
-        if (isTrueOrMustBeTrueValue(I[l->getAtom().getIndex()])) return false;
-    for (GATOM h : *r.getHead()) {
-        if (h == atom) continue;
-        const TruthValue v = I[h.getIndex()];
+    if (found == NONE) return true;
+    if (ruleCounts[found].mustBeTrueHead > 1) return false;
+    const std::span<const uint32_t> positive = rulePositive(found), negative = ruleNegative(found);
+    for (uint32_t b : positive)
+        if (I[b] == TruthValue::FALSE) return false;
+    for (uint32_t b : negative)
+        if (isTrueOrMustBeTrueValue(I[b])) return false;
+    for (uint32_t h : ruleHead(found)) {
+        if (h == a) continue;
+        const TruthValue v = I[h];
         if (v == TruthValue::FALSE) continue;
         if (v != TruthValue::UNDEFINED) return false;
-        makeFalse(h.getIndex(), I);
+        makeFalse(h, I);
     }
-    for (const GLITERAL* l = body.pos; l != body.neg; ++l) {
-        const uint32_t b = l->getAtom().getIndex();
+    for (uint32_t b : positive) {
         const TruthValue v = I[b];
         if (v == TruthValue::FALSE) return false;
         if (v == TruthValue::UNDEFINED) makeMustBeTrue(b, I);
     }
-    for (const GLITERAL* l = body.neg; l != body.end; ++l) {
-        const uint32_t b = l->getAtom().getIndex();
+    for (uint32_t b : negative) {
         const TruthValue v = I[b];
         if (v == TruthValue::FALSE) continue;
         if (v != TruthValue::UNDEFINED) return false;
@@ -453,28 +443,29 @@ bool MODEL_GENERATOR::Propagate_OnePotentiallySupportingRule(GATOM const& atom, 
 // ---- Shared sub-steps ---------------------------------------------------------------------
 
 // S1: a body counter of the unsatisfied rule r changed.
-bool MODEL_GENERATOR::bodyAdvanced(GRULE& r, GINTERPRET& I) {
-    if (openLiterals(r) < 2) return Propagate_DeriveFromRule(r, I);
-    if (r.mustBeTrueHead > 0 && bodyClosed(r) && !wellFoundedFlag) return forceHeadAtom(r, I);
+bool MODEL_GENERATOR::bodyAdvanced(uint32_t r, GINTERPRET& I) {
+    const RULE_COUNTS& k = ruleCounts[r];
+    if (openLiterals(k) < 2) return Propagate_DeriveFromRule(r, I);
+    if (k.mustBeTrueHead > 0 && bodyClosed(k) && !wellFoundedFlag) return forceHeadAtom(r, I);
     return true;
 }
 
 // S2: the body of r is true; its first must-be-true head atom is supported
 // by r unless a head atom of r is true already.
-bool MODEL_GENERATOR::forceHeadAtom(GRULE& r, GINTERPRET& I) {
-    const GDISJUNCTION& head = *r.getHead();
+bool MODEL_GENERATOR::forceHeadAtom(uint32_t r, GINTERPRET& I) {
+    const std::span<const uint32_t> head = ruleHead(r);
     size_t i = 0;
     while (i < head.size()) {
-        const TruthValue v = I[head[i].getIndex()];
+        const TruthValue v = I[head[i]];
         if (v == TruthValue::MUST_BE_TRUE || isTrueValue(v)) break;
         ++i;
     }
     if (i == head.size()) return true;
-    const uint32_t h = head[i].getIndex();
+    const uint32_t h = head[i];
     if (I[h] != TruthValue::MUST_BE_TRUE) return true;
-    if (potentialSupport[h] == 1 && r.mustBeTrueHead > 1) return false;
+    if (potentialSupport[h] == 1 && ruleCounts[r].mustBeTrueHead > 1) return false;
     for (size_t j = i + 1; j < head.size(); ++j)
-        if (isTrueValue(I[head[j].getIndex()])) return true;
+        if (isTrueValue(I[head[j]])) return true;
     makeSupported(h, I);
     countNonHcf(h);
     markChosen(h);
@@ -483,21 +474,20 @@ bool MODEL_GENERATOR::forceHeadAtom(GRULE& r, GINTERPRET& I) {
 
 // S3: r, satisfied by a head atom, got a second reason to be satisfied; the
 // atom it supported loses it.
-bool MODEL_GENERATOR::supportedAtomLosesRule(GRULE& r) {
-    if (r.supportedPosition == 0) return true;
-    const uint32_t h = (*r.getHead())[r.supportedPosition - 1].getIndex();
+bool MODEL_GENERATOR::supportedAtomLosesRule(uint32_t r) {
+    const uint32_t h = ruleCounts[r].supportedAtom;
+    if (h == NO_SUPPORTED_ATOM) return true;
     recordSupport(h);
     --potentialSupport[h];
     queueComponentOf(h);
     sourceRuleLost(r, h);
     if (potentialSupport[h] == 0) return false;
-    record(r.supportedPosition);
-    r.supportedPosition = 0;
+    setSupportedAtom(r, NO_SUPPORTED_ATOM);
     return true;
 }
 
 // S4: r can no longer support the head atom h.
-bool MODEL_GENERATOR::supportWithdrawn(GRULE& r, uint32_t h, GINTERPRET& I) {
+bool MODEL_GENERATOR::supportWithdrawn(uint32_t r, uint32_t h, GINTERPRET& I) {
     sourceRuleLost(r, h);
     recordSupport(h);
     const unsigned n = --potentialSupport[h];
@@ -625,6 +615,7 @@ void MODEL_GENERATOR::satisfyConstraints(std::span<const unsigned> positions) {
     uint8_t* const flags = constraintSatisfied.data();
     uint32_t* const first = satisfiedTrail.reserve(positions.size(), level);
     uint32_t* at = first;
+#pragma GCC unroll 4
     for (unsigned position : positions) {
         *at = position;
         at += flags[position] ^ 1;

@@ -26,8 +26,9 @@ MODEL_GENERATOR::PT::PT(MODEL_GENERATOR& generator, GINTERPRET& I)
       I(I) {}
 
 bool MODEL_GENERATOR::PT::findPT(const GRULE& rule) {
-    if (rule.satisfactionState != 0 || rule.undefinedPositiveBody != 0) return false;
-    if ((NegativePossiblyTrue || negativeFallback) && rule.undefinedNegativeBody != 0) {
+    const RULE_COUNTS& k = generator.ruleCounts[size_t(&rule - generator.rules->data())];
+    if (k.satisfactionState != 0 || k.undefinedPositiveBody != 0) return false;
+    if ((NegativePossiblyTrue || negativeFallback) && k.undefinedNegativeBody != 0) {
         const GCONJUNCTION& body = *rule.getBody();
         for (size_t i = body.getFirstNegative(); i < body.size(); ++i)
             if (I[body[i].getAtom().getIndex()] == TruthValue::UNDEFINED) {

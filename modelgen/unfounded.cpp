@@ -91,9 +91,9 @@ void MODEL_GENERATOR::MarkGUSSupportFromScratch(unsigned c, GINTERPRET& I) {
             unfoundedInterpretation.setValueSilently(a, TruthValue::UNDEFINED);
         }
         bool supported = false;
-        for (GRULE* rp : headOccurrences.of(a)) {
-            GRULE& r = *rp;
-            if (aFalse || supported || !sourceRuleHolds(r, c, I)) {
+        for (uint32_t ri : headOccurrences.of(a)) {
+            GRULE& r = (*rules)[ri];
+            if (aFalse || supported || !sourceRuleHolds(ri, c, I)) {
                 r.waiting = false;
                 continue;
             }
@@ -122,8 +122,8 @@ void MODEL_GENERATOR::MarkGUSSupportFromScratch(unsigned c, GINTERPRET& I) {
 void MODEL_GENERATOR::SpreadGUSSupport(unsigned c) {
     while (supportQueueHead < supportQueue.size()) {
         const uint32_t a = supportQueue[supportQueueHead++];
-        for (GRULE* rp : positiveOccurrences.of(a).internal()) {
-            GRULE& r = *rp;
+        for (uint32_t ri : positiveOccurrences.of(a).internal()) {
+            GRULE& r = (*rules)[ri];
             if (!r.waiting) continue;
             if (--r.unsupportedCount != 0) continue;
             for (GATOM h : *r.getHead()) {
@@ -153,11 +153,12 @@ bool MODEL_GENERATOR::PropagateGUSSupport(unsigned c, GINTERPRET& I) {
 
 // Whether r can support its head atom in component c: its body is not
 // false and no head atom outside c is true or must-be-true.
-bool MODEL_GENERATOR::sourceRuleHolds(const GRULE& r, unsigned c, const GINTERPRET& I) const {
-    if (r.getBody() && (r.satisfactionState == 1 || r.satisfactionState == 3)) return false;
-    if (r.satisfactionState == 2 || r.satisfactionState == 3 || r.mustBeTrueHead > 0) {
-        for (GATOM h : *r.getHead()) {
-            const uint32_t x = h.getIndex();
+inline bool MODEL_GENERATOR::sourceRuleHolds(uint32_t ri, unsigned c, const GINTERPRET& I) const {
+    // (Only a body literal makes the body false.)
+    const RULE_COUNTS& k = ruleCounts[ri];
+    if (k.satisfactionState == 1 || k.satisfactionState == 3) return false;
+    if (k.satisfactionState == 2 || k.mustBeTrueHead > 0) {
+        for (uint32_t x : ruleHead(ri)) {
             if (atomComponent[x] != c && isTrueOrMustBeTrueValue(I[x])) return false;
         }
     }
@@ -231,18 +232,16 @@ void MODEL_GENERATOR::noteSourceless(uint32_t a) {
     sourceTrail.push_back({a, level});
 }
 
-void MODEL_GENERATOR::sourceRuleLostSlow(const GRULE& r, uint32_t h) {
-    if (sourceRule[h] == uint32_t(&r - rules->data()) + 1) addSourcePending(h);
+void MODEL_GENERATOR::sourceRuleLostSlow(uint32_t r, uint32_t h) {
+    if (sourceRule[h] == r + 1) addSourcePending(h);
 }
 
 // a became must-be-true: a rule with a in its head no longer supports its
 // other head atoms (a is outside their components).
 void MODEL_GENERATOR::sourceHeadMustBeTrueSlow(uint32_t a) {
-    const GRULE* base = rules->data();
-    for (const GRULE* rp : headOccurrences.of(a)) {
-        const uint32_t s = uint32_t(rp - base) + 1;
-        for (GATOM h : *rp->getHead()) {
-            const uint32_t x = h.getIndex();
+    for (uint32_t ri : headOccurrences.of(a)) {
+        const uint32_t s = ri + 1;
+        for (uint32_t x : ruleHead(ri)) {
             if (x != a && sourceRule[x] == s) addSourcePending(x);
         }
     }
@@ -258,7 +257,6 @@ void MODEL_GENERATOR::FindGUSBySources(unsigned c, GINTERPRET& I) {
         sourceEpoch = 1;
     }
     const uint32_t epoch = sourceEpoch;
-    const GRULE* base = rules->data();
     reexamined.clear();
     unfoundedFound.clear();
     auto reexamine = [&](uint32_t a) {
@@ -273,7 +271,7 @@ void MODEL_GENERATOR::FindGUSBySources(unsigned c, GINTERPRET& I) {
         sourcePendingFlag[a] = 0;
         if (atomEpoch[a] == epoch) continue;
         const uint32_t s = sourceRule[a];
-        if (s != 0 && I[a] != TruthValue::FALSE && sourceRuleHolds(base[s - 1], c, I)) continue;
+        if (s != 0 && I[a] != TruthValue::FALSE && sourceRuleHolds(s - 1, c, I)) continue;
         reexamine(a);
     }
     pending.clear();
@@ -281,10 +279,9 @@ void MODEL_GENERATOR::FindGUSBySources(unsigned c, GINTERPRET& I) {
 
     // The atoms whose source reads a re-examined atom, transitively.
     for (size_t i = 0; i < reexamined.size(); ++i) {
-        for (GRULE* rp : positiveOccurrences.of(reexamined[i]).internal()) {
-            const uint32_t s = uint32_t(rp - base) + 1;
-            for (GATOM h : *rp->getHead()) {
-                const uint32_t x = h.getIndex();
+        for (uint32_t ri : positiveOccurrences.of(reexamined[i]).internal()) {
+            const uint32_t s = ri + 1;
+            for (uint32_t x : ruleHead(ri)) {
                 if (sourceRule[x] == s && atomComponent[x] == c && atomEpoch[x] != epoch) reexamine(x);
             }
         }
@@ -296,16 +293,11 @@ void MODEL_GENERATOR::FindGUSBySources(unsigned c, GINTERPRET& I) {
     for (size_t i = 0; i < count; ++i) {
         const uint32_t a = reexamined[i];
         if (I[a] == TruthValue::FALSE || isAggregateAtom[a]) continue;
-        for (GRULE* rp : headOccurrences.of(a)) {
-            const GRULE& r = *rp;
-            if (!sourceRuleHolds(r, c, I)) continue;
+        for (uint32_t ri : headOccurrences.of(a)) {
+            if (!sourceRuleHolds(ri, c, I)) continue;
             int waiting = 0;
-            if (const GCONJUNCTION* body = r.getBody())
-                for (auto it = body->pos_begin(); it != body->pos_end(); ++it) {
-                    const uint32_t b = it->getAtom().getIndex();
-                    if (atomEpoch[b] == epoch && atomComponent[b] == c && !isAggregateAtom[b]) ++waiting;
-                }
-            const uint32_t ri = uint32_t(rp - base);
+            for (uint32_t b : rulePositive(ri))
+                if (atomEpoch[b] == epoch && atomComponent[b] == c && !isAggregateAtom[b]) ++waiting;
             if (waiting > 0) {
                 ruleEpoch[ri] = epoch;
                 ruleWaiting[ri] = waiting;
@@ -318,11 +310,9 @@ void MODEL_GENERATOR::FindGUSBySources(unsigned c, GINTERPRET& I) {
     }
     while (supportQueueHead < supportQueue.size()) {
         const uint32_t a = supportQueue[supportQueueHead++];
-        for (GRULE* rp : positiveOccurrences.of(a).internal()) {
-            const uint32_t ri = uint32_t(rp - base);
+        for (uint32_t ri : positiveOccurrences.of(a).internal()) {
             if (ruleEpoch[ri] != epoch || --ruleWaiting[ri] != 0) continue;
-            for (GATOM h : *rp->getHead()) {
-                const uint32_t x = h.getIndex();
+            for (uint32_t x : ruleHead(ri)) {
                 if (atomComponent[x] != c) continue;
                 if (sourceRule[x] == 0) {
                     sourceRule[x] = ri + 1;

@@ -30,10 +30,11 @@ bool MODEL_GENERATOR::ComputeWellFounded(GINTERPRET& I) {
     }
 
     // Rules with at most one open literal (facts).
-    for (const GRULE& r : *rules) {
+    for (uint32_t ri = 0; ri < rules->size(); ++ri) {
+        const RULE_COUNTS& r = ruleCounts[ri];
         const int open = int(r.undefinedHead) + int(r.undefinedPositiveBody) + int(r.undefinedNegativeBody) -
                          int(r.mustBeTruePositiveBody);
-        if (open <= 1 && !Propagate_DeriveFromRule(r, I)) return false;
+        if (open <= 1 && !Propagate_DeriveFromRule(ri, I)) return false;
     }
 
     auto deriveSingle = [this, &I](const GCONSTRAINT& c, unsigned undefinedPositive) {

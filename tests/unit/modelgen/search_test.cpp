@@ -239,6 +239,55 @@ TEST_F(SearchTest, ConstraintHeavyProgramsMatchTheOracle) {
     EXPECT_LT(satisfiable, 550u);
 }
 
+// Programs that are mostly rules: disjunctive heads of one to three atoms,
+// positive and negative bodies over the same few atoms (so recursion through
+// heads and bodies, also not head-cycle-free, is common) and a few
+// constraints. Every rule counter (open head and body literals,
+// must-be-true ones, the satisfaction state, the supported head atom) is
+// changed by lookaheads and branches and must be taken back exactly: one
+// left behind loses or invents answer sets in later branches.
+TEST_F(SearchTest, RuleHeavyProgramsMatchTheOracle) {
+    std::mt19937 rng(97531);
+    makeRandomAtoms();
+    auto pick = [&rng](unsigned k) { return unsigned(std::uniform_int_distribution<unsigned>(0, k - 1)(rng)); };
+    unsigned satisfiable = 0, several = 0;
+    for (int round = 0; round < 600; ++round) {
+        const unsigned n = 4 + unsigned(round % 8);
+        std::ostringstream text;
+        for (unsigned i = 0; i + 1 < n; i += 2) text << "r" << i << " v r" << i + 1 << ". ";
+        const unsigned ruleCount = n + pick(2 * n);
+        for (unsigned k = 0; k < ruleCount; ++k) {
+            const unsigned heads = 1 + pick(6) / 3 + (pick(6) == 0 ? 1 : 0);  // mostly 1 or 2, some 3
+            for (unsigned h = 0; h < heads; ++h) text << (h == 0 ? "" : " v ") << "r" << pick(n);
+            const unsigned positives = pick(3), negatives = pick(3);
+            for (unsigned b = 0; b < positives + negatives; ++b)
+                text << (b == 0 ? " :- " : ", ") << (b >= positives ? "not " : "") << "r" << pick(n);
+            text << ". ";
+        }
+        for (unsigned c = pick(3); c > 0; --c)
+            text << ":- " << (pick(2) ? "not " : "") << "r" << pick(n) << ", r" << pick(n) << ". ";
+        GROUND_PROGRAM p(text.str());
+        const std::vector<GMODEL> expected = bruteForceAnswerSets(p.rules, p.constraints);
+        if (!expected.empty()) ++satisfiable;
+        if (expected.size() > 1) ++several;
+        SEARCH how;
+        how.flags = MC | GUS;
+        ASSERT_EQ(sortedAnswerSets(p, how), expected) << text.str();
+        NegativePossiblyTrue = false;
+        ASSERT_EQ(sortedAnswerSets(p, how), expected) << text.str() << " (--pospts)";
+        NegativePossiblyTrue = true;
+        ComplementaryPossiblyTrue = false;
+        ASSERT_EQ(sortedAnswerSets(p, how), expected) << text.str() << " (--nocomplpt)";
+        ComplementaryPossiblyTrue = true;
+        how.flags = MC;
+        ASSERT_EQ(sortedAnswerSets(p, how), expected) << text.str() << " (--noGUS)";
+    }
+    // Both outcomes occur often, and many programs have several answer sets.
+    EXPECT_GT(satisfiable, 100u);
+    EXPECT_LT(satisfiable, 590u);
+    EXPECT_GT(several, 50u);
+}
+
 // Every answer set found once, in the order of the search: none twice, and
 // a limit stops the search after that many.
 TEST_F(SearchTest, AnswerSetLimitsAndStops) {
