@@ -12,6 +12,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 
 def mask(text):
+    # The banner names the day the binary was built.
+    text = re.sub(r"(QUARN \[build [^/\]]*/)[^\]]*?(\s+g\+\+)", r"\1D\2", text)
     text = re.sub(r"\d+\.\d+", "T", text)
     return re.sub(r"(Worst single[^:]*:\s*)\S+", r"\1T", text)
 
