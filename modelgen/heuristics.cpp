@@ -283,10 +283,8 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
                     if (full && (!g.changedOutcomes.empty() || !g.summaryPendingAtoms.empty())) updateSummaries();
                     const SUMMARY_BLOCK& block = g.summaryBlocks[b];
                     if (block.dirty) rebuildBlock(b);
-                    const uint32_t* scores = g.blockScores.data() + first;
-                    const unsigned m = unsigned(std::partition_point(scores, scores + block.size,
-                                                                     [threshold](uint32_t s) { return s >= threshold; }) -
-                                                scores);
+                    if (!block.run.valid || block.run.threshold != threshold) analyseBlock(b, threshold);
+                    const unsigned m = block.run.m;
                     if (m == 0) continue;
                     const unsigned before = consistent;
                     if (full && skipBlock(b, m, threshold, consistent)) {
@@ -478,29 +476,37 @@ bool MODEL_GENERATOR::HeuristicPT::countKnownVisit(uint32_t a, unsigned& consist
 // kept sweep, a positive threshold t, no forced literal yet and a full
 // cache, arriving at block B. Its atoms visited are the scored ones with a
 // score of at least t: by the block's order, its first m entries. Suppose
-// that all m summaries are known, that the greatest of their keys M does
-// not rank above the cache's last item, and that no atom of B was marked
-// handled as a partner before (partnerMarks). Each visited atom's own key
-// is at most M in the order of keys, so each is not above the last item
-// either (a prefix of a smaller or equal key is smaller or equal, and
-// notAboveLast decides on prefixes), and the last item does not change
+// that every summary among them is known (but see the last point below)
+// and that the greatest of their keys M does not rank above the cache's
+// last item. Each visited atom's own key is at most M in the order of
+// keys, so each is not above the last item either (a prefix of a smaller
+// or equal key is smaller or equal, and notAboveLast decides on
+// prefixes), and the last item does not change
 // while offers are refused. So every one of the m visits takes the
 // summarised way (countKnownVisit): the offers change nothing, and what is
 // left are flags and counts, whatever the order of the visits.
 // - Counts: per visited atom, one per candidate kind not handled when it
 //   is visited. Its negative kind is handled only by its own visit; its
-//   positive kind also by a partner mark, which before B cannot have
-//   happened and within B comes from a visited atom k before it whose
-//   positive kind was not handled yet. The loop over the block's sources
-//   replays exactly these marks in atom order and takes one count off for
-//   each mark that lands on a later visited positive candidate of B.
+//   positive kind also by a partner mark, set either before B (by a visit
+//   of an atom outside B; partnerMarks tells which blocks hold such marks,
+//   and the block's handled flags which of its atoms: `incoming`) or
+//   within B by a visited atom k before it whose positive kind was not
+//   handled yet. The replay starts from the incoming marks, takes one count
+//   off for each that lies on a visited positive candidate (and skips such
+//   a candidate as a source: its visit marks nothing), then replays the
+//   marks of the block's sources in atom order and takes one count off for
+//   each that lands on a later visited positive candidate of B.
 // - Flags: the marks on partners are set as the visits would set them. The
 //   visited atoms' own flags are not set; only a partner mark reads a flag
 //   of an atom behind the pass (every other read is of the atom visited
 //   next or later), and positiveHandled derives it: a visited positive
 //   candidate of a counted block is handled. A flag of an atom in a
 //   counted block is set only by marks, which are recorded (touchScratch),
-//   so that clearScratch clears them with the blocks' marks.
+//   so that clearScratch clears them with the blocks' marks. The incoming
+//   marks are set already and are not applied again.
+// - A visited atom whose summary is not known stands for a visit that does
+//   nothing: that holds when it is a positive candidate alone whose
+//   positive kind is marked before its visit (incoming or by the replay).
 // - The choice point is counted already (the cache holds items), and the
 //   cache's order and its free slots are untouched. The pass goes on at
 //   the next block as it would after B's last visit: no visit of the block
@@ -570,27 +576,36 @@ void MODEL_GENERATOR::HeuristicPT::rebuildBlock(uint32_t b) {
             greatest.valid = 0;
     }
     block.dirty = false;
+    block.run.valid = false;
 }
 
-bool MODEL_GENERATOR::HeuristicPT::skipBlock(uint32_t b, unsigned m, uint64_t threshold, unsigned& consistent) {
+void MODEL_GENERATOR::HeuristicPT::analyseBlock(uint32_t b, uint64_t threshold) {
     MODEL_GENERATOR& g = generator;
-    if (g.partnerMarks[b] != 0) return false;
-    const SUMMARY_BLOCK& block = g.summaryBlocks[b];
+    SUMMARY_BLOCK& block = g.summaryBlocks[b];
+    BLOCK_RUN& run = block.run;
     const unsigned size = g.refillBlockSize;
     const uint32_t first = b * size;
+    const uint32_t* scores = g.blockScores.data() + first;
+    const unsigned m = unsigned(
+        std::partition_point(scores, scores + block.size, [threshold](uint32_t s) { return s >= threshold; }) -
+        scores);
+    run = BLOCK_RUN{};
+    run.threshold = threshold;
+    run.valid = true;
+    run.m = uint8_t(m);
+    if (m == 0) return;
     const RANK_KEY& greatest = g.blockGreatest[first + m - 1];
-    if (greatest.valid != 0 && !notAboveLast(greatest)) return false;
+    run.hasKey = greatest.valid != 0;
+    run.firstKey = run.hasKey ? greatest.values[0] : 0;
     unsigned kinds = g.blockKinds[first + m - 1];
     auto visitedPositive = [&](uint32_t a) {
         const KEPT_SCORE& s = g.keptScores[a];
         return (s.kinds & 1) && uint64_t(s.positive) + s.negative >= threshold;
     };
-    // The partner marks of the visited positive candidates, in atom order:
-    // those inside the block as bits (`covered`: marked before their own
-    // visit), those outside listed; applied only when the block is counted.
+    // The replay of the partner marks with none set before the block (see
+    // "Blocks of summaries"); the marks on atoms outside it depend on what
+    // is handled when it is counted, so only their sources are kept.
     uint64_t marked = 0, covered = 0;
-    uint32_t outside[64];
-    unsigned outsideCount = 0;
     for (uint64_t bits = block.sources; bits != 0; bits &= bits - 1) {
         const unsigned i = unsigned(__builtin_ctzll(bits));
         const uint32_t k = first + i;
@@ -604,15 +619,95 @@ bool MODEL_GENERATOR::HeuristicPT::skipBlock(uint32_t b, unsigned m, uint64_t th
                 covered |= bit;
                 --kinds;
             }
-        } else if (!positiveHandled(c) && std::find(outside, outside + outsideCount, c) == outside + outsideCount) {
-            outside[outsideCount++] = c;
+        } else {
+            run.outside |= uint64_t(1) << i;
         }
     }
-    // An atom without a known summary is visited for nothing only when it
-    // is a positive candidate alone and marked before its visit.
     for (uint64_t bits = g.blockUnknown[first + m - 1]; bits != 0; bits &= bits - 1) {
         const unsigned i = unsigned(__builtin_ctzll(bits));
-        if (!((covered >> i) & 1) || g.keptScores[first + i].kinds != 1) return false;
+        if (!((covered >> i) & 1) || g.keptScores[first + i].kinds != 1) run.unknownVisited = true;
+    }
+    run.kinds = kinds;
+    run.marked = marked;
+}
+
+bool MODEL_GENERATOR::HeuristicPT::skipBlock(uint32_t b, unsigned m, uint64_t threshold, unsigned& consistent) {
+    MODEL_GENERATOR& g = generator;
+    const SUMMARY_BLOCK& block = g.summaryBlocks[b];
+    const BLOCK_RUN& run = block.run;
+    const unsigned size = g.refillBlockSize;
+    const uint32_t first = b * size;
+    if (run.hasKey) {
+        // The first components decide when they differ (keys are whole and
+        // at least one component long).
+        const RANK_KEY& last = cache->keys[cache->order.back()];
+        if (last.valid == 0 || run.firstKey == last.values[0]) {
+            if (!notAboveLast(g.blockGreatest[first + m - 1])) return false;
+        } else if (run.firstKey > last.values[0]) {
+            return false;
+        }
+    }
+    uint32_t outside[64];
+    unsigned outsideCount = 0;
+    auto addOutside = [&](uint32_t c) {
+        if (!positiveHandled(c) && std::find(outside, outside + outsideCount, c) == outside + outsideCount)
+            outside[outsideCount++] = c;
+    };
+    unsigned kinds;
+    uint64_t marked;
+    if (g.partnerMarks[b] == 0) {
+        // The block's record holds.
+        if (run.unknownVisited) return false;
+        for (uint64_t bits = run.outside; bits != 0; bits &= bits - 1)
+            addOutside(g.keptScores[first + unsigned(__builtin_ctzll(bits))].partner);
+        kinds = run.kinds;
+        marked = run.marked;
+    } else {
+        kinds = g.blockKinds[first + m - 1];
+        auto visitedPositive = [&](uint32_t a) {
+            const KEPT_SCORE& s = g.keptScores[a];
+            return (s.kinds & 1) && uint64_t(s.positive) + s.negative >= threshold;
+        };
+        // The partner marks of the visited positive candidates, in atom
+        // order: those inside the block as bits (`covered`: marked before
+        // their own visit), those outside listed; applied only when the
+        // block is counted. Atoms of the block marked before it
+        // (`incoming`) start as marked.
+        uint64_t covered = 0, incoming = 0;
+        const unsigned atoms = unsigned(std::min<size_t>(size, g.atomCount - first));
+        for (unsigned i = 0; i < atoms; ++i) {
+            if (!g.handledPositive[first + i]) continue;
+            incoming |= uint64_t(1) << i;
+            if (visitedPositive(first + i)) {
+                covered |= uint64_t(1) << i;
+                --kinds;
+            }
+        }
+        marked = incoming;
+        for (uint64_t bits = block.sources; bits != 0; bits &= bits - 1) {
+            const unsigned i = unsigned(__builtin_ctzll(bits));
+            const uint32_t k = first + i;
+            if (!visitedPositive(k) || ((marked >> i) & 1)) continue;
+            const uint32_t c = g.keptScores[k].partner;
+            if (c / size == b) {
+                const uint64_t bit = uint64_t(1) << (c - first);
+                if ((marked & bit) || (c < k && visitedPositive(c))) continue;
+                marked |= bit;
+                if (c > k && visitedPositive(c)) {
+                    covered |= bit;
+                    --kinds;
+                }
+            } else {
+                addOutside(c);
+            }
+        }
+        // An atom without a known summary is visited for nothing only when
+        // it is a positive candidate alone and marked before its visit.
+        for (uint64_t bits = g.blockUnknown[first + m - 1]; bits != 0; bits &= bits - 1) {
+            const unsigned i = unsigned(__builtin_ctzll(bits));
+            if (!((covered >> i) & 1) || g.keptScores[first + i].kinds != 1) return false;
+        }
+        marked &= ~incoming;
     }
     for (; marked != 0; marked &= marked - 1) markPartnerHandled(first + unsigned(__builtin_ctzll(marked)));
     for (unsigned i = 0; i < outsideCount; ++i) markPartnerHandled(outside[i]);

@@ -486,6 +486,8 @@ public:
         // reaching the threshold) at once when that is exact, else false.
         void markBlockDirty(uint32_t a);
         void rebuildBlock(uint32_t b);
+        // The record of block b's run for a threshold (BLOCK_RUN).
+        void analyseBlock(uint32_t b, uint64_t threshold);
         bool skipBlock(uint32_t b, unsigned m, uint64_t threshold, unsigned& consistent);
         // Whether the positive kind of a is handled in this refill, also for
         // an atom of a block whose visits were counted at once; marks it
@@ -964,10 +966,29 @@ private:
     // run and, when their greatest key cannot enter the full cache, counts
     // the block's visits at once (HeuristicPT::skipBlock). Rebuilt lazily
     // when a member's kept score or summary changed.
+    //
+    // What the count of a block's visits needs for one threshold is kept
+    // with the block (`run`, HeuristicPT::analyseBlock): the thresholds of a
+    // search are few, so most refills count a block from this record alone,
+    // one line of memory, without reading its entries or its atoms. It holds
+    // for the block's visits when no atom of the block was marked as a
+    // partner before them.
+    struct BLOCK_RUN {
+        uint64_t threshold = 0;  // the threshold analysed
+        uint64_t marked = 0;     // the block's atoms its visits mark as partners, as bits
+        uint64_t outside = 0;    // the visited sources whose partner lies outside the block, as bits
+        uint32_t kinds = 0;      // candidate kinds counted: those of the run less the ones marked before their visit
+        int32_t firstKey = 0;    // the run's greatest key's first component
+        uint8_t m = 0;           // entries reaching the threshold
+        bool hasKey = false;     // the run has a greatest key of at least one component
+        bool unknownVisited = false;  // an entry without a known summary would be visited for something
+        bool valid = false;      // analysed since the block was last rebuilt
+    };
     struct SUMMARY_BLOCK {
         uint8_t size = 0;       // candidates in the block
         bool dirty = true;      // to be rebuilt before it is read
         uint64_t sources = 0;   // bit i: atom first + i is a positive candidate with a partner
+        BLOCK_RUN run;
     };
     std::vector<SUMMARY_BLOCK> summaryBlocks;   // [0, blockCount) while the summaries are in use
     std::vector<uint32_t> blockScores;          // per entry (block * size + rank): score, descending
