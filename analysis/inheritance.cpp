@@ -168,7 +168,7 @@ bool allHeadAtomsOverridden(const OID& object, const RULE& rule) {
 void addObjectFactsAndRules(OID& object) {
     VATOMSET& facts = *object.facts;
     const bool factsAreEDB = &facts == &EDB;
-    for (size_t pred = 0; pred < facts.size(); ++pred) {
+    for (size_t pred = facts.next(0); pred < facts.size(); pred = facts.next(pred + 1)) {
         if (facts[pred].empty()) continue;
         ATOMSET rewritten;
         for (const ATOM& fact : facts[pred]) {
@@ -213,11 +213,12 @@ void turnOverriddenFactsIntoRules(std::vector<OID>& objects) {
         if (!object.overrides) continue;
         for (const ATOM& a : *object.overrides) {
             const uint64_t pred = a.getPredIndex();
-            if (pred >= object.facts->size() || !(*object.facts)[pred].contains(a)) continue;
+            if (!object.facts->contains(a)) continue;
             for (OID& o : objects) {
-                if (!o.facts || !o.rules || pred >= o.facts->size()) continue;
-                for (const ATOM& f : (*o.facts)[pred]) o.rules->emplace_back(DISJUNCTION{f});
-                (*o.facts)[pred].clear();
+                ATOMSET* facts = o.facts && o.rules ? o.facts->lookup(pred) : nullptr;
+                if (!facts) continue;
+                for (const ATOM& f : *facts) o.rules->emplace_back(DISJUNCTION{f});
+                facts->clear();
             }
             PredicatesTable.setKind(pred, PREDICATE_NAMES::IDB);
         }

@@ -151,30 +151,56 @@ void ATOMSET::thaw() {
 // ---- VATOMSET ---------------------------------------------------------------
 
 ATOMSET& VATOMSET::of(uint64_t pred) {
+    if (sparse) {
+        sparseEnd = std::max<size_t>(sparseEnd, size_t(pred) + 1);
+        return sparseSets[pred];
+    }
     const size_t n = std::max<size_t>(PredicatesTable.size(), size_t(pred) + 1);
     if (sets.size() < n) sets.resize(n);
     return sets[pred];
 }
 
+const ATOMSET& VATOMSET::operator[](size_t pred) const {
+    static const ATOMSET emptySet;
+    if (!sparse) return sets[pred];
+    const ATOMSET* s = lookup(pred);
+    return s ? *s : emptySet;
+}
+
+const ATOMSET* VATOMSET::lookup(uint64_t pred) const {
+    if (!sparse) return pred < sets.size() ? &sets[pred] : nullptr;
+    const auto it = sparseSets.find(pred);
+    return it == sparseSets.end() ? nullptr : &it->second;
+}
+
+size_t VATOMSET::next(size_t pred) const {
+    if (!sparse) return std::min(pred, sets.size());
+    const auto it = sparseSets.lower_bound(pred);
+    return it == sparseSets.end() ? sparseEnd : size_t(it->first);
+}
+
 std::pair<ATOMSET::const_iterator, bool> VATOMSET::add(const ATOM& a) {
+    if (sparse) return of(a.getPredIndex()).insert(a);
     if (sets.size() < PredicatesTable.size()) sets.resize(PredicatesTable.size());
     return sets[a.getPredIndex()].insert(a);
 }
 
 bool VATOMSET::contains(const ATOM& a) const {
-    return a.getPredIndex() < sets.size() && sets[a.getPredIndex()].contains(a);
+    const ATOMSET* s = lookup(a.getPredIndex());
+    return s && s->contains(a);
 }
 
 ATOMSET::FIND_RESULT VATOMSET::find(const ATOM& a) const {
     static const ATOMSET emptySet;
-    const ATOMSET& s = a.getPredIndex() < sets.size() ? sets[a.getPredIndex()] : emptySet;
-    return {&a.getName(), s.begin(), s.end()};
+    const ATOMSET* s = lookup(a.getPredIndex());
+    if (!s) s = &emptySet;
+    return {&a.getName(), s->begin(), s->end()};
 }
 
 bool VATOMSET::printCensored(std::ostream& out, bool printedBefore) const {
     bool printed = printedBefore;
-    for (const ATOMSET& s : sets)
-        for (const ATOM& a : s) {
+    for (size_t p = next(0); p < size(); p = next(p + 1))
+        for (const ATOM& a : (*this)[p]) {
             if (a.isCensored()) continue;
             if (printed) out << ", ";
             if (ObjectsUsed)
@@ -188,11 +214,13 @@ bool VATOMSET::printCensored(std::ostream& out, bool printedBefore) const {
 
 void VATOMSET::compact() {
     for (ATOMSET& s : sets) s.compact();
+    for (auto& [pred, s] : sparseSets) s.compact();
 }
 
 size_t VATOMSET::count() const {
     size_t n = 0;
     for (const ATOMSET& s : sets) n += s.size();
+    for (const auto& [pred, s] : sparseSets) n += s.size();
     return n;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <iterator>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -122,8 +123,17 @@ private:
 
 class VATOMSET {
 public:
-    // Grows to the number of predicates, then inserts a copy of the atom
-    // into its predicate's set: (position, inserted).
+    // Dense: a slot per predicate up to the highest one added, for the sets
+    // over the whole program (facts, interpretations, answer sets). Sparse:
+    // room only for the predicates given atoms, for the many small sets of
+    // one kind (the facts of each object, a few predicates among those of
+    // every object). Both behave alike; only their memory differs.
+    enum LAYOUT { DENSE, SPARSE };
+    VATOMSET() = default;
+    explicit VATOMSET(LAYOUT layout) : sparse(layout == SPARSE) {}
+
+    // Inserts a copy of the atom into its predicate's set: (position,
+    // inserted). A dense set first grows to the number of predicates.
     std::pair<ATOMSET::const_iterator, bool> add(const ATOM& a);
     bool contains(const ATOM& a) const;
     // Cursor over the atoms of a's predicate (a's arguments are not used).
@@ -133,21 +143,39 @@ public:
     // anything has been printed in total. No braces, no end of line.
     bool printCensored(std::ostream& out, bool printedBefore) const;
 
-    // Per-predicate access; size() may be below the number of predicates.
-    size_t size() const { return sets.size(); }
-    const ATOMSET& operator[](size_t pred) const { return sets[pred]; }
-    ATOMSET& operator[](size_t pred) { return sets[pred]; }
-    // The set of a predicate, growing to the number of predicates first.
+    // Per-predicate access. size() is 1 + the highest predicate that may
+    // have atoms here, and may be below the number of predicates; a
+    // predicate below it may have no set of its own (an empty one is seen).
+    size_t size() const { return sparse ? sparseEnd : sets.size(); }
+    const ATOMSET& operator[](size_t pred) const;
+    // A sparse set makes room for the predicate (as `of`).
+    ATOMSET& operator[](size_t pred) { return sparse ? of(pred) : sets[pred]; }
+    // The set of a predicate, made when missing (a dense set grows to the
+    // number of predicates first).
     ATOMSET& of(uint64_t pred);
+    // The set of a predicate when it has one, else null; never makes one.
+    const ATOMSET* lookup(uint64_t pred) const;
+    ATOMSET* lookup(uint64_t pred) { return const_cast<ATOMSET*>(std::as_const(*this).lookup(pred)); }
+    // The first predicate from `pred` on that may have atoms, size() when
+    // none: for (p = s.next(0); p < s.size(); p = s.next(p + 1)) visits a
+    // sparse set's predicates only.
+    size_t next(size_t pred) const;
     // Total number of atoms.
     size_t count() const;
     // Puts every set that can take it into the flat form (ATOMSET::compact).
     void compact();
     bool empty() const { return count() == 0; }
-    void clear() { sets.clear(); }
+    void clear() {
+        sets.clear();
+        sparseSets.clear();
+        sparseEnd = 0;
+    }
 
 private:
-    std::vector<ATOMSET> sets;
+    bool sparse = false;
+    std::vector<ATOMSET> sets;                // dense: by predicate
+    std::map<uint64_t, ATOMSET> sparseSets;   // sparse: the predicates given a set
+    size_t sparseEnd = 0;                     // sparse: 1 + the highest of them
 };
 
 class INTERPRET {

@@ -13,9 +13,7 @@ namespace {
 
 // Does the object state the atom, as a fact or as a head atom of a rule?
 bool objectStates(const OID& object, const ATOM& atom) {
-    if (object.facts && atom.getPredIndex() < object.facts->size() &&
-        (*object.facts)[atom.getPredIndex()].contains(atom))
-        return true;
+    if (object.facts && object.facts->contains(atom)) return true;
     if (!object.rules) return false;
     for (const RULE& rule : *object.rules) {
         const DISJUNCTION* head = rule.getHead();
@@ -61,7 +59,8 @@ unsigned startObject(const std::string& name, std::unique_ptr<std::vector<unsign
     OID object;
     object.objectTerm = TERM::constant(name.c_str());
     object.parents = std::move(parents);
-    object.ownFacts = std::make_unique<VATOMSET>();
+    // Each object's facts take room for its own predicates only.
+    object.ownFacts = std::make_unique<VATOMSET>(VATOMSET::SPARSE);
     object.ownRules = std::make_unique<std::vector<RULE>>();
     object.facts = object.ownFacts.get();
     object.rules = object.ownRules.get();

@@ -126,9 +126,10 @@ Target currentTarget() {
 // the rules of the object that holds it, in set order.
 void moveFactsToRules(uint64_t pred) {
     auto move = [pred](VATOMSET& facts, std::vector<RULE>& rules) {
-        if (pred >= facts.size()) return;
-        for (const ATOM& a : facts[pred]) rules.emplace_back(DISJUNCTION{a});
-        facts[pred].clear();
+        ATOMSET* set = facts.lookup(pred);
+        if (!set) return;
+        for (const ATOM& a : *set) rules.emplace_back(DISJUNCTION{a});
+        set->clear();
     };
     if (Objects.empty()) {
         move(EDB, IDB);

@@ -376,6 +376,32 @@ TEST_F(Statements, ObjectStatementsGoToTheObjectsRecords) {
     EXPECT_EQ(texts(IDB), (std::vector<std::string>{"ob_p(2)", "ob_p(_0) :- ob_s(_0)"}));
 }
 
+// Each object's facts take room for the predicates of its own facts only,
+// however many predicates the other objects have: reading many objects
+// stays linear. Moving one predicate's facts to rules makes no room in the
+// objects without that predicate.
+TEST_F(Statements, ObjectFactsHoldTheirOwnPredicatesOnly) {
+    const int count = 50;
+    for (int k = 0; k < count; ++k) {
+        const std::string p = "of_p" + std::to_string(k);
+        startObject("of_o" + std::to_string(k), nullptr);
+        store(Fact({A(p.c_str(), {I(k)})}));
+        store(Fact({A(p.c_str(), {I(k + 1)})}));
+    }
+    CurrentObject = 0;
+    store(Rule({A("of_p7", {V(0)})}, {P(A("of_s", {V(0)}))}), 1);
+    for (int k = 0; k < count; ++k) {
+        const VATOMSET& facts = *Objects[size_t(k) + 1].facts;
+        std::vector<size_t> predicates;
+        for (size_t p = facts.next(0); p < facts.size(); p = facts.next(p + 1)) predicates.push_back(p);
+        const ATOM own = A(("of_p" + std::to_string(k)).c_str(), {I(k)});
+        EXPECT_EQ(predicates, (std::vector<size_t>{own.getPredIndex()})) << k;
+        EXPECT_EQ(facts.contains(own), k != 7) << k;
+        EXPECT_EQ(facts.count(), k == 7 ? 0u : 2u) << k;
+    }
+    EXPECT_EQ(texts(*Objects[8].rules), (std::vector<std::string>{"of_p7(7)", "of_p7(8)"}));
+}
+
 TEST_F(Statements, ParentLookup) {
     startObject("pl_o1", nullptr);
     startObject("pl_o1", nullptr);  // a second object of the same name
