@@ -10,6 +10,12 @@
 
 namespace quarn {
 
+struct LOOKAHEAD_CACHE::ENTRY {
+    HeuristicCounters outcome;
+    uint32_t version = 0;
+    bool valid = false;
+};
+
 LOOKAHEAD_CACHE::LOOKAHEAD_CACHE() = default;
 LOOKAHEAD_CACHE::~LOOKAHEAD_CACHE() = default;
 
@@ -18,26 +24,26 @@ void LOOKAHEAD_CACHE::start(size_t atoms, bool reuse) {
     ++starts;
     on = reuse;
     if (!on) return;
-    outcomes.resize(3 * atoms);
-    stamps.assign(3 * atoms, 0);
-    dependents.assign(atoms, DEPENDENTS{});
+    entries.resize(3 * atoms);
+    chains.assign(atoms, CHAIN{});
     readStamp.assign(atoms, 0);
     stamp = 0;
 }
 
 void LOOKAHEAD_CACHE::stop() {
     on = false;
-    outcomes = {};
-    stamps = {};
-    dependents = {};
+    entries = {};
+    chunks = {};
+    freeChunks = NO_CHUNK;
+    chains = {};
     readStamp = {};
     readAtoms = {};
     changes = {};
 }
 
 const HeuristicCounters* LOOKAHEAD_CACHE::find(uint32_t atom, Kind kind) const {
-    const size_t index = size_t(atom) * 3 + kind;
-    return (stamps[index] & 1) ? &outcomes[index] : nullptr;
+    const ENTRY& e = entries[size_t(atom) * 3 + kind];
+    return e.valid ? &e.outcome : nullptr;
 }
 
 void LOOKAHEAD_CACHE::beginRecording() {
@@ -59,38 +65,111 @@ void LOOKAHEAD_CACHE::store(uint32_t atom, Kind kind, const HeuristicCounters& o
         return;
     }
     const uint32_t index = atom * 3 + kind;
-    outcomes[index] = outcome;
-    const uint32_t stamp = ((stamps[index] >> 1) + 1) << 1 | 1;
-    stamps[index] = stamp;
+    ENTRY& e = entries[index];
+    e.outcome = outcome;
+    e.valid = true;
+    ++e.version;
     if (watcher) watcher->push_back(atom);
     for (uint32_t x : readAtoms) {
-        DEPENDENTS& list = dependents[x];
-        list.items.push_back({index, stamp});
-        if (list.items.size() >= list.compactAt) compact(x);
+        append(x, {index, e.version});
+        if (chains[x].length >= chains[x].compactAt) compact(x);
     }
     readAtoms.clear();
 }
 
+void LOOKAHEAD_CACHE::append(uint32_t atom, DEPENDENT d) {
+    CHAIN& chain = chains[atom];
+    uint32_t c = chain.head;
+    if (c == NO_CHUNK || chunks[c].count == CHUNK_ITEMS) {
+        uint32_t fresh = freeChunks;
+        if (fresh != NO_CHUNK) {
+            freeChunks = chunks[fresh].next;
+        } else {
+            fresh = uint32_t(chunks.size());
+            chunks.emplace_back();
+        }
+        chunks[fresh].next = c;
+        chunks[fresh].count = 0;
+        chain.head = c = fresh;
+    }
+    CHUNK& chunk = chunks[c];
+    chunk.items[chunk.count++] = d;
+    ++chain.length;
+}
+
+void LOOKAHEAD_CACHE::release(uint32_t atom) {
+    CHAIN& chain = chains[atom];
+    const uint32_t first = chain.head;
+    if (first == NO_CHUNK) return;
+    uint32_t last = first;
+    while (chunks[last].next != NO_CHUNK) last = chunks[last].next;
+    chunks[last].next = freeChunks;
+    freeChunks = first;
+    chain.head = NO_CHUNK;
+    chain.length = 0;
+}
+
 // Drops the registrations of outcomes that are stale or were replaced, in
-// place. The next clean-up waits until the list has doubled again.
+// place: the kept ones are packed into the first chunks of the chain (the
+// writing position never passes the reading one) and the chunks left over
+// go back to the free list. The next clean-up waits until the chain has
+// doubled again.
 void LOOKAHEAD_CACHE::compact(uint32_t atom) {
-    std::vector<DEPENDENT>& list = dependents[atom].items;
-    size_t kept = 0;
-    for (const DEPENDENT d : list)
-        if (stamps[d.entry] == d.stamp) list[kept++] = d;
-    list.resize(kept);
-    dependents[atom].compactAt = std::max<uint32_t>(16, 2 * uint32_t(kept));
+    CHAIN& chain = chains[atom];
+    const uint32_t first = chain.head;
+    uint32_t to = first, toCount = 0, kept = 0;
+    for (uint32_t c = first; c != NO_CHUNK; c = chunks[c].next) {
+        const uint32_t count = chunks[c].count;
+        for (uint32_t i = 0; i < count; ++i) {
+            const DEPENDENT d = chunks[c].items[i];
+            const ENTRY& e = entries[d.entry];
+            if (!e.valid || e.version != d.version) continue;
+            if (toCount == CHUNK_ITEMS) {
+                chunks[to].count = toCount;
+                to = chunks[to].next;
+                toCount = 0;
+            }
+            chunks[to].items[toCount++] = d;
+            ++kept;
+        }
+    }
+    if (kept == 0) {
+        release(atom);
+    } else {
+        chunks[to].count = toCount;
+        const uint32_t rest = chunks[to].next;
+        chunks[to].next = NO_CHUNK;
+        if (rest != NO_CHUNK) {
+            uint32_t last = rest;
+            while (chunks[last].next != NO_CHUNK) last = chunks[last].next;
+            chunks[last].next = freeChunks;
+            freeChunks = rest;
+        }
+        chain.length = kept;
+    }
+    chain.compactAt = std::max<uint32_t>(16, 2 * kept);
 }
 
 void LOOKAHEAD_CACHE::markStale(uint32_t atom) {
-    std::vector<DEPENDENT>& list = dependents[atom].items;
-    for (const DEPENDENT& d : list) {
-        uint32_t& stamp = stamps[d.entry];
-        if (stamp != d.stamp) continue;
-        stamp &= ~uint32_t(1);
-        if (watcher) watcher->push_back(d.entry / 3);
+    CHAIN& chain = chains[atom];
+    uint32_t c = chain.head;
+    for (;;) {
+        CHUNK& chunk = chunks[c];
+        for (uint32_t i = 0; i < chunk.count; ++i) {
+            const DEPENDENT& d = chunk.items[i];
+            ENTRY& e = entries[d.entry];
+            if (e.version != d.version) continue;
+            e.valid = false;
+            if (watcher) watcher->push_back(d.entry / 3);
+        }
+        if (chunk.next == NO_CHUNK) break;
+        c = chunk.next;
     }
-    list.clear();
+    // c is the chain's last chunk: the whole chain goes to the free list.
+    chunks[c].next = freeChunks;
+    freeChunks = chain.head;
+    chain.head = NO_CHUNK;
+    chain.length = 0;
 }
 
 // ---- The model generator's side ------------------------------------------------------

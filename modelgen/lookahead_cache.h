@@ -18,17 +18,13 @@
 // support, on the way down or when it is undone, the dependents of every
 // atom sharing a clause with it are marked stale. A stored outcome that is
 // not stale is therefore exactly what the propagation would compute again.
-// Each dependent carries the stamp (version and validity) of the outcome it
-// was registered for, so registrations of replaced or stale outcomes are
-// recognised and dropped lazily. The stamps are kept apart from the outcomes,
-// in one small array, because marking stale and cleaning up chains read a
-// stamp per dependent and never the outcome itself.
+// Each dependent carries the version of the outcome it was registered for,
+// so registrations of replaced outcomes are recognised and dropped lazily.
 //
-// The dependents of an atom lie in one array of its own, so that marking
-// them stale and cleaning them up read memory in order: recording a
-// lookahead appends to the arrays of the atoms it read, marking stale
-// empties an array and keeps its room, and nothing is allocated once the
-// arrays have grown to the search's needs.
+// The dependents of an atom are a chain of fixed-size chunks taken from one
+// pool with a free list: recording a lookahead appends to the chains of the
+// atoms it read, marking stale returns a whole chain to the free list, and
+// nothing is allocated once the pool has grown to the search's needs.
 #pragma once
 
 #include <cstddef>
@@ -84,7 +80,7 @@ public:
     // The search changed something the atom's dependents may have read:
     // they are stale.
     void touch(uint32_t atom) {
-        if (!dependents[atom].items.empty()) markStale(atom);
+        if (chains[atom].head != NO_CHUNK) markStale(atom);
     }
 
     // The atoms the search changed, with the level of each change, so that
@@ -102,26 +98,40 @@ public:
     }
 
 private:
+    struct ENTRY;
     struct DEPENDENT {
-        uint32_t entry;  // atom * 3 + kind
-        uint32_t stamp;  // the entry's stamp when registered (valid)
+        uint32_t entry;    // atom * 3 + kind
+        uint32_t version;  // the entry's version when registered
+    };
+    // A piece of an atom's chain of dependents (64 bytes); new dependents
+    // go to the first chunk of the chain, a full one gets a new chunk put
+    // in front of it.
+    static constexpr uint32_t CHUNK_ITEMS = 7;
+    static constexpr uint32_t NO_CHUNK = UINT32_MAX;
+    struct CHUNK {
+        DEPENDENT items[CHUNK_ITEMS];
+        uint32_t next;   // the next (older) chunk of the chain, or NO_CHUNK
+        uint32_t count;  // items in use
     };
     void compact(uint32_t atom);
     void markStale(uint32_t atom);
+    // Appends a dependent to the atom's chain.
+    void append(uint32_t atom, DEPENDENT d);
+    // Gives the atom's whole chain back to the free list; the chain is empty.
+    void release(uint32_t atom);
 
     bool on = false;
     unsigned starts = 0;
     std::vector<uint32_t>* watcher = nullptr;
-    // Per entry (atom * 3 + kind), [0, 3 * atoms): the outcome, and its
-    // stamp: version * 2 + 1 while it is stored and exact, version * 2 when
-    // it is not (the version counts the stores of the entry).
-    std::vector<HeuristicCounters> outcomes;
-    std::vector<uint32_t> stamps;
-    struct DEPENDENTS {
-        std::vector<DEPENDENT> items;
-        uint32_t compactAt = 16;  // the length that triggers a clean-up
+    std::vector<ENTRY> entries;                      // [0, 3 * atoms)
+    std::vector<CHUNK> chunks;                       // the pool
+    uint32_t freeChunks = NO_CHUNK;                  // first chunk of the free list, linked by `next`
+    struct CHAIN {
+        uint32_t head = NO_CHUNK;  // the chunk new dependents go to, or NO_CHUNK
+        uint32_t length = 0;       // dependents in the chain
+        uint32_t compactAt = 16;   // the length that triggers a clean-up
     };
-    std::vector<DEPENDENTS> dependents;              // per atom, [0, atoms)
+    std::vector<CHAIN> chains;                       // per atom, [0, atoms)
     std::vector<uint32_t> readStamp;                 // per atom: the recording that noted it last
     uint32_t stamp = 0;                              // the current recording
     std::vector<uint32_t> readAtoms;                 // atoms noted by the current recording
