@@ -41,8 +41,10 @@ def run(binary, args, cwd, stdin=b""):
     except subprocess.TimeoutExpired:
         return "timeout"
     def mask(text):
-        # Timer readings vary, and the usage line names the binary.
+        # Timer readings vary, the usage line names the binary and the
+        # banner the day it was built.
         text = text.replace(binary, "quarn")
+        text = re.sub(r"(\[build [^/]*/)[^ ]+ +\d+ \d+", r"\1DATE", text)
         return "\n".join(NUMBER.sub("<t>", line) if "time" in line.lower() else TIMER.sub("<t>", line)
                          for line in text.split("\n"))
     return mask(p.stdout.decode(errors="replace")), mask(p.stderr.decode(errors="replace")), p.returncode
