@@ -9,14 +9,12 @@
 // A level that recorded nothing leaves nothing behind: a level mark is added
 // only when a record is made at a level deeper than the newest mark.
 //
-// INDEX_TRAIL: the same for changes whose undo follows from an index alone
-// (a flag that only goes from 0 to 1, a count that only goes down): it keeps
-// 4 bytes per change instead of an address and a value, and the undo hands
-// each index back to the caller, newest first.
-//
-// VALUE_TRAIL: changes of 16-bit fields kept in dense arrays, recorded as
-// the field's number and its previous value (8 bytes instead of an address
-// and a value); the undo hands both back to the caller, newest first.
+// LEVEL_TRAIL<T>: the same for counters kept in dense arrays, recorded as
+// plain items that the undo hands back to the caller, newest first.
+// INDEX_TRAIL keeps 4-byte numbers, for changes whose undo follows from the
+// number alone (a flag that only goes from 0 to 1, a count that only goes
+// down); VALUE_TRAIL keeps a field's number and its previous value (8 bytes
+// instead of an address and a value).
 #pragma once
 
 #include <algorithm>
@@ -78,36 +76,35 @@ private:
     int level = -1;  // level of the newest mark; -1 when empty
 };
 
-class INDEX_TRAIL {
+// Records of items changed at a search level, undone level by level,
+// newest first. For fields whose old value follows from the item alone
+// (a flag that only goes from 0 to 1, a count that only goes down), T is
+// the item's number; elsewhere it carries the old value too.
+template <typename T>
+class LEVEL_TRAIL {
 public:
-    // Records a change of the item `index` at the search level `atLevel`.
-    void record(uint32_t index, int atLevel) {
-        if (atLevel > level) {
-            marks.push_back({atLevel, top});
-            level = atLevel;
-        }
+    // Records a change at the search level `atLevel`.
+    void record(const T& item, int atLevel) {
+        markLevel(atLevel);
         if (top == elements.size()) grow(1);
-        elements[top++] = index;
+        elements[top++] = item;
     }
     // Room for up to n records at `atLevel`: the caller writes them from the
     // returned pointer on and hands the end of what it wrote to commit()
     // (no other record in between).
-    uint32_t* reserve(size_t n, int atLevel) {
-        if (atLevel > level) {
-            marks.push_back({atLevel, top});
-            level = atLevel;
-        }
+    T* reserve(size_t n, int atLevel) {
+        markLevel(atLevel);
         if (top + n > elements.size()) grow(n);
         return elements.data() + top;
     }
-    void commit(const uint32_t* end) { top = size_t(end - elements.data()); }
-    // Calls restore(index) for every change recorded at a level above `d`,
+    void commit(const T* end) { top = size_t(end - elements.data()); }
+    // Calls restore(item) for every change recorded at a level above `d`,
     // newest first, and forgets them.
     template <typename F>
     void undo(int d, F&& restore) {
         while (level > d) {
             const size_t from = marks.back().position;
-            const uint32_t* const e = elements.data();
+            const T* const e = elements.data();
             for (size_t i = top; i-- > from;) restore(e[i]);
             top = from;
             marks.pop_back();
@@ -126,59 +123,38 @@ private:
         int level;
         size_t position;
     };
+    void markLevel(int atLevel) {
+        if (atLevel > level) {
+            marks.push_back({atLevel, top});
+            level = atLevel;
+        }
+    }
     // Room for n more records.
     [[gnu::noinline]] void grow(size_t n) { elements.resize(std::max(2 * elements.size(), top + n + 64)); }
-    std::vector<uint32_t> elements;  // [0, top) in use; the rest is room
+    std::vector<T> elements;  // [0, top) in use; the rest is room
     size_t top = 0;
     std::vector<MARK> marks;
     int level = -1;
 };
 
-class VALUE_TRAIL {
+// Changes of items known by number alone.
+using INDEX_TRAIL = LEVEL_TRAIL<uint32_t>;
+
+// Changes of fields recorded with their previous value.
+struct VALUE_CHANGE {
+    uint32_t index;
+    uint32_t value;
+};
+class VALUE_TRAIL : public LEVEL_TRAIL<VALUE_CHANGE> {
 public:
-    struct ELEMENT {
-        uint32_t index;
-        uint32_t value;
-    };
     // Records the previous value of the field `index` at `atLevel`.
-    void record(uint32_t index, uint32_t value, int atLevel) {
-        if (atLevel > level) {
-            marks.push_back({atLevel, top});
-            level = atLevel;
-        }
-        if (top == elements.size()) grow();
-        elements[top++] = {index, value};
-    }
+    void record(uint32_t index, uint32_t value, int atLevel) { LEVEL_TRAIL::record({index, value}, atLevel); }
     // Calls restore(index, value) for every change recorded at a level
     // above `d`, newest first, and forgets them.
     template <typename F>
     void undo(int d, F&& restore) {
-        while (level > d) {
-            const size_t from = marks.back().position;
-            const ELEMENT* const e = elements.data();
-            for (size_t i = top; i-- > from;) restore(e[i].index, e[i].value);
-            top = from;
-            marks.pop_back();
-            level = marks.empty() ? -1 : marks.back().level;
-        }
+        LEVEL_TRAIL::undo(d, [&](const VALUE_CHANGE& c) { restore(c.index, c.value); });
     }
-    void clear() {
-        top = 0;
-        marks.clear();
-        level = -1;
-    }
-    size_t size() const { return top; }
-
-private:
-    struct MARK {
-        int level;
-        size_t position;
-    };
-    [[gnu::noinline]] void grow() { elements.resize(std::max<size_t>(2 * elements.size(), 64)); }
-    std::vector<ELEMENT> elements;  // [0, top) in use; the rest is room
-    size_t top = 0;
-    std::vector<MARK> marks;
-    int level = -1;
 };
 
 }  // namespace quarn
