@@ -11,6 +11,9 @@ Families:
   body_cmp   one rule with SIZE atoms a(Xi) and the comparisons Xi <= Xi+1
   head       one disjunctive fact of SIZE atoms
   token      one fact whose constant is SIZE letters long
+  body_eq    one rule with SIZE atoms a(Xi), a(f(Xi,Xi+1)) and the equalities
+             X0 = 0, X1 = X0, ... (each binds the next variable once the one
+             before is replaced by its value)
   body_bi    one rule with SIZE atoms a(Xi,Yi) and the comparisons Xi < Yi,
              each absorbed by its own atom
   head_var   one disjunctive rule h0(X) v ... v hSIZE(X) :- q(X).
@@ -53,6 +56,11 @@ def main():
         out.append(" v ".join(f"h{i}" for i in range(size)) + ".")
     elif family == "token":
         out.append("p(" + "a" * size + ").")
+    elif family == "body_eq":
+        half = size // 2
+        out.append(f"p(X{half - 1}) :- " + ", ".join(f"a(X{i}), a(f(X{i},X{i + 1}))" for i in range(half - 1)) +
+                   ", X0 = 0, " + ", ".join(f"X{i} = X{i - 1}" for i in range(1, half)) + ".")
+        out.append("a(0). a(f(0,0)).")
     elif family == "body_bi":
         out.append("p :- " + ", ".join(f"a(X{i},Y{i})" for i in range(size)) + ", " +
                    ", ".join(f"X{i} < Y{i}" for i in range(size)) + ".")
