@@ -30,6 +30,9 @@ Families:
   constr     SIZE constraints, each with a comparison
   query      one query of SIZE atoms ai(Xi) and comparisons Xi <= Xi+50
              (run with -brave)
+  magic_chain one rule p(X0,XSIZE) :- e(XSIZE-1,XSIZE), ..., e(X0,X1) and the
+             query p(1,Y)? (run with -brave): the Magic Sets adornment
+             takes the body back to front
   objects    SIZE objects, each with a fact and a rule of its own predicates
   obj_chain  SIZE objects, each inheriting from the one before and adding a rule
 """
@@ -101,6 +104,10 @@ def main():
         out.append(" ".join(f"a{i}({i % 7})." for i in range(size)))
         out.append(", ".join(f"a{i}(X{i})" for i in range(size)) + ", " +
                    ", ".join(f"X{i} <= X{i + 50}" for i in range(0, size - 50, 50)) + "?")
+    elif family == "magic_chain":
+        out.append("e(1,2). e(2,3).")
+        out.append(f"p(X0,X{size}) :- " + ", ".join(f"e(X{i},X{i + 1})" for i in reversed(range(size))) + ".")
+        out.append("p(1,Y)?")
     elif family == "objects":
         out.extend(f"o{i} {{ p{i}(1). q{i}(X) :- p{i}(X). }}" for i in range(size))
     elif family == "obj_chain":
