@@ -9,6 +9,7 @@
 #include "core/aggregate.h"
 #include "core/builtins.h"
 #include "core/complex_term.h"
+#include "core/internal_error.h"
 #include "core/object.h"
 #include "core/program.h"
 #include "input/objects.h"
@@ -283,7 +284,9 @@ void eliminateEqualityBuiltins(DISJUNCTION* head, CONJUNCTION& body) {
         } else {
             continue;
         }
-        const uint32_t c = candidate.at(variable.getIndex());
+        const auto found = candidate.find(variable.getIndex());
+        if (found == candidate.end()) internalError("equality elimination: variable not indexed");
+        const uint32_t c = found->second;
         for (uint32_t k = start[c]; k < start[c + 1]; ++k) {
             const Place& p = places[placesOf[k]];
             if (!p.guardOf) {
