@@ -489,6 +489,14 @@ public:
         // The record of block b's run for a threshold (BLOCK_RUN).
         void analyseBlock(uint32_t b, uint64_t threshold);
         bool skipBlock(uint32_t b, unsigned m, uint64_t threshold, unsigned& consistent);
+        // The parts of counting a block shared by its record and by a count
+        // with marks set before the block: whether atom a is visited as a
+        // positive candidate; the replay of the partner marks; whether an
+        // entry without a known summary would be visited for something.
+        bool visitedPositive(uint32_t a, uint64_t threshold) const;
+        uint64_t replayPartnerMarks(uint32_t b, uint64_t threshold, uint64_t& marked, uint64_t& covered,
+                                    unsigned& kinds) const;
+        bool unknownVisited(uint32_t b, unsigned m, uint64_t covered) const;
         // Whether the positive kind of a is handled in this refill, also for
         // an atom of a block whose visits were counted at once; marks it
         // handled as a partner.
