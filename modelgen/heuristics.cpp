@@ -380,7 +380,7 @@ bool MODEL_GENERATOR::HeuristicPT::updateSummaries() {
             g.blockKinds.assign(blockCount * size, 0);
             g.blockMasks.assign(blockCount * size, 0);
             g.blockUnknown.assign(blockCount * size, 0);
-            g.blockGreatest.resize(blockCount * size);
+            g.blockGreatest.assign(blockCount * size, NO_GREATEST);
             g.blockSkipped.assign(blockCount, 0);
             g.partnerMarks.assign(blockCount, 0);
             g.skippedBlocks.clear();
@@ -553,7 +553,7 @@ void MODEL_GENERATOR::HeuristicPT::rebuildBlock(uint32_t b) {
         if ((s.kinds & 1) && s.partner != NO_PARTNER) block.sources |= uint64_t(1) << i;
     }
     block.size = uint8_t(n);
-    uint32_t kinds = 0;
+    uint32_t kinds = 0, greatest = NO_GREATEST;
     uint64_t members = 0, unknown = 0;
     for (unsigned p = 0; p < n; ++p) {
         const uint32_t a = atoms[p];
@@ -563,17 +563,14 @@ void MODEL_GENERATOR::HeuristicPT::rebuildBlock(uint32_t b) {
         members |= bit;
         g.blockKinds[first + p] = kinds;
         g.blockMasks[first + p] = members;
-        RANK_KEY& greatest = g.blockGreatest[first + p];
-        const RANK_KEY* before = p == 0 ? nullptr : &g.blockGreatest[first + p - 1];
         const OUTCOME_SUMMARY& o = g.outcomeSummaries[a];
         if (!o.known) unknown |= bit;
         g.blockUnknown[first + p] = unknown;
-        if (o.known && (!before || before->valid == 0 || greaterKey(o.greatest, *before, keyLength)))
-            greatest = o.greatest;
-        else if (before)
-            greatest = *before;
-        else
-            greatest.valid = 0;
+        // A known summary's key is whole, at least one component long.
+        if (o.known &&
+            (greatest == NO_GREATEST || greaterKey(o.greatest, g.outcomeSummaries[greatest].greatest, keyLength)))
+            greatest = a;
+        g.blockGreatest[first + p] = greatest;
     }
     block.dirty = false;
     block.run.valid = false;
@@ -643,9 +640,9 @@ void MODEL_GENERATOR::HeuristicPT::analyseBlock(uint32_t b, uint64_t threshold) 
     run.valid = true;
     run.m = uint8_t(m);
     if (m == 0) return;
-    const RANK_KEY& greatest = g.blockGreatest[first + m - 1];
-    run.hasKey = greatest.valid != 0;
-    run.firstKey = run.hasKey ? greatest.values[0] : 0;
+    const uint32_t greatest = g.blockGreatest[first + m - 1];
+    run.hasKey = greatest != NO_GREATEST;
+    run.firstKey = run.hasKey ? g.outcomeSummaries[greatest].greatest.values[0] : 0;
     unsigned kinds = g.blockKinds[first + m - 1];
     // The replay with no mark set before the block (see "Blocks of
     // summaries"); the marks on atoms outside it depend on what is handled
@@ -668,7 +665,7 @@ bool MODEL_GENERATOR::HeuristicPT::skipBlock(uint32_t b, unsigned m, uint64_t th
         // at least one component long).
         const RANK_KEY& last = cache->keys[cache->order.back()];
         if (last.valid == 0 || run.firstKey == last.values[0]) {
-            if (!notAboveLast(g.blockGreatest[first + m - 1])) return false;
+            if (!notAboveLast(g.outcomeSummaries[g.blockGreatest[first + m - 1]].greatest)) return false;
         } else if (run.firstKey > last.values[0]) {
             return false;
         }

@@ -473,6 +473,8 @@ public:
         // Brings the outcome summaries up to date (the values must be those
         // of the kept sweep); false when they are not in use.
         bool updateSummaries();
+        // Summarises atom a anew, and marks its block for rebuilding when
+        // what the block reads of the summary changed.
         void summarise(uint32_t a);
         // Whether a key of whole length ranks no higher than the last item
         // of the cache (under every criterion).
@@ -968,9 +970,8 @@ private:
     // two up to 64, so that a block lies in one word of scoredBits). Per
     // block, its candidates ordered by kept score, highest first, and over
     // each leading run of them: the atoms, the candidate kinds they hold,
-    // those whose summaries are not known, and the greatest key of the
-    // others. A
-    // refill finds the atoms of a block that reach the threshold as such a
+    // those whose summaries are not known, and the one of the others with
+    // the greatest key. A refill finds the atoms of a block that reach the threshold as such a
     // run and, when their greatest key cannot enter the full cache, counts
     // the block's visits at once (HeuristicPT::skipBlock). Rebuilt lazily
     // when a member's kept score or summary changed.
@@ -1003,7 +1004,12 @@ private:
     std::vector<uint32_t> blockKinds;           // per entry: candidate kinds of the entries up to it
     std::vector<uint64_t> blockMasks;           // per entry: the entries up to it, as bits from the block's first atom
     std::vector<uint64_t> blockUnknown;         // per entry: those up to it without a known summary, as bits
-    std::vector<RANK_KEY> blockGreatest;        // per entry: greatest key of the known ones up to it (valid 0: none)
+    // Per entry: the atom whose summary has the greatest key of the known
+    // ones up to it (the first of equal ones), or NO_GREATEST. The key is
+    // read from the summary: a summary that changes marks its block for
+    // rebuilding.
+    static constexpr uint32_t NO_GREATEST = UINT32_MAX;
+    std::vector<uint32_t> blockGreatest;
     // Per refill: blocks whose visits were counted at once (their atoms'
     // handled flags are derived, HeuristicPT::positiveHandled), and per
     // block the partner marks set on its atoms; cleared with the scratch.
