@@ -113,7 +113,8 @@ void LOOKAHEAD_CACHE::release(uint32_t atom) {
 // place: the kept ones are packed into the first chunks of the chain (the
 // writing position never passes the reading one) and the chunks left over
 // go back to the free list. The next clean-up waits until the chain has
-// doubled again.
+// tripled: a clean-up walks the chain's chunks one by one, and waiting
+// longer makes fewer of the walks for little more memory.
 void LOOKAHEAD_CACHE::compact(uint32_t atom) {
     CHAIN& chain = chains[atom];
     const uint32_t first = chain.head;
@@ -146,7 +147,7 @@ void LOOKAHEAD_CACHE::compact(uint32_t atom) {
         }
         chain.length = kept;
     }
-    chain.compactAt = std::max<uint32_t>(16, 2 * kept);
+    chain.compactAt = std::max<uint32_t>(16, 3 * kept);
 }
 
 void LOOKAHEAD_CACHE::markStale(uint32_t atom) {
