@@ -473,8 +473,6 @@ public:
         // Brings the outcome summaries up to date (the values must be those
         // of the kept sweep); false when they are not in use.
         bool updateSummaries();
-        // Summarises atom a anew, and marks its block for rebuilding when
-        // what the block reads of the summary changed.
         void summarise(uint32_t a);
         // Whether a key of whole length ranks no higher than the last item
         // of the cache (under every criterion).
@@ -971,10 +969,10 @@ private:
     // block, its candidates ordered by kept score, highest first, and over
     // each leading run of them: the atoms, the candidate kinds they hold,
     // those whose summaries are not known, and the one of the others with
-    // the greatest key. A refill finds the atoms of a block that reach the threshold as such a
-    // run and, when their greatest key cannot enter the full cache, counts
-    // the block's visits at once (HeuristicPT::skipBlock). Rebuilt lazily
-    // when a member's kept score or summary changed.
+    // the greatest key. A refill finds the atoms of a block that reach the
+    // threshold as such a run and, when their greatest key cannot enter the
+    // full cache, counts the block's visits at once (HeuristicPT::skipBlock).
+    // Rebuilt lazily when a member's kept score or summary changed.
     //
     // What the count of a block's visits needs for one threshold is kept
     // with the block (`run`, HeuristicPT::analyseBlock): the thresholds of a
