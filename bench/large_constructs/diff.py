@@ -22,7 +22,6 @@ error and the exit status are compared with times masked (as
 bench/grounding/differential.py does). Prints each difference and a
 closing line "N passed, N failed"; exits 1 on a difference.
 """
-import concurrent.futures
 import importlib.util
 import os
 import random
@@ -191,17 +190,7 @@ def main():
             name, args, cwd, stdin_text = item
             return name, gd.run(reference, args, cwd, stdin_text), gd.run(candidate, args, cwd, stdin_text)
 
-        passed = failed = 0
-        with concurrent.futures.ThreadPoolExecutor(3) as pool:
-            for name, a, b in pool.map(compare, runs):
-                if a == b:
-                    passed += 1
-                    continue
-                failed += 1
-                what = [k for k, x, y in zip(("status", "stdout", "stderr"), a, b) if x != y]
-                print("DIFFERENT (%s; statuses %s, %s): %s" % (", ".join(what), a[0], b[0], name))
-        print("%d passed, %d failed" % (passed, failed))
-        return 1 if failed else 0
+        return gd.tally(compare, runs, 3)
 
 
 if __name__ == "__main__":
