@@ -1,6 +1,7 @@
 #include "analysis/inheritance.h"
 
 #include <string>
+#include <vector>
 
 #include "core/aggregate.h"
 #include "core/complex_term.h"
@@ -125,12 +126,33 @@ void addOverrideCheck(TERM t, RULE& rule, const std::string& name) {
     rule.getBody()->add(LITERAL(ATOM(name, std::move(terms), PREDICATE_NAMES::UNKNOWN), true));
 }
 
-// __prec(t, A) for every ancestor A reached through the parents.
-void addPrecedenceFacts(TERM t, const std::vector<unsigned>* parents, const std::vector<OID>& objects) {
+// Walks the ancestors of objects for addPrecedenceFacts: a work list, and
+// a mark per object that names the walk which reached it last, so that a
+// new walk starts without clearing the marks.
+struct AncestorWalk {
+    std::vector<unsigned> stack;
+    std::vector<unsigned> reached;  // per object: the last walk that reached it (walks count from 1)
+    unsigned walk = 0;
+};
+
+// __prec(t, A) for every ancestor A of an object with those parents, each
+// once, in the order of a depth-first walk (parents in the order given,
+// each ancestor before its own ancestors). In a hierarchy of diamonds one
+// ancestor is reached by many paths, exponentially many in its depth.
+void addPrecedenceFacts(TERM t, const std::vector<unsigned>* parents, const std::vector<OID>& objects,
+                        AncestorWalk& w) {
     if (!parents) return;
-    for (unsigned q : *parents) {
+    if (w.reached.size() < objects.size()) w.reached.resize(objects.size(), 0);
+    ++w.walk;
+    w.stack.assign(parents->rbegin(), parents->rend());
+    while (!w.stack.empty()) {
+        const unsigned q = w.stack.back();
+        w.stack.pop_back();
+        if (w.reached[q] == w.walk) continue;
+        w.reached[q] = w.walk;
         EDB.add(ATOM("__prec", {t, objects[q].objectTerm}, PREDICATE_NAMES::EDB));
-        addPrecedenceFacts(t, objects[q].parents.get(), objects);
+        if (const std::vector<unsigned>* above = objects[q].parents.get())
+            w.stack.insert(w.stack.end(), above->rbegin(), above->rend());
     }
 }
 
@@ -234,8 +256,9 @@ std::string complementName(const std::string& name) {
 
 void rewriteInheritance(std::vector<OID>& objects) {
     turnOverriddenFactsIntoRules(objects);
+    AncestorWalk walk;
     for (OID& object : objects) {
-        addPrecedenceFacts(object.objectTerm, object.parents.get(), objects);
+        addPrecedenceFacts(object.objectTerm, object.parents.get(), objects, walk);
         addOverrideAtoms(object);
         addObjectFactsAndRules(object);
     }

@@ -2,7 +2,12 @@
 // programs, and the answer sets of the whole system for a table of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "analysis/inheritance.h"
 #include "core/object.h"
@@ -80,6 +85,70 @@ TEST_F(InheritanceTest, RewrittenPrograms) {
         resetProgram();
         EXPECT_EQ(rewrite(c.program), c.rewritten) << c.program;
     }
+}
+
+// The ancestors as the rewriting once listed them: through the parents
+// along every path, the same ancestor as often as it is reached.
+void precedenceAlongEveryPath(const std::string& object, const std::vector<unsigned>* parents,
+                              std::set<std::string>& facts) {
+    if (!parents) return;
+    for (unsigned q : *parents) {
+        facts.insert("__prec(" + object + "," + Objects[q].objectTerm.getName() + ").");
+        precedenceAlongEveryPath(object, Objects[q].parents.get(), facts);
+    }
+}
+
+TEST_F(InheritanceTest, PrecedenceFactsOfRandomHierarchiesListEveryAncestor) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        resetProgram();
+        // Each object inherits from a few earlier ones, in any order; some
+        // objects are reached along several paths, some not at all.
+        const unsigned n = 2 + unsigned(random() % 9);
+        std::string text;
+        for (unsigned k = 0; k < n; ++k) {
+            std::vector<unsigned> parents;
+            for (unsigned j = 0; j < k; ++j)
+                if (random() % 3 == 0) parents.push_back(j);
+            std::shuffle(parents.begin(), parents.end(), random);
+            text += "o" + std::to_string(k);
+            for (size_t j = 0; j < parents.size(); ++j) text += (j ? ", o" : " : o") + std::to_string(parents[j]);
+            text += " { x" + std::to_string(k) + ". }\n";
+        }
+        const std::string rewritten = rewrite(text);
+        std::set<std::string> expected;
+        for (const OID& o : Objects) precedenceAlongEveryPath(o.objectTerm.getName(), o.parents.get(), expected);
+        std::set<std::string> listed;
+        std::istringstream words(rewritten.substr(0, rewritten.find(" | ")));
+        for (std::string w; words >> w;)
+            if (w.starts_with("__prec(")) EXPECT_TRUE(listed.insert(w).second) << w;
+        EXPECT_EQ(listed, expected) << text;
+    }
+}
+
+// A ladder of diamonds: each level's two objects inherit from both objects
+// of the level above, so an object 40 levels down has 80 ancestors reached
+// along 2^40 paths. The bottom object overrides a fact of the top one.
+TEST_F(InheritanceTest, LadderOfDiamondsListsEachAncestorOnce) {
+    std::string text = "a0 { p(1). } b0 { }\n";
+    for (int k = 1; k <= 40; ++k)
+        for (const char* name : {"a", "b"})
+            text += name + std::to_string(k) + " : a" + std::to_string(k - 1) + ", b" + std::to_string(k - 1) +
+                    " { }\n";
+    text += "c : a40, b40 { -p(1). }\n";
+    const std::string all = rewrite(text);
+    // The facts; the override rule reads __prec too.
+    const std::string rewritten = all.substr(0, all.find(" | "));
+    EXPECT_NE(all.find("__prec(_1,a0)"), std::string::npos);
+    size_t facts = 0, fromBottom = 0;
+    for (size_t at = rewritten.find("__prec("); at != std::string::npos; at = rewritten.find("__prec(", at + 1)) {
+        ++facts;
+        if (rewritten.compare(at, 9, "__prec(c,") == 0) ++fromBottom;
+    }
+    // Level k's two objects have 2k ancestors each; c has all 82 others.
+    EXPECT_EQ(facts, 2u * 40u * 41u + 82u);
+    EXPECT_EQ(fromBottom, 82u);
+    EXPECT_NE(rewritten.find("__prec(c,a0)."), std::string::npos);
 }
 
 // The answer sets the system prints for the program, one per line, in the
