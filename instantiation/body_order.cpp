@@ -10,6 +10,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <iostream>
 
 #include "core/complex_term.h"
@@ -20,6 +21,7 @@
 namespace quarn {
 
 unsigned ReorderHeapFrom = 32;
+unsigned CountOrderHeapFrom = 32;
 
 namespace {
 
@@ -109,48 +111,11 @@ OrderedBody::OrderedBody(CONJUNCTION& b, const BODY_CONTEXT& ctx, bool nonRec, u
         if (occurrences[v] != 0) maxVariable = int32_t(v);
 
     // Step 3: the positive literals.
-    for (unsigned i = 0; i < positiveCount; ++i) {
-        const BODY_LITERAL& L = literals[i];
-        const unsigned p = i - postponed;
-        const unsigned o = CandidateCount(i, role[i]);
-        bool placed = false;
-        if (!L.isBuiltin && !L.isAggregate && o == 0) {
-            unsatisfiable = true;
-            if (role[i] != 1 || int32_t(i) == lastRecursive) {
-                final = true;
-                return;  // the body must not be joined
-            }
-            if (ordering > 0) {
-                if (IsIsolated(i, 2)) {
-                    order[positiveCount - 1 - postponed] = i;
-                    ++postponed;
-                } else {
-                    for (unsigned k = p; k > 0; --k) order[k] = order[k - 1];
-                    order[0] = i;
-                }
-            } else {
-                order[p] = i;
-            }
-            placed = true;
-        }
-        if (!placed) {
-            if (ordering == 0) {
-                order[p] = i;
-            } else if (IsIsolated(i, 2)) {
-                order[positiveCount - 1 - postponed] = i;
-                ++postponed;
-            } else {
-                unsigned q = p;
-                order[q] = i;
-                while (q > 0) {
-                    const unsigned before = order[q - 1];
-                    if (literals[before].isBuiltin || CandidateCount(before, role[before]) <= o) break;
-                    std::swap(order[q - 1], order[q]);
-                    --q;
-                }
-            }
-        }
-        if (int32_t(i) == deltaIndex) deltaEstimate = o;
+    if (ordering > 0 && positiveCount >= CountOrderHeapFrom) {
+        if (!PlacePositiveByHeap()) return;  // the body must not be joined
+    } else {
+        for (unsigned i = 0; i < positiveCount; ++i)
+            if (!PlacePositiveByInsertion(i)) return;  // the body must not be joined
     }
 
     // Step 4: the negative literals in written order.
@@ -161,6 +126,116 @@ OrderedBody::OrderedBody(CONJUNCTION& b, const BODY_CONTEXT& ctx, bool nonRec, u
     ComputeAggregateVariables();
     if (ordering == 2 && !unsatisfiable) Reorder();
     ComputeBinders();
+}
+
+// Places the positive literal of written index i: into the positions
+// [0, i - postponed) sorted by candidate counts by moving it towards the
+// front past every literal with a larger count that is not a built-in, or
+// at the end of the positive part when isolated. False when the body has
+// no instance at all (the literal has no candidates and reads I).
+bool OrderedBody::PlacePositiveByInsertion(unsigned i) {
+    const BODY_LITERAL& L = literals[i];
+    const unsigned p = i - postponed;
+    const unsigned o = CandidateCount(i, role[i]);
+    bool placed = false;
+    if (!L.isBuiltin && !L.isAggregate && o == 0) {
+        unsatisfiable = true;
+        if (role[i] != 1 || int32_t(i) == lastRecursive) {
+            final = true;
+            return false;
+        }
+        if (ordering > 0) {
+            if (IsIsolated(i, 2)) {
+                order[positiveCount - 1 - postponed] = i;
+                ++postponed;
+            } else {
+                for (unsigned k = p; k > 0; --k) order[k] = order[k - 1];
+                order[0] = i;
+            }
+        } else {
+            order[p] = i;
+        }
+        placed = true;
+    }
+    if (!placed) {
+        if (ordering == 0) {
+            order[p] = i;
+        } else if (IsIsolated(i, 2)) {
+            order[positiveCount - 1 - postponed] = i;
+            ++postponed;
+        } else {
+            unsigned q = p;
+            order[q] = i;
+            while (q > 0) {
+                const unsigned before = order[q - 1];
+                if (literals[before].isBuiltin || CandidateCount(before, role[before]) <= o) break;
+                std::swap(order[q - 1], order[q]);
+                --q;
+            }
+        }
+    }
+    if (int32_t(i) == deltaIndex) deltaEstimate = o;
+    return true;
+}
+
+// The same placement for all positive literals at once, in O(n log n).
+// The insertion keeps the literals after the last placed built-in sorted by
+// (count, written index), and nothing moves past a built-in: a built-in of
+// count c leaves before it the waiting literals of count at most c, in that
+// order, and those with larger counts after it. So the literals after the
+// last built-in wait in a heap of (count, index), built-ins take the ones
+// their count lets pass out of it, and the literals without candidates that
+// go first (latest first) are put in front at the end.
+bool OrderedBody::PlacePositiveByHeap() {
+    std::vector<uint64_t> waiting;  // (count << 32 | written index), a min-heap
+    std::vector<uint32_t> first;    // literals without candidates put first, in written order
+    unsigned settled = 0;           // order[0, settled): after the first literals, placed for good
+    const auto later = std::greater<uint64_t>();
+    auto settle = [&](uint64_t count) {
+        while (!waiting.empty() && (waiting.front() >> 32) <= count) {
+            std::pop_heap(waiting.begin(), waiting.end(), later);
+            order[settled++] = uint32_t(waiting.back());
+            waiting.pop_back();
+        }
+    };
+    // order[0, i - postponed) as the insertion leaves it after i literals.
+    auto finish = [&]() {
+        settle(UINT64_MAX);
+        const size_t n = first.size();
+        if (n == 0) return;
+        std::move_backward(order.begin(), order.begin() + settled, order.begin() + settled + n);
+        for (size_t k = 0; k < n; ++k) order[k] = first[n - 1 - k];
+    };
+    for (unsigned i = 0; i < positiveCount; ++i) {
+        const BODY_LITERAL& L = literals[i];
+        const unsigned o = CandidateCount(i, role[i]);
+        if (!L.isBuiltin && !L.isAggregate && o == 0) {
+            unsatisfiable = true;
+            if (role[i] != 1 || int32_t(i) == lastRecursive) {
+                final = true;
+                finish();
+                return false;
+            }
+            if (IsIsolated(i, 2)) {
+                order[positiveCount - 1 - postponed] = i;
+                ++postponed;
+            } else {
+                first.push_back(i);
+            }
+        } else if (IsIsolated(i, 2)) {
+            order[positiveCount - 1 - postponed] = i;
+            ++postponed;
+        } else if (L.isBuiltin) {
+            settle(o);
+            order[settled++] = i;
+        } else {
+            waiting.push_back(uint64_t(o) << 32 | i);
+            std::push_heap(waiting.begin(), waiting.end(), later);
+        }
+        if (int32_t(i) == deltaIndex) deltaEstimate = o;
+    }
+    finish();
+    return true;
 }
 
 unsigned OrderedBody::CandidateCount(unsigned i, DeltaRole r) const {

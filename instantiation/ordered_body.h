@@ -64,6 +64,11 @@ struct BODY_LITERAL {
 // scan for every body) to compare the two.
 extern unsigned ReorderHeapFrom;
 
+// Bodies of at least this many positive literals are placed by candidate
+// count through a heap, shorter ones by insertion; the order is the same.
+// Tests set it as ReorderHeapFrom to compare the two.
+extern unsigned CountOrderHeapFrom;
+
 // What an OrderedBody reads of the grounder (all borrowed).
 struct BODY_CONTEXT {
     const unsigned* knownCounts = nullptr;  // per predicate
@@ -144,6 +149,8 @@ private:
     unsigned nanKeys = 0;                // remaining class-3 literals whose cost is not a number
     static constexpr uint32_t NOT_IN_HEAP = ~0u;
 
+    bool PlacePositiveByInsertion(unsigned i);
+    bool PlacePositiveByHeap();
     void ComputeAggregateVariables();
     void ComputeBinders();
     void InitVariableStatistics();

@@ -4,7 +4,9 @@
 // statistics. Compared on random bodies (atoms of several arities sharing
 // variables, constants, function terms, built-ins, negation, aggregates,
 // 1 to 200 literals) under random counts, flags and atoms, and on the
-// programs of the golden cases, grounded whole.
+// programs of the golden cases, grounded whole. Likewise the placement of
+// the positive literals by candidate count through a heap against the
+// insertion.
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -245,10 +247,13 @@ class ReorderTest : public GroundingTest {
 protected:
     void TearDown() override {
         ReorderHeapFrom = savedHeapFrom;
+        CountOrderHeapFrom = savedCountHeapFrom;
+        BodyOrderingLevel = 2;
         InstantiationTrace = false;
         GroundingTest::TearDown();
     }
     const unsigned savedHeapFrom = ReorderHeapFrom;
+    const unsigned savedCountHeapFrom = CountOrderHeapFrom;
 };
 
 TEST_F(ReorderTest, HeapChoosesAsTheScanOnRandomBodies) {
@@ -287,6 +292,43 @@ TEST_F(ReorderTest, HeapChoosesAsTheScanOnRandomBodies) {
     EXPECT_GT(cyclicBuiltins, 0u);
 }
 
+// The placement of the positive literals by candidate count, through the
+// heap against the insertion, before any reordering ("-OGo1") and under it.
+// Long bodies too, with many built-ins, ties and literals without
+// candidates (put first, or ending the body when they read I).
+TEST_F(ReorderTest, CountHeapPlacesAsTheInsertionOnRandomBodies) {
+    std::mt19937 random(21);
+    unsigned unsatisfiable = 0, final = 0;
+    for (int round = 0; round < 300; ++round) {
+        const unsigned length = round % 3 == 0 ? 1 + unsigned(random() % 300) : 1 + unsigned(random() % 40);
+        BodyWriter writer(random, length);
+        const std::string text = preamble() + writer.rule();
+        ASSERT_EQ(parseText(text), 0) << text;
+        const uint64_t h = PredicatesTable.find("h").first;
+        for (RULE& rule : IDB) {
+            if (!rule.getHead() || !rule.getBody() || (*rule.getHead())[0].getPredIndex() != h) continue;
+            for (int variant = 0; variant < 4; ++variant) {
+                RandomContext rc(random, unsigned(PredicatesTable.size()));
+                const bool nonRecursive = variant == 0;
+                const unsigned iteration = unsigned(variant % 2);
+                for (unsigned level : {1u, 2u}) {
+                    BodyOrderingLevel = level;
+                    CountOrderHeapFrom = UINT_MAX;
+                    const std::string insertion = orderBody(*rule.getBody(), rc, 1024, nonRecursive, iteration, 0);
+                    CountOrderHeapFrom = 0;
+                    const std::string heap = orderBody(*rule.getBody(), rc, 1024, nonRecursive, iteration, 0);
+                    ASSERT_EQ(insertion, heap) << text << "variant " << variant << " level " << level;
+                    if (insertion.find("| 10") != std::string::npos) ++unsatisfiable;
+                    if (insertion.find("| 11") != std::string::npos) ++final;
+                }
+            }
+        }
+    }
+    // Literals without candidates both ways: moved first, and ending the body.
+    EXPECT_GT(unsatisfiable, 0u);
+    EXPECT_GT(final, 0u);
+}
+
 // ---- The golden cases ---------------------------------------------------------------
 
 std::string readFile(const std::filesystem::path& path) {
@@ -297,9 +339,10 @@ std::string readFile(const std::filesystem::path& path) {
 }
 
 // The instantiation trace with the clause times masked, and the ground
-// program.
+// program; both heaps are used from `heapFrom` literals on.
 std::string groundWhole(const std::string& text, unsigned heapFrom) {
     ReorderHeapFrom = heapFrom;
+    CountOrderHeapFrom = heapFrom;
     InstantiationTrace = true;
     // The trace goes to a string: written to the captured stream, where the
     // standard error stream writes each character by itself, it takes long.
