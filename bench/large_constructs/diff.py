@@ -4,7 +4,7 @@ on the Magic Sets rewriting: every printed line must agree.
 
     diff.py REFERENCE CANDIDATE [ROUNDS] [SEED]
 
-Random programs of two sorts, ROUNDS of each (default 150):
+Random programs of three sorts, ROUNDS of each (default 150):
   equalities  rules, constraints, weak constraints and queries whose bodies
               bind variables by equalities with values (repeated, chained,
               negated, against compound terms), with compound and list terms
@@ -17,6 +17,11 @@ Random programs of two sorts, ROUNDS of each (default 150):
               query with bound arguments; run with "--print-magic" (Magic
               Sets by default, "-ODMS", "-OMS"), brave and cautious reasoning
               (with -stats) and Magic Sets off
+  long bodies rules and constraints with 32 to 150 body literals over a few
+              variables: atoms of predicates with different numbers of facts,
+              recursive atoms, comparisons and assignments, negation; run for
+              all answer sets (with -stats++), the instantiation and its
+              trace ("-OGo1" too, which leaves the order of the counts)
 plus the golden cases of tests/regress/magic. Standard output, standard
 error and the exit status are compared with times masked (as
 bench/grounding/differential.py does). Prints each difference and a
@@ -159,6 +164,53 @@ def magic_program(rnd):
     return "\n".join(lines) + "\n"
 
 
+def long_body_program(rnd):
+    """Long bodies whose positive literals the grounder places by their
+    numbers of candidates: ties, built-ins between atoms, recursive atoms
+    (whose counts change from one Delta variant to the next) and atoms
+    without candidates."""
+    out = []
+    # e<k>: k facts (e0 has none); binary b<k> likewise.
+    for k in range(5):
+        out.append(" ".join("e%d(%d)." % (k, i) for i in range(k)))
+        out.append(" ".join("b%d(%d,%d)." % (k, i, (i + 1) % 3) for i in range(k)))
+    out.append("r(0). r(1) v s(1). p(0) :- r(0).")
+    builtins = rnd.random() < 0.7
+
+    def atom(recursive_ok):
+        r = rnd.random()
+        x, y = "X%d" % rnd.randrange(4), "X%d" % rnd.randrange(4)
+        if recursive_ok and r < 0.15:
+            return "p(%s)" % x
+        if r < 0.25:
+            return "r(%s)" % x
+        if r < 0.6:
+            return "e%d(%s)" % (rnd.choice([1, 1, 2, 3, 4, 4, 0 if rnd.random() < 0.1 else 4]), x)
+        return "b%d(%s,%s)" % (rnd.randrange(1, 5), x, y)
+
+    def body(length, recursive_ok):
+        lits = ["e4(X0)", "e4(X1)", "e4(X2)", "e4(X3)"]
+        while len(lits) < length:
+            r = rnd.random()
+            if builtins and r < 0.2:
+                a, b = "X%d" % rnd.randrange(4), "X%d" % rnd.randrange(4)
+                lits.append(rnd.choice(["%s <= %s" % (a, b), "%s != %s" % (a, b), "Y%d = %s + 1" % (len(lits), a)]))
+            elif r < 0.3:
+                lits.append("not " + atom(False))
+            else:
+                lits.append(atom(recursive_ok))
+        rnd.shuffle(lits)
+        return ", ".join(lits)
+
+    for _ in range(rnd.randint(1, 3)):
+        out.append("p(X0) :- %s." % body(rnd.randint(32, 150), True))
+    if rnd.random() < 0.5:
+        out.append("q(X0) v t(X1) :- %s." % body(rnd.randint(32, 80), False))
+    if rnd.random() < 0.4:
+        out.append(":- %s." % body(rnd.randint(32, 60), False))
+    return "\n".join(out) + "\n", builtins
+
+
 def main():
     argv = sys.argv[1:]
     if len(argv) < 2:
@@ -184,6 +236,14 @@ def main():
                       ["-brave", "-OMS", "--print-magic"], ["-brave", "-ODMS"], ["-cautious", "-ODMS", "-stats"],
                       ["-brave", "-ODMS-"]):
                 runs.append(("%s %s" % (os.path.basename(f), " ".join(o)), o + [f], work, ""))
+        for i in range(rounds):
+            f = os.path.join(work, "long-%d.lp" % i)
+            text, builtins = long_body_program(rnd)
+            open(f, "w").write(text)
+            option_sets = [["-n=0", "-stats++"], ["-instantiate"], ["-instantiate", "-stats-grounding++"]]
+            if not builtins:
+                option_sets.append(["-OGo1", "-instantiate"])
+            runs += [("%s %s" % (os.path.basename(f), " ".join(o)), o + [f], work, "") for o in option_sets]
         runs += [r for r in gd.golden_cases() if "/magic/" in r[2] or "magic" in r[0]]
 
         def compare(item):
