@@ -128,11 +128,12 @@ OrderedBody::OrderedBody(CONJUNCTION& b, const BODY_CONTEXT& ctx, bool nonRec, u
     ComputeBinders();
 }
 
-// Places the positive literal of written index i: into the positions
-// [0, i - postponed) sorted by candidate counts by moving it towards the
-// front past every literal with a larger count that is not a built-in, or
-// at the end of the positive part when isolated. False when the body has
-// no instance at all (the literal has no candidates and reads I).
+// Places the positive literal of written index i among the literals placed
+// before it, which stand sorted by candidate counts at the front: after
+// them, then towards the front past every literal with a larger count that
+// is not a built-in; an isolated atom goes to the end of the positive part.
+// False when the body has no instance at all (the literal has no
+// candidates and reads I).
 bool OrderedBody::PlacePositiveByInsertion(unsigned i) {
     const BODY_LITERAL& L = literals[i];
     const unsigned p = i - postponed;
