@@ -886,8 +886,11 @@ private:
     // Per atom, [0, GroundAtomCount): 1 when its only occurrence anywhere is
     // one rule head (no body, constraint, weak constraint or aggregate set
     // holds it, and it is no aggregate atom). Set by markInertAtoms after
-    // the occurrence lists are built; read by supportWithdrawn.
+    // the occurrence lists are built; read by supportWithdrawn while
+    // inertFalseOn (set there from skipInertFalse; off for a generator set
+    // up without it).
     std::vector<char> falseIsInert;
+    bool inertFalseOn = false;
     void markInertAtoms();
     void makeFalseUnqueued(uint32_t a, GINTERPRET& I);
 

@@ -62,6 +62,7 @@ void MODEL_GENERATOR::makeFalseUnqueued(uint32_t a, GINTERPRET& I) {
 }
 
 void MODEL_GENERATOR::markInertAtoms() {
+    inertFalseOn = skipInertFalse;
     falseIsInert.assign(atomCount, 0);
     for (uint32_t a = 0; a < atomCount; ++a) {
         if (isAggregateAtom[a] || inAggregateSet(a)) continue;
@@ -535,7 +536,7 @@ bool MODEL_GENERATOR::supportWithdrawn(uint32_t r, uint32_t h, GINTERPRET& I) {
     switch (n) {
     case 0:
         if (v == TruthValue::UNDEFINED) {
-            if (falseIsInert[h] && skipInertFalse)
+            if (inertFalseOn && falseIsInert[h])
                 makeFalseUnqueued(h, I);
             else
                 makeFalse(h, I);
