@@ -213,6 +213,7 @@ void MODEL_GENERATOR::Run() {
 
     timers[TIMER_INIT].start();
     InitDataStructures(I);
+    markInertAtoms();
     timers[TIMER_INIT].stop();
     ResetNonHcfRules();
     // The components' first unfounded-set check (queued by the constructor

@@ -876,6 +876,24 @@ private:
     std::vector<uint32_t> reexamined;                  // the atoms re-examined by the current check
     std::vector<uint32_t> unfoundedFound;              // its unfounded atoms, in component order
 
+    // ---- Atoms whose falsity propagates nothing (propagate.cpp) -------------------------
+public:
+    // Lets rule support skip the queue for such atoms; tests clear it to
+    // compare against the propagation that queues every false atom.
+    bool skipInertFalse = true;
+
+private:
+    // Per atom, [0, GroundAtomCount): 1 when its only occurrence anywhere is
+    // one rule head (no body, constraint, weak constraint or aggregate set
+    // holds it, and it is no aggregate atom). Set by markInertAtoms after
+    // the occurrence lists are built; read by supportWithdrawn while
+    // inertFalseOn (set there from skipInertFalse; off for a generator set
+    // up without it).
+    std::vector<char> falseIsInert;
+    bool inertFalseOn = false;
+    void markInertAtoms();
+    void makeFalseUnqueued(uint32_t a, GINTERPRET& I);
+
     // ---- Reuse of lookahead outcomes (lookahead_cache.cpp) -----------------------------
 public:
     // Lets a search reuse lookahead outcomes where that is exact; tests

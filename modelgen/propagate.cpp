@@ -44,6 +44,36 @@ void MODEL_GENERATOR::makeFalse(uint32_t a, GINTERPRET& I) {
     assign(a, TruthValue::FALSE, I);
 }
 
+// An atom made false whose PropagateFalse would do nothing: it is set and
+// counted as makeFalse does, but not queued. supportWithdrawn calls it for
+// an inert atom (see markInertAtoms) that the satisfied rule r no longer
+// supports. PropagateFalse acts only through the atom's occurrence lists
+// and aggregate sets; an inert atom's one list entry is its head
+// occurrence in r, and PropagateFalse passes over a satisfied rule. r
+// stays satisfied until the propagation is undone, so the skipped queue
+// entry would change no counter and derive nothing, and the entries that
+// remain are taken in the same order. A lookahead with many head atoms
+// losing their only support (one wide disjunction) thus makes no pass
+// over them beyond the assignment itself.
+void MODEL_GENERATOR::makeFalseUnqueued(uint32_t a, GINTERPRET& I) {
+    ++counters.literalsDerived;
+    I.setValue(a, TruthValue::FALSE);
+    if (lookaheadCache.isOn()) noteAssigned(a);
+}
+
+void MODEL_GENERATOR::markInertAtoms() {
+    inertFalseOn = skipInertFalse;
+    falseIsInert.assign(atomCount, 0);
+    for (uint32_t a = 0; a < atomCount; ++a) {
+        if (isAggregateAtom[a] || inAggregateSet(a)) continue;
+        if (headOccurrences.of(a).end() - headOccurrences.of(a).begin() != 1) continue;
+        if (!positiveOccurrences.of(a).empty() || !negativeOccurrences.of(a).empty()) continue;
+        if (!positiveConstraintOccurrences.of(a).empty() || !negativeConstraintOccurrences.of(a).empty()) continue;
+        if (!positiveWeakOccurrences.of(a).empty() || !negativeWeakOccurrences.of(a).empty()) continue;
+        falseIsInert[a] = 1;
+    }
+}
+
 void MODEL_GENERATOR::makeMustBeTrue(uint32_t a, GINTERPRET& I) {
     ++counters.literalsDerived;
     ++counters.mbtIntroduced;
@@ -139,20 +169,29 @@ bool MODEL_GENERATOR::Propagate(GINTERPRET& I) {
 
 bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
-    const bool weak = !weakConstraints->empty();
+    auto rulesOf = [a](const OCCURRENCES& list) -> std::span<const uint32_t> {
+        const uint32_t* rules = list.rules.data();
+        return {rules + list.offsets[a], rules + list.offsets[a + 1]};
+    };
+    auto positionsOf = [a](const POSITIONS& list) -> std::span<const unsigned> {
+        const unsigned* items = list.items.data();
+        return {items + list.offsets[a], items + list.offsets[a + 1]};
+    };
     if (isAggregateAtom[a])
         PropagateFalseAggregate(atom, I);
     else if (inAggregateSet(a) && !PropagateInAggregate(atom, I, false))
         return false;
 
-    for (uint32_t r : positiveOccurrences.of(a))
+    for (uint32_t r : rulesOf(positiveOccurrences))
         if (!Propagate_RuleBecomesSatisfiedByBody(r, I)) return false;
 
-    satisfyConstraints(positiveConstraintOccurrences.of(a));
+    const std::span<const unsigned> positiveConstraints = positionsOf(positiveConstraintOccurrences);
+    if (!positiveConstraints.empty()) satisfyConstraints(positiveConstraints);
+    const bool weak = !weakConstraints->empty();
     if (weak)
         for (unsigned w : positiveWeakOccurrences.of(a)) satisfyWeakConstraint(w);
 
-    for (uint32_t r : negativeOccurrences.of(a)) {
+    for (uint32_t r : rulesOf(negativeOccurrences)) {
         RULE_COUNTS& k = ruleCounts[r];
         if (!bodyNotFalse(k)) continue;
         recordCount(r, NEGATIVE_DECREASED);
@@ -165,7 +204,7 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
         }
     }
 
-    for (uint32_t r : headOccurrences.of(a)) {
+    for (uint32_t r : rulesOf(headOccurrences)) {
         RULE_COUNTS& k = ruleCounts[r];
         if (k.satisfactionState != 0) continue;
         recordCount(r, HEAD_DECREASED);
@@ -174,7 +213,8 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
         if (k.undefinedHead == 0) ++counters.rulesClosed;
     }
 
-    if (!shrinkConstraints<true>(negativeConstraintOccurrences.of(a), I)) return false;
+    const std::span<const unsigned> negativeConstraints = positionsOf(negativeConstraintOccurrences);
+    if (!negativeConstraints.empty() && !shrinkConstraints<true>(negativeConstraints, I)) return false;
     if (!weak) return true;
     for (unsigned w : negativeWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -495,8 +535,14 @@ bool MODEL_GENERATOR::supportWithdrawn(uint32_t r, uint32_t h, GINTERPRET& I) {
     if (v != TruthValue::FALSE) queueComponentOf(h);
     switch (n) {
     case 0:
-        if (v == TruthValue::UNDEFINED) makeFalse(h, I);
-        else if (v == TruthValue::MUST_BE_TRUE) return false;
+        if (v == TruthValue::UNDEFINED) {
+            if (inertFalseOn && falseIsInert[h])
+                makeFalseUnqueued(h, I);
+            else
+                makeFalse(h, I);
+        } else if (v == TruthValue::MUST_BE_TRUE) {
+            return false;
+        }
         break;
     case 1:
         if (isTrueOrMustBeTrueValue(v)) return Propagate_OnePotentiallySupportingRule(GATOM::fromIndex(h), I);

@@ -81,6 +81,7 @@ void MODEL_GENERATOR::PrintWellFoundedModel(bool wf) {
 
     timers[TIMER_INIT].start();
     InitDataStructures(I);
+    markInertAtoms();
     timers[TIMER_INIT].stop();
     if (gusOn) queueUnfoundedComponents();
     timers[TIMER_WELLFOUNDED].start();
