@@ -611,7 +611,7 @@ private:
     void assign(uint32_t a, TruthValue v, GINTERPRET& I) {
         I.setValue(a, v);
         queue.push_back({v, GATOM::fromIndex(a)});
-        if (lookaheadCache.isOn()) noteAssigned(a);
+        if (lookaheadCache.isOn()) noteAssigned(a, v, I);
     }
     // Whether a is an element of an aggregate's ground set. Recording an
     // element also lists its aggregate atom in aggregateAtoms, so without
@@ -627,7 +627,7 @@ private:
     void record(uint16_t& field) { shortStack.record(&field, level); }
     void recordSupport(uint32_t a) {
         supportStack.record(&potentialSupport[a], level);
-        if (lookaheadCache.isOn() && !inLookahead) searchChanged(a);
+        if (lookaheadCache.isOn() && !inLookahead) searchSupportChanged(a);
     }
     bool bodyAdvanced(uint32_t r, GINTERPRET& I);               // S1
     bool forceHeadAtom(uint32_t r, GINTERPRET& I);              // S2
@@ -902,18 +902,24 @@ private:
     // consistent one's counters go to `outcome` (the live counters then
     // hold them only when it was computed).
     bool ReusableLookahead(GATOM const& a, LOOKAHEAD_CACHE::Kind kind, GINTERPRET& I, HeuristicCounters& outcome);
-    // An atom's value was set: inside a lookahead it is one the lookahead
-    // read; otherwise a change of the search.
-    void noteAssigned(uint32_t a) {
+    // An atom's value was set to v: inside a lookahead it is one the
+    // lookahead read; otherwise a change of the search.
+    void noteAssigned(uint32_t a, TruthValue v, const GINTERPRET& I) {
         if (inLookahead)
-            lookaheadAssigned.push_back(a);
+            lookaheadAssigned.emplace_back(a, v == TruthValue::FALSE ? LOOKAHEAD_CACHE::READ_FALSE
+                                              : v == TruthValue::TRUE ? LOOKAHEAD_CACHE::READ_OTHER
+                                                                      : LOOKAHEAD_CACHE::READ_TRUE);
         else
-            searchChanged(a);
+            searchChanged(a, v, I);
     }
-    // The search changed an atom's value or potential support: the atoms
-    // sharing a clause with it are touched, and touched again when the
-    // change is undone.
-    void searchChanged(uint32_t a);
+    // The search changed an atom's value (to v) or its potential support:
+    // the stored outcomes that may have read the change are made stale or
+    // brought up to date (lookahead_cache.cpp), the kept scores of the
+    // atoms sharing a clause with it are marked stale, and the change is
+    // logged, so that its undoing makes every outcome that may have read
+    // it stale.
+    void searchChanged(uint32_t a, TruthValue v, const GINTERPRET& I);
+    void searchSupportChanged(uint32_t a);
     // The search left the levels above `toLevel` (after its own undo).
     void searchUndone(int toLevel);
     // A lookahead scanned a's head occurrences for its only potential
@@ -1017,7 +1023,8 @@ private:
 
     LOOKAHEAD_CACHE lookaheadCache;
     bool inLookahead = false;                // a recorded lookahead is propagating
-    std::vector<uint32_t> lookaheadAssigned;  // atoms the recorded lookahead assigned
+    // The atoms the recorded lookahead assigned, with the first value each got.
+    std::vector<std::pair<uint32_t, LOOKAHEAD_CACHE::Read>> lookaheadAssigned;
 
     bool weakFlag = false;         // a weak constraint became violated in this propagation
     bool wellFoundedFlag = false;  // the well-founded printer is running
