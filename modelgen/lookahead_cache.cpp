@@ -208,7 +208,6 @@ void MODEL_GENERATOR::startLookaheadReuse() {
     for (size_t a = 0; on && a < atomCount; ++a)
         if (inNonHcfComponent[a]) on = false;
     lookaheadCache.start(atomCount, on);
-    lookaheadAssigned.clear();
     inLookahead = false;
     keptScores.assign(on ? atomCount : 0, KEPT_SCORE{});
     scoreStale.assign(on ? atomCount : 0, 1);
@@ -223,8 +222,9 @@ void MODEL_GENERATOR::startLookaheadReuse() {
 
 // The first refill computes every lookahead; the trial counts from the
 // second one on.
-void MODEL_GENERATOR::reviewLookaheadReuse() {
+void MODEL_GENERATOR::reviewLookaheadReuse(GINTERPRET& I) {
     if (!lookaheadCache.isOn()) return;
+    if (lookaheadReuseChecked) checkStoredOutcomes(I);
     if (refillsReviewed < 2) {
         ++refillsReviewed;
         computedLookaheads = 0;
@@ -233,6 +233,52 @@ void MODEL_GENERATOR::reviewLookaheadReuse() {
     }
     if (computedLookaheads >= reuseTrial && reusedLookaheads - reuseCountedFrom < computedLookaheads)
         stopLookaheadReuse();
+}
+
+namespace {
+
+bool sameCounters(const HeuristicCounters& a, const HeuristicCounters& b) {
+    return a.mbtEliminated == b.mbtEliminated && a.mbt2Eliminated == b.mbt2Eliminated &&
+           a.mbt3Eliminated == b.mbt3Eliminated && a.mbtIntroduced == b.mbtIntroduced &&
+           a.mbt2Introduced == b.mbt2Introduced && a.mbt3Introduced == b.mbt3Introduced &&
+           a.clausesSatisfied == b.clausesSatisfied && a.clausesSatisfiedClosed == b.clausesSatisfiedClosed &&
+           a.rulesClosed == b.rulesClosed && a.literalsDerived == b.literalsDerived &&
+           a.nonHcfSupportingRules == b.nonHcfSupportingRules && a.nonHcfTrueAtoms == b.nonHcfTrueAtoms &&
+           a.costAfter == b.costAfter && a.costSaved == b.costSaved;
+}
+
+}  // namespace
+
+// The lookaheads run as recorded ones, so that what they assign is not
+// taken for changes of the search; their notes are dropped (no recording
+// is open before a refill). Nothing else of them stays: the level and the
+// values are restored by Lookahead, and a forced literal of an inconsistent
+// one is taken back.
+void MODEL_GENERATOR::checkStoredOutcomes(GINTERPRET& I) {
+    const HeuristicCounters saved = counters;
+    const size_t chosen = chosenAtoms.size();
+    for (uint32_t a = 0; a < atomCount; ++a) {
+        if (I[a] != TruthValue::UNDEFINED) continue;
+        for (const auto kind :
+             {LOOKAHEAD_CACHE::KIND_CHOSEN, LOOKAHEAD_CACHE::KIND_FALSE, LOOKAHEAD_CACHE::KIND_MUST_BE_TRUE}) {
+            const HeuristicCounters* stored = lookaheadCache.find(a, kind);
+            if (!stored) continue;
+            ++checkedOutcomes;
+            lookaheadCache.beginRecording();
+            inLookahead = true;
+            const bool inconsistent = Lookahead(GATOM::fromIndex(a), kind == LOOKAHEAD_CACHE::KIND_FALSE,
+                                                kind == LOOKAHEAD_CACHE::KIND_CHOSEN, I);
+            inLookahead = false;
+            if (inconsistent) forcedQueue.pop_back();
+            if (inconsistent || !sameCounters(*stored, counters)) ++outcomeMismatches;
+            while (chosenAtoms.size() > chosen) {
+                chosenFlags[chosenAtoms.back().getIndex()] = 0;
+                chosenAtoms.pop_back();
+            }
+        }
+    }
+    lookaheadCache.beginRecording();
+    counters = saved;
 }
 
 void MODEL_GENERATOR::stopLookaheadReuse() {
@@ -401,12 +447,10 @@ bool MODEL_GENERATOR::ReusableLookahead(GATOM const& atom, LOOKAHEAD_CACHE::Kind
     }
     ++computedLookaheads;
     lookaheadCache.beginRecording();
-    lookaheadAssigned.clear();
     inLookahead = true;
     const bool inconsistent = Lookahead(atom, assumeFalse, byChoice, I);
     inLookahead = false;
     if (inconsistent) return true;
-    for (const auto& [x, how] : lookaheadAssigned) lookaheadCache.noteRead(x, how);
     lookaheadCache.store(a, kind, counters);
     outcome = counters;
     return false;

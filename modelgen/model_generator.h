@@ -888,13 +888,22 @@ public:
     unsigned reuseTrial = 2000;
     unsigned reusedLookaheads = 0;    // lookaheads answered from stored outcomes (not printed)
     unsigned computedLookaheads = 0;  // lookaheads computed while reuse was on, after the first refill
+    // Tests set it to check, at the start of every refill, each stored
+    // outcome of an undefined atom that is not stale against the lookahead
+    // computed afresh: the outcomes compared, and those that differed
+    // (counters or consistency).
+    bool lookaheadReuseChecked = false;
+    unsigned checkedOutcomes = 0;
+    unsigned outcomeMismatches = 0;
 
 private:
     // Turns reuse on for one search when the program allows it, and off.
     void startLookaheadReuse();
     void stopLookaheadReuse();
     // Before a refill: stops reuse when it does not pay (see reuseTrial).
-    void reviewLookaheadReuse();
+    void reviewLookaheadReuse(GINTERPRET& I);
+    // lookaheadReuseChecked's comparison.
+    void checkStoredOutcomes(GINTERPRET& I);
     unsigned reuseCountedFrom = 0;  // reusedLookaheads when the trial started
     unsigned refillsReviewed = 0;   // up to 2: the trial starts with the second refill
     // The lookahead of one kind on an atom (true when inconsistent), its
@@ -903,12 +912,14 @@ private:
     // hold them only when it was computed).
     bool ReusableLookahead(GATOM const& a, LOOKAHEAD_CACHE::Kind kind, GINTERPRET& I, HeuristicCounters& outcome);
     // An atom's value was set to v: inside a lookahead it is one the
-    // lookahead read; otherwise a change of the search.
+    // lookahead read, noted at once, so that an atom it assigns is noted
+    // with its first value before any scan of its support; otherwise a
+    // change of the search.
     void noteAssigned(uint32_t a, TruthValue v, const GINTERPRET& I) {
         if (inLookahead)
-            lookaheadAssigned.emplace_back(a, v == TruthValue::FALSE ? LOOKAHEAD_CACHE::READ_FALSE
-                                              : v == TruthValue::TRUE ? LOOKAHEAD_CACHE::READ_OTHER
-                                                                      : LOOKAHEAD_CACHE::READ_TRUE);
+            lookaheadCache.noteRead(a, v == TruthValue::FALSE  ? LOOKAHEAD_CACHE::READ_FALSE
+                                       : v == TruthValue::TRUE ? LOOKAHEAD_CACHE::READ_OTHER
+                                                               : LOOKAHEAD_CACHE::READ_TRUE);
         else
             searchChanged(a, v, I);
     }
@@ -1023,8 +1034,6 @@ private:
 
     LOOKAHEAD_CACHE lookaheadCache;
     bool inLookahead = false;                // a recorded lookahead is propagating
-    // The atoms the recorded lookahead assigned, with the first value each got.
-    std::vector<std::pair<uint32_t, LOOKAHEAD_CACHE::Read>> lookaheadAssigned;
 
     bool weakFlag = false;         // a weak constraint became violated in this propagation
     bool wellFoundedFlag = false;  // the well-founded printer is running
