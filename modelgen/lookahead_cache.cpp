@@ -306,6 +306,15 @@ void MODEL_GENERATOR::forEachNeighbourOf(uint32_t a, F&& f) const {
             for (const GLITERAL& l : (*constraints)[c].getBody()) f(l.getAtom().getIndex());
 }
 
+void MODEL_GENERATOR::noteAssigned(uint32_t a, TruthValue v, const GINTERPRET& I) {
+    if (inLookahead)
+        lookaheadCache.noteRead(a, v == TruthValue::FALSE  ? LOOKAHEAD_CACHE::READ_FALSE
+                                   : v == TruthValue::TRUE ? LOOKAHEAD_CACHE::READ_OTHER
+                                                           : LOOKAHEAD_CACHE::READ_TRUE);
+    else
+        searchChanged(a, v, I);
+}
+
 // A value change of the search, on the way down: z was undefined (or
 // must-be-true, when v is TRUE). What holds throughout: an outcome that is
 // not stale is what a lookahead would compute on the values reached once

@@ -915,14 +915,9 @@ private:
     // lookahead read, noted at once, so that an atom it assigns is noted
     // with its first value before any scan of its support; otherwise a
     // change of the search.
-    void noteAssigned(uint32_t a, TruthValue v, const GINTERPRET& I) {
-        if (inLookahead)
-            lookaheadCache.noteRead(a, v == TruthValue::FALSE  ? LOOKAHEAD_CACHE::READ_FALSE
-                                       : v == TruthValue::TRUE ? LOOKAHEAD_CACHE::READ_OTHER
-                                                               : LOOKAHEAD_CACHE::READ_TRUE);
-        else
-            searchChanged(a, v, I);
-    }
+    // Out of line, so that the propagation steps that assign stay small
+    // where reuse is off.
+    void noteAssigned(uint32_t a, TruthValue v, const GINTERPRET& I);
     // The search changed an atom's value (to v) or its potential support:
     // the stored outcomes that may have read the change are made stale or
     // brought up to date (lookahead_cache.cpp), the kept scores of the
