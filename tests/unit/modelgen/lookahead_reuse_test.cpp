@@ -349,51 +349,75 @@ TEST(LookaheadCacheTest, OutcomesReadingTooManyAtomsAreNotKept) {
 
 // The cache against a model of what it must answer: an outcome is found
 // from its store until the search touches an atom its lookahead read, and
-// then not until it is stored again. Many stores read one hot atom that is
-// touched rarely, so that its dependents are cleaned up many times with
-// live, replaced and stale registrations mixed; the outcome found must be
-// the last one stored.
+// then not until it is stored again; a constraint the search satisfies
+// through an atom it read lowers its count of satisfied clauses by one when
+// the lookahead gave the atom the value that satisfies the constraint, and
+// makes it stale otherwise. Many stores read one hot atom that is touched
+// rarely, so that its dependents are cleaned up many times with live,
+// replaced and stale registrations mixed; the outcome found must be the
+// last one stored, lowered as often as the model says.
 TEST(LookaheadCacheTest, StaleOutcomesFollowTheirReads) {
     constexpr uint32_t Atoms = 24, Hot = 0;
+    constexpr unsigned Satisfied = 1000;  // satisfied clauses of every outcome stored
     std::mt19937 rng(11);
     LOOKAHEAD_CACHE cache;
     cache.start(Atoms, true);
     struct MODEL {
         bool valid = false;
-        std::vector<bool> reads = std::vector<bool>(Atoms, false);
+        std::vector<int> reads = std::vector<int>(Atoms, -1);  // the Read of each atom read, -1: not read
         unsigned stamp = 0;
+        unsigned lowered = 0;
     };
     std::vector<MODEL> model(3 * Atoms);
     std::vector<uint32_t> changed;
     cache.watch(&changed);
     for (unsigned step = 1; step <= 20000 && !::testing::Test::HasFailure(); ++step) {
-        if (pick(rng, 4) != 0) {
+        const unsigned event = pick(rng, 8);
+        if (event < 6) {
             const uint32_t atom = pick(rng, Atoms);
             const auto kind = LOOKAHEAD_CACHE::Kind(pick(rng, 3));
             MODEL& m = model[atom * 3 + kind];
-            std::fill(m.reads.begin(), m.reads.end(), false);
+            std::fill(m.reads.begin(), m.reads.end(), -1);
             cache.beginRecording();
             for (unsigned r = 0, n = 1 + pick(rng, 5); r < n; ++r) {
                 const uint32_t x = pick(rng, 3) ? Hot : pick(rng, Atoms);
-                cache.noteRead(x);
-                m.reads[x] = true;
+                const auto how = LOOKAHEAD_CACHE::Read(pick(rng, 3));
+                cache.noteRead(x, how);
+                if (m.reads[x] < 0) m.reads[x] = int(how);  // the first note counts
             }
             HeuristicCounters outcome{};
             outcome.literalsDerived = step;
+            outcome.clausesSatisfied = outcome.clausesSatisfiedClosed = Satisfied;
             cache.store(atom, kind, outcome);
             m.valid = true;
             m.stamp = step;
+            m.lowered = 0;
         } else {
-            // The hot atom is touched once in about a hundred steps.
+            // The hot atom is changed once in about a hundred steps.
             const uint32_t x = pick(rng, 25) == 0 ? Hot : 1 + pick(rng, Atoms - 1);
-            cache.touch(x);
-            for (MODEL& m : model)
-                if (m.valid && m.reads[x]) m.valid = false;
+            if (event == 6) {
+                cache.touch(x);
+                for (MODEL& m : model)
+                    if (m.valid && m.reads[x] >= 0) m.valid = false;
+            } else {
+                const auto falsifying = pick(rng, 2) ? LOOKAHEAD_CACHE::READ_FALSE : LOOKAHEAD_CACHE::READ_TRUE;
+                cache.satisfiedBySearch(x, falsifying);
+                for (MODEL& m : model) {
+                    if (!m.valid || m.reads[x] < 0) continue;
+                    if (m.reads[x] == int(falsifying))
+                        ++m.lowered;
+                    else
+                        m.valid = false;
+                }
+            }
         }
         for (uint32_t e = 0; e < 3 * Atoms; ++e) {
             const HeuristicCounters* found = cache.find(e / 3, LOOKAHEAD_CACHE::Kind(e % 3));
             ASSERT_EQ(found != nullptr, model[e].valid) << "entry " << e << " at step " << step;
-            if (found) ASSERT_EQ(found->literalsDerived, model[e].stamp) << "entry " << e << " at step " << step;
+            if (!found) continue;
+            ASSERT_EQ(found->literalsDerived, model[e].stamp) << "entry " << e << " at step " << step;
+            ASSERT_EQ(found->clausesSatisfied, Satisfied - model[e].lowered) << "entry " << e << " at step " << step;
+            ASSERT_EQ(found->clausesSatisfiedClosed, Satisfied - model[e].lowered);
         }
         changed.clear();
     }
