@@ -162,7 +162,7 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
     for (uint32_t s = uint32_t(cache->items.size()); s-- > 0;) cache->freeSlots.push_back(s);
 
     bool choicePointCounted = false;
-    g.reviewLookaheadReuse();
+    g.reviewLookaheadReuse(I);
     // The first sweep's result kept from earlier refills stands for the
     // sweep while the scratch data is clear.
     bool kept = g.lookaheadCache.isOn() && !negativeFallback;

@@ -21,6 +21,14 @@
 // Each dependent carries the version of the outcome it was registered for,
 // so registrations of replaced outcomes are recognised and dropped lazily.
 //
+// Finer than that (lookahead_cache.cpp, searchChanged): a change that cannot
+// alter what a lookahead reads of a clause leaves its outcome alone, and a
+// constraint that the search satisfies and that the lookahead itself had
+// satisfied without deriving anything from it only lowers the outcome's
+// count of satisfied clauses by one (satisfiedBySearch). For that, each
+// dependent also tells which value the lookahead gave the atom it is
+// registered on (READ_...).
+//
 // The dependents of an atom are a chain of fixed-size chunks taken from one
 // pool with a free list: recording a lookahead appends to the chains of the
 // atoms it read, marking stale returns a whole chain to the free list, and
@@ -64,13 +72,24 @@ public:
     // The stored outcome of (atom, kind) when it is still exact, else null.
     const HeuristicCounters* find(uint32_t atom, Kind kind) const;
 
+    // How a lookahead read an atom: the value it gave the atom first, as far
+    // as the constraints holding the atom are concerned (false, or
+    // must-be-true / true by choice), or READ_OTHER (only looked at, or made
+    // true from must-be-true).
+    enum Read : uint32_t {
+        READ_OTHER = 0,
+        READ_FALSE = 1,
+        READ_TRUE = 2,
+    };
+
     // Recording one lookahead: begin, note every atom it depends on, then
-    // store the outcome (a consistent lookahead) or drop the notes.
+    // store the outcome (a consistent lookahead) or drop the notes. An atom
+    // noted twice keeps the first note.
     void beginRecording();
-    void noteRead(uint32_t atom) {
+    void noteRead(uint32_t atom, Read how = READ_OTHER) {
         if (readStamp[atom] == stamp) return;
         readStamp[atom] = stamp;
-        readAtoms.push_back(atom);
+        readAtoms.push_back(atom | (how << READ_SHIFT));
     }
     // An outcome whose recording noted more than `maxReads` atoms is
     // dropped, not stored (tests lower the limit).
@@ -81,6 +100,16 @@ public:
     // they are stale.
     void touch(uint32_t atom) {
         if (chains[atom].head != NO_CHUNK) markStale(atom);
+    }
+    // The search satisfied a constraint whose only undefined atom, apart
+    // from the one that satisfied it, is `atom`, which occurs in it once,
+    // in a literal that the value `falsifying` makes false. A dependent
+    // whose lookahead gave the atom that value had satisfied the
+    // constraint itself, and counted it: its outcome counts one satisfied
+    // clause less. Every other dependent of the atom is stale (the caller's
+    // argument is in lookahead_cache.cpp).
+    void satisfiedBySearch(uint32_t atom, Read falsifying) {
+        if (chains[atom].head != NO_CHUNK) lowerCounts(atom, falsifying);
     }
 
     // The atoms the search changed, with the level of each change, so that
@@ -99,9 +128,16 @@ public:
 
 private:
     struct ENTRY;
+    // An entry index (atom * 3 + kind) and a Read share 32 bits: the read
+    // in the top two, so that a dependent stays 8 bytes. start() keeps
+    // reuse off for programs with too many atoms for that.
+    static constexpr uint32_t READ_SHIFT = 30;
+    static constexpr uint32_t INDEX_MASK = (uint32_t(1) << READ_SHIFT) - 1;
     struct DEPENDENT {
-        uint32_t entry;    // atom * 3 + kind
+        uint32_t entry;    // atom * 3 + kind, and the Read in the top bits
         uint32_t version;  // the entry's version when registered (odd: versions below)
+        uint32_t index() const { return entry & INDEX_MASK; }
+        Read read() const { return Read(entry >> READ_SHIFT); }
     };
     // A piece of an atom's chain of dependents (64 bytes); new dependents
     // go to the first chunk of the chain, a full one gets a new chunk put
@@ -115,6 +151,7 @@ private:
     };
     void compact(uint32_t atom);
     void markStale(uint32_t atom);
+    void lowerCounts(uint32_t atom, Read falsifying);
     // Appends a dependent to the atom's chain.
     void append(uint32_t atom, DEPENDENT d);
     // Gives the atom's whole chain back to the free list; the chain is empty.
@@ -139,7 +176,7 @@ private:
     std::vector<CHAIN> chains;                       // per atom, [0, atoms)
     std::vector<uint32_t> readStamp;                 // per atom: the recording that noted it last
     uint32_t stamp = 0;                              // the current recording
-    std::vector<uint32_t> readAtoms;                 // atoms noted by the current recording
+    std::vector<uint32_t> readAtoms;                 // atoms noted by the current recording, with their Read (top bits)
     std::vector<std::pair<int, uint32_t>> changes;   // (level, atom), oldest first
 };
 

@@ -611,7 +611,7 @@ private:
     void assign(uint32_t a, TruthValue v, GINTERPRET& I) {
         I.setValue(a, v);
         queue.push_back({v, GATOM::fromIndex(a)});
-        if (lookaheadCache.isOn()) noteAssigned(a);
+        if (lookaheadCache.isOn()) noteAssigned(a, v, I);
     }
     // Whether a is an element of an aggregate's ground set. Recording an
     // element also lists its aggregate atom in aggregateAtoms, so without
@@ -627,7 +627,7 @@ private:
     void record(uint16_t& field) { shortStack.record(&field, level); }
     void recordSupport(uint32_t a) {
         supportStack.record(&potentialSupport[a], level);
-        if (lookaheadCache.isOn() && !inLookahead) searchChanged(a);
+        if (lookaheadCache.isOn() && !inLookahead) searchSupportChanged(a);
     }
     bool bodyAdvanced(uint32_t r, GINTERPRET& I);               // S1
     bool forceHeadAtom(uint32_t r, GINTERPRET& I);              // S2
@@ -906,13 +906,22 @@ public:
     unsigned reuseTrial = 2000;
     unsigned reusedLookaheads = 0;    // lookaheads answered from stored outcomes (not printed)
     unsigned computedLookaheads = 0;  // lookaheads computed while reuse was on, after the first refill
+    // Tests set it to check, at the start of every refill, each stored
+    // outcome of an undefined atom that is not stale against the lookahead
+    // computed afresh: the outcomes compared, and those that differed
+    // (counters or consistency).
+    bool lookaheadReuseChecked = false;
+    unsigned checkedOutcomes = 0;
+    unsigned outcomeMismatches = 0;
 
 private:
     // Turns reuse on for one search when the program allows it, and off.
     void startLookaheadReuse();
     void stopLookaheadReuse();
     // Before a refill: stops reuse when it does not pay (see reuseTrial).
-    void reviewLookaheadReuse();
+    void reviewLookaheadReuse(GINTERPRET& I);
+    // lookaheadReuseChecked's comparison.
+    void checkStoredOutcomes(GINTERPRET& I);
     unsigned reuseCountedFrom = 0;  // reusedLookaheads when the trial started
     unsigned refillsReviewed = 0;   // up to 2: the trial starts with the second refill
     // The lookahead of one kind on an atom (true when inconsistent), its
@@ -920,18 +929,21 @@ private:
     // consistent one's counters go to `outcome` (the live counters then
     // hold them only when it was computed).
     bool ReusableLookahead(GATOM const& a, LOOKAHEAD_CACHE::Kind kind, GINTERPRET& I, HeuristicCounters& outcome);
-    // An atom's value was set: inside a lookahead it is one the lookahead
-    // read; otherwise a change of the search.
-    void noteAssigned(uint32_t a) {
-        if (inLookahead)
-            lookaheadAssigned.push_back(a);
-        else
-            searchChanged(a);
-    }
-    // The search changed an atom's value or potential support: the atoms
-    // sharing a clause with it are touched, and touched again when the
-    // change is undone.
-    void searchChanged(uint32_t a);
+    // An atom's value was set to v: inside a lookahead it is one the
+    // lookahead read, noted at once, so that an atom it assigns is noted
+    // with its first value before any scan of its support; otherwise a
+    // change of the search.
+    // Out of line, so that the propagation steps that assign stay small
+    // where reuse is off.
+    void noteAssigned(uint32_t a, TruthValue v, const GINTERPRET& I);
+    // The search changed an atom's value (to v) or its potential support:
+    // the stored outcomes that may have read the change are made stale or
+    // brought up to date (lookahead_cache.cpp), the kept scores of the
+    // atoms sharing a clause with it are marked stale, and the change is
+    // logged, so that its undoing makes every outcome that may have read
+    // it stale.
+    void searchChanged(uint32_t a, TruthValue v, const GINTERPRET& I);
+    void searchSupportChanged(uint32_t a);
     // The search left the levels above `toLevel` (after its own undo).
     void searchUndone(int toLevel);
     // A lookahead scanned a's head occurrences for its only potential
@@ -1035,7 +1047,6 @@ private:
 
     LOOKAHEAD_CACHE lookaheadCache;
     bool inLookahead = false;                // a recorded lookahead is propagating
-    std::vector<uint32_t> lookaheadAssigned;  // atoms the recorded lookahead assigned
 
     bool weakFlag = false;         // a weak constraint became violated in this propagation
     bool wellFoundedFlag = false;  // the well-founded printer is running

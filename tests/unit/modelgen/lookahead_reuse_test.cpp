@@ -26,6 +26,8 @@ struct RUN {
     std::string statistics;      // printSearchStatistics at "-stats++"
     unsigned reused = 0;         // lookahead outcomes reused
     unsigned blocks = 0;         // blocks of candidates counted at once
+    unsigned checked = 0;        // stored outcomes compared with fresh lookaheads
+    unsigned mismatches = 0;     // ... that differed
 };
 
 // The heuristic options of one setup.
@@ -41,8 +43,10 @@ struct SETUP {
 };
 
 // With reuse, the refill counts blocks of `blockSize` atoms at once where
-// it can.
-RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels, unsigned blockSize = 64) {
+// it can, and with `check` every refill compares the stored outcomes with
+// fresh lookaheads.
+RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels, unsigned blockSize = 64,
+           bool check = false) {
     LookaheadHeuristic = true;
     ComplementaryPossiblyTrue = s.complement;
     NegativePossiblyTrue = s.negativePTs;
@@ -60,6 +64,7 @@ RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels, unsigne
     g.refillBlocks = reuse;
     g.refillBlockSize = blockSize;
     g.reuseTrial = s.trial;
+    g.lookaheadReuseChecked = check;
     g.Run();
     collectAnswerSetsInto(nullptr);
     const int level = StatisticsLevel;
@@ -70,6 +75,8 @@ RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels, unsigne
     run.statistics = out.str();
     run.reused = g.reusedLookaheads;
     run.blocks = g.countedBlocks;
+    run.checked = g.checkedOutcomes;
+    run.mismatches = g.outcomeMismatches;
     return run;
 }
 
@@ -95,12 +102,16 @@ const SETUP SETUPS[] = {
      MODEL_GENERATOR::MODE_HCF | MODEL_GENERATOR::MODE_MODEL_CHECK | MODEL_GENERATOR::MODE_GUS, 8},
 };
 
-// Blocks counted at once by the searches with reuse so far.
+// Blocks counted at once, and stored outcomes checked against fresh
+// lookaheads, by the searches with reuse so far.
 unsigned countedBlocks = 0;
+unsigned checkedOutcomes = 0;
 
 // Searches p under every setup with and without reuse; returns the
 // outcomes reused. The block size varies with the setup, down to single
-// atoms, so that small programs have many blocks.
+// atoms, so that small programs have many blocks. Every third search with
+// reuse (counting on from program to program) checks its stored outcomes,
+// which costs a lookahead per stored outcome and refill.
 unsigned expectSameSearch(const std::string& text, int maxModels = 0) {
     static const unsigned BlockSizes[] = {4, 1, 16, 64, 8, 2};
     unsigned reused = 0;
@@ -108,9 +119,15 @@ unsigned expectSameSearch(const std::string& text, int maxModels = 0) {
         const SETUP& s = SETUPS[i];
         GROUND_PROGRAM plainProgram(text), reuseProgram(text);
         const RUN plain = search(plainProgram, s, false, maxModels);
-        const RUN fast = search(reuseProgram, s, true, maxModels, BlockSizes[i % std::size(BlockSizes)]);
+        static unsigned searches = 0;
+        const bool check = searches++ % 3 == 0;
+        const RUN fast = search(reuseProgram, s, true, maxModels, BlockSizes[i % std::size(BlockSizes)], check);
         countedBlocks += fast.blocks;
+        checkedOutcomes += fast.checked;
         EXPECT_EQ(plain.reused, 0u);
+        // Every stored outcome still in use is what its lookahead computes
+        // now, whether or not the difference would change a ranking.
+        EXPECT_EQ(fast.mismatches, 0u) << text << " (" << s.name << ")";
         EXPECT_EQ(fast.models, plain.models) << text << " (" << s.name << ")";
         EXPECT_EQ(fast.statistics, plain.statistics) << text << " (" << s.name << ")";
         if (::testing::Test::HasFailure()) return reused;
@@ -203,6 +220,24 @@ std::string pairGroups(unsigned n) {
     return text.str();
 }
 
+// Pairs of atoms of which one holds, with implications between pairs as
+// constraints with a negative literal (":- x3, not y5.") and conflicts:
+// lookaheads that make an atom true by choice satisfy the implications
+// ending in it, which the search later satisfies from the other side.
+std::string implications(std::mt19937& rng, unsigned n) {
+    std::ostringstream text;
+    for (unsigned i = 0; i < n; ++i) text << "x" << i << " v y" << i << ". ";
+    for (unsigned k = 0; k < 2 * n; ++k) {
+        const unsigned a = pick(rng, n), b = pick(rng, n);
+        if (a == b) continue;
+        if (pick(rng, 3) == 0)
+            text << ":- x" << a << ", x" << b << ". ";
+        else
+            text << ":- " << (pick(rng, 2) ? "x" : "y") << a << ", not " << (pick(rng, 2) ? "x" : "y") << b << ". ";
+    }
+    return text.str();
+}
+
 // n queens: a guess per square by a pair of negated rules, one queen per
 // row required, and no two attacking each other.
 std::string queens(unsigned n) {
@@ -240,6 +275,7 @@ TEST_F(LookaheadReuseTest, RandomProgramsSearchAlike) {
 #endif
     std::mt19937 rng(2020);
     unsigned reused = 0;
+    checkedOutcomes = 0;
     for (unsigned round = 0; round < Rounds && !HasFailure(); ++round) {
         // Names of their own per round, so that atom numbers vary too.
         const std::string prefix = std::string("r").append(std::to_string(round)).append("x");
@@ -247,12 +283,14 @@ TEST_F(LookaheadReuseTest, RandomProgramsSearchAlike) {
         reused += expectSameSearch(randomProgram(rng, prefix, 4 + round % 12, tight), round % 4 == 0 ? 1 : 0);
     }
     EXPECT_GT(reused, 0u);
+    EXPECT_GT(checkedOutcomes, 0u);
 }
 
 TEST_F(LookaheadReuseTest, FamiliesSearchAlike) {
     std::mt19937 rng(77);
     unsigned reused = 0;
     countedBlocks = 0;
+    checkedOutcomes = 0;
 #ifdef __SANITIZE_ADDRESS__
     const unsigned sizes[] = {12, 24};
 #else
@@ -267,6 +305,7 @@ TEST_F(LookaheadReuseTest, FamiliesSearchAlike) {
     // Dense graphs force most colours through inconsistent lookaheads.
     reused += expectSameSearch(colouring(rng, 12, 40), 0);
     reused += expectSameSearch(pairGroups(12), 1);
+    for (unsigned n : {16u, 30u}) reused += expectSameSearch(implications(rng, n), 2);
     reused += expectSameSearch(queens(5), 0);
     reused += expectSameSearch(queens(7), 1);
     // Random 3-SAT near the threshold, as guesses and clause constraints.
@@ -284,6 +323,7 @@ TEST_F(LookaheadReuseTest, FamiliesSearchAlike) {
     }
     EXPECT_GT(reused, 0u);
     EXPECT_GT(countedBlocks, 0u);
+    EXPECT_GT(checkedOutcomes, 0u);
 }
 
 // An outcome that read more atoms than the cache keeps is dropped and
@@ -309,51 +349,75 @@ TEST(LookaheadCacheTest, OutcomesReadingTooManyAtomsAreNotKept) {
 
 // The cache against a model of what it must answer: an outcome is found
 // from its store until the search touches an atom its lookahead read, and
-// then not until it is stored again. Many stores read one hot atom that is
-// touched rarely, so that its dependents are cleaned up many times with
-// live, replaced and stale registrations mixed; the outcome found must be
-// the last one stored.
+// then not until it is stored again; a constraint the search satisfies
+// through an atom it read lowers its count of satisfied clauses by one when
+// the lookahead gave the atom the value that satisfies the constraint, and
+// makes it stale otherwise. Many stores read one hot atom that is touched
+// rarely, so that its dependents are cleaned up many times with live,
+// replaced and stale registrations mixed; the outcome found must be the
+// last one stored, lowered as often as the model says.
 TEST(LookaheadCacheTest, StaleOutcomesFollowTheirReads) {
     constexpr uint32_t Atoms = 24, Hot = 0;
+    constexpr unsigned Satisfied = 1000;  // satisfied clauses of every outcome stored
     std::mt19937 rng(11);
     LOOKAHEAD_CACHE cache;
     cache.start(Atoms, true);
     struct MODEL {
         bool valid = false;
-        std::vector<bool> reads = std::vector<bool>(Atoms, false);
+        std::vector<int> reads = std::vector<int>(Atoms, -1);  // the Read of each atom read, -1: not read
         unsigned stamp = 0;
+        unsigned lowered = 0;
     };
     std::vector<MODEL> model(3 * Atoms);
     std::vector<uint32_t> changed;
     cache.watch(&changed);
     for (unsigned step = 1; step <= 20000 && !::testing::Test::HasFailure(); ++step) {
-        if (pick(rng, 4) != 0) {
+        const unsigned event = pick(rng, 8);
+        if (event < 6) {
             const uint32_t atom = pick(rng, Atoms);
             const auto kind = LOOKAHEAD_CACHE::Kind(pick(rng, 3));
             MODEL& m = model[atom * 3 + kind];
-            std::fill(m.reads.begin(), m.reads.end(), false);
+            std::fill(m.reads.begin(), m.reads.end(), -1);
             cache.beginRecording();
             for (unsigned r = 0, n = 1 + pick(rng, 5); r < n; ++r) {
                 const uint32_t x = pick(rng, 3) ? Hot : pick(rng, Atoms);
-                cache.noteRead(x);
-                m.reads[x] = true;
+                const auto how = LOOKAHEAD_CACHE::Read(pick(rng, 3));
+                cache.noteRead(x, how);
+                if (m.reads[x] < 0) m.reads[x] = int(how);  // the first note counts
             }
             HeuristicCounters outcome{};
             outcome.literalsDerived = step;
+            outcome.clausesSatisfied = outcome.clausesSatisfiedClosed = Satisfied;
             cache.store(atom, kind, outcome);
             m.valid = true;
             m.stamp = step;
+            m.lowered = 0;
         } else {
-            // The hot atom is touched once in about a hundred steps.
+            // The hot atom is changed once in about a hundred steps.
             const uint32_t x = pick(rng, 25) == 0 ? Hot : 1 + pick(rng, Atoms - 1);
-            cache.touch(x);
-            for (MODEL& m : model)
-                if (m.valid && m.reads[x]) m.valid = false;
+            if (event == 6) {
+                cache.touch(x);
+                for (MODEL& m : model)
+                    if (m.valid && m.reads[x] >= 0) m.valid = false;
+            } else {
+                const auto falsifying = pick(rng, 2) ? LOOKAHEAD_CACHE::READ_FALSE : LOOKAHEAD_CACHE::READ_TRUE;
+                cache.satisfiedBySearch(x, falsifying);
+                for (MODEL& m : model) {
+                    if (!m.valid || m.reads[x] < 0) continue;
+                    if (m.reads[x] == int(falsifying))
+                        ++m.lowered;
+                    else
+                        m.valid = false;
+                }
+            }
         }
         for (uint32_t e = 0; e < 3 * Atoms; ++e) {
             const HeuristicCounters* found = cache.find(e / 3, LOOKAHEAD_CACHE::Kind(e % 3));
             ASSERT_EQ(found != nullptr, model[e].valid) << "entry " << e << " at step " << step;
-            if (found) ASSERT_EQ(found->literalsDerived, model[e].stamp) << "entry " << e << " at step " << step;
+            if (!found) continue;
+            ASSERT_EQ(found->literalsDerived, model[e].stamp) << "entry " << e << " at step " << step;
+            ASSERT_EQ(found->clausesSatisfied, Satisfied - model[e].lowered) << "entry " << e << " at step " << step;
+            ASSERT_EQ(found->clausesSatisfiedClosed, Satisfied - model[e].lowered);
         }
         changed.clear();
     }
