@@ -58,7 +58,7 @@ void MODEL_GENERATOR::makeFalse(uint32_t a, GINTERPRET& I) {
 void MODEL_GENERATOR::makeFalseUnqueued(uint32_t a, GINTERPRET& I) {
     ++counters.literalsDerived;
     I.setValue(a, TruthValue::FALSE);
-    if (lookaheadCache.isOn()) noteAssigned(a);
+    if (lookaheadCache.isOn()) noteAssigned(a, TruthValue::FALSE, I);
 }
 
 void MODEL_GENERATOR::markInertAtoms() {
