@@ -140,6 +140,7 @@ bool MODEL_GENERATOR::Propagate(GINTERPRET& I) {
 bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
     const bool weak = !weakConstraints->empty();
+    markStep(a, STEP_FALSE);
     if (isAggregateAtom[a])
         PropagateFalseAggregate(atom, I);
     else if (inAggregateSet(a) && !PropagateInAggregate(atom, I, false))
@@ -148,7 +149,7 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
     for (uint32_t r : positiveOccurrences.of(a))
         if (!Propagate_RuleBecomesSatisfiedByBody(r, I)) return false;
 
-    satisfyConstraints(positiveConstraintOccurrences.of(a));
+    satisfyConstraints(constraintList(a, false));
     if (weak)
         for (unsigned w : positiveWeakOccurrences.of(a)) satisfyWeakConstraint(w);
 
@@ -174,7 +175,7 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
         if (k.undefinedHead == 0) ++counters.rulesClosed;
     }
 
-    if (!shrinkConstraints<true>(negativeConstraintOccurrences.of(a), I)) return false;
+    if (!shrinkConstraints<true>(constraintList(a, true), I)) return false;
     if (!weak) return true;
     for (unsigned w : negativeWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -189,6 +190,7 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
 bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
     const bool weak = !weakConstraints->empty();
+    markStep(a, STEP_TRUE);
     // The unfounded-set check's source rules: a rule with a in its head no
     // longer supports its other head atoms.
     sourceHeadMustBeTrue(a);
@@ -200,7 +202,7 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
     for (uint32_t r : negativeOccurrences.of(a))
         if (!Propagate_RuleBecomesSatisfiedByBody(r, I)) return false;
 
-    satisfyConstraints(negativeConstraintOccurrences.of(a));
+    satisfyConstraints(constraintList(a, true));
     if (weak)
         for (unsigned w : negativeWeakOccurrences.of(a)) satisfyWeakConstraint(w);
 
@@ -223,7 +225,7 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
         if (bodyOnlyMustBeTrueOpen(k)) ++counters.rulesClosed;
     }
 
-    if (!shrinkConstraints<false>(positiveConstraintOccurrences.of(a), I)) return false;
+    if (!shrinkConstraints<false>(constraintList(a, false), I)) return false;
     if (!weak) return true;
     for (unsigned w : positiveWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -288,6 +290,7 @@ bool MODEL_GENERATOR::PropagateTrue(GATOM const& atom, GINTERPRET& I) {
 bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
     const bool weak = !weakConstraints->empty();
+    markStep(a, STEP_TRUE);
     if (inAggregateSet(a) && !PropagateInAggregate(atom, I, true)) return false;
 
     for (uint32_t r : negativeOccurrences.of(a))
@@ -296,7 +299,7 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPR
     for (uint32_t r : headOccurrences.of(a))
         if (!headTrue(r, a, I)) return false;
 
-    satisfyConstraints(negativeConstraintOccurrences.of(a));
+    satisfyConstraints(constraintList(a, true));
     if (weak)
         for (unsigned w : negativeWeakOccurrences.of(a)) satisfyWeakConstraint(w);
 
@@ -315,7 +318,7 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPR
         }
     }
 
-    if (!shrinkConstraints<false>(positiveConstraintOccurrences.of(a), I)) return false;
+    if (!shrinkConstraints<false>(constraintList(a, false), I)) return false;
     if (!weak) return true;
     for (unsigned w : positiveWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -547,15 +550,38 @@ bool MODEL_GENERATOR::constraintShrunk(unsigned ci, GINTERPRET& I) {
     return true;
 }
 
-// S5 over every constraint holding a's literal of the given sign, whose
-// undefined count goes down. Nothing in S5 records a count, so the trail's
-// room is taken once for the whole list and handed back with what was
-// written, also on an inconsistency (the caller's undo needs it).
+// S5 over every constraint holding a's literal of the given sign, in
+// constraint order: a general one's undefined count goes down (nothing in
+// S5 records a count, so the trail's room is taken once for the list's
+// general constraints and handed back with what was written, also on an
+// inconsistency: the caller's undo needs it); a pair follows from its
+// partner's step marks (see CONSTRAINT_LIST).
 template <bool negative>
-bool MODEL_GENERATOR::shrinkConstraints(std::span<const unsigned> positions, GINTERPRET& I) {
-    if (positions.empty()) return true;
-    uint32_t* at = constraintCountTrail.reserve(positions.size(), level);
-    for (unsigned ci : positions) {
+bool MODEL_GENERATOR::shrinkConstraints(const CONSTRAINT_LIST& list, GINTERPRET& I) {
+    if (list.steps == list.positivePartners) return true;
+    const uint32_t* const items = constraintItems.data();
+    const uint8_t* const marks = stepMarks.data();
+    uint32_t* at = list.generals == list.end ? nullptr : constraintCountTrail.reserve(list.end - list.generals, level);
+    for (uint32_t i = list.steps; i < list.positivePartners; ++i) {
+        const uint32_t item = items[i];
+        const uint32_t partnerFalse = item & 3;  // the partner's literal is false once this mark is set
+        if (partnerFalse != 0) {
+            const uint32_t x = item >> 2;
+            const uint32_t m = marks[x] & (STEP_FALSE | STEP_TRUE);
+            if (m == partnerFalse) continue;  // satisfied
+            if (m != 0) {                     // both literals true
+                if (at) constraintCountTrail.commit(at);
+                return false;
+            }
+            if (!wellFoundedFlag && I[x] == TruthValue::UNDEFINED) {
+                if (partnerFalse == STEP_FALSE)
+                    makeFalse(x, I);
+                else
+                    makeMustBeTrue(x, I);
+            }
+            continue;
+        }
+        const uint32_t ci = item >> 2;
         if (constraintSatisfied[ci]) continue;
         *at++ = 2 * ci + (negative ? 1 : 0);
         CONSTRAINT_COUNTS& k = constraintCounts[ci];
@@ -565,7 +591,7 @@ bool MODEL_GENERATOR::shrinkConstraints(std::span<const unsigned> positions, GIN
             return false;
         }
     }
-    constraintCountTrail.commit(at);
+    if (at) constraintCountTrail.commit(at);
     return true;
 }
 
@@ -607,22 +633,32 @@ bool MODEL_GENERATOR::weakConstraintShrunk(unsigned w, GINTERPRET& I) {
 
 // S7: a literal of each of the constraints became false. The newly
 // satisfied ones are counted once at the end: nothing in the loop reads the
-// counters.
-void MODEL_GENERATOR::satisfyConstraints(std::span<const unsigned> positions) {
-    // Branch-free: every position is written to the trail, and the write
-    // pointer moves on only past the ones that were not satisfied.
-    if (positions.empty()) return;
-    uint8_t* const flags = constraintSatisfied.data();
-    uint32_t* const first = satisfiedTrail.reserve(positions.size(), level);
-    uint32_t* at = first;
+// counters. A pair is newly satisfied unless its partner's literal is false
+// by a step that ran (see CONSTRAINT_LIST).
+void MODEL_GENERATOR::satisfyConstraints(const CONSTRAINT_LIST& list) {
+    if (list.steps == list.positivePartners) return;
+    const uint32_t* const items = constraintItems.data();
+    const uint8_t* const marks = stepMarks.data();
+    unsigned satisfied = list.generals - list.positivePartners;
+    for (uint32_t i = list.positivePartners; i < list.negativePartners; ++i) satisfied -= marks[items[i]] & STEP_FALSE;
+    for (uint32_t i = list.negativePartners; i < list.generals; ++i)
+        satisfied -= (marks[items[i]] & STEP_TRUE) >> 1;
+    if (list.generals != list.end) {
+        // Branch-free: every position is written to the trail, and the write
+        // pointer moves on only past the ones that were not satisfied.
+        uint8_t* const flags = constraintSatisfied.data();
+        uint32_t* const first = satisfiedTrail.reserve(list.end - list.generals, level);
+        uint32_t* at = first;
 #pragma GCC unroll 4
-    for (unsigned position : positions) {
-        *at = position;
-        at += flags[position] ^ 1;
-        flags[position] = 1;
+        for (uint32_t i = list.generals; i < list.end; ++i) {
+            const uint32_t position = items[i];
+            *at = position;
+            at += flags[position] ^ 1;
+            flags[position] = 1;
+        }
+        satisfiedTrail.commit(at);
+        satisfied += unsigned(at - first);
     }
-    satisfiedTrail.commit(at);
-    const unsigned satisfied = unsigned(at - first);
     counters.clausesSatisfied += satisfied;
     counters.clausesSatisfiedClosed += satisfied;
 }
