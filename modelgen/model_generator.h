@@ -701,13 +701,13 @@ private:
     // ---- Constraints of two atoms: their state derived from their atoms -------------
     // A constraint of two literals on two different atoms, both undefined
     // when the run starts (a "pair"), keeps no counters: its state follows
-    // from which of its two atoms' steps have run. Per atom, stepMarks holds
-    // bit STEP_FALSE once the step of its becoming false ran, STEP_TRUE once
-    // the step of its becoming must-be-true or true by choice ran (one of
-    // the two per assignment; the later step to true from must-be-true
-    // touches no constraint), recorded on stepTrail at the search level of
-    // the step, so that undoing the level clears it. Only atoms of pairs
-    // (bit STEP_IN_PAIR) are marked.
+    // from which of its two atoms' steps have run. Per atom, steppedFalse is
+    // 1 once the step of its becoming false ran, steppedTrue once the step of
+    // its becoming must-be-true or true by choice ran (one of the two per
+    // assignment; the later step to true from must-be-true touches no
+    // constraint), recorded on stepTrail (2 * atom, + 1 for steppedTrue) at
+    // the search level of the step, so that undoing the level clears it.
+    // Only atoms of pairs (pairAtom) are marked.
     //
     // Why this gives every count the flag and the counts gave. A general
     // constraint's flag is set by the first step that makes one of its
@@ -736,13 +736,14 @@ private:
     // partners grouped by their literal's sign instead.
     //
     // Per atom and sign (index 2 * atom + 1 for negative literals), one
-    // range of constraintItems in four parts: the steps (a pair as its
-    // partner's atom * 4 + 1 for a positive and + 2 for a negative partner
-    // literal; a general constraint as its position * 4), the atoms of the
+    // range of constraintItems in four parts: the steps, the atoms of the
     // pairs' partners with a positive literal, those with a negative one,
-    // and the general constraints' positions. Built at the start of each
-    // run; with pairConstraints off every constraint is general.
-    static constexpr uint8_t STEP_FALSE = 1, STEP_TRUE = 2, STEP_IN_PAIR = 0x80;
+    // and the general constraints' positions. Each of the last three parts
+    // is in constraint order, so the steps are listed only when two of them
+    // are not empty: a pair as its partner's atom * 4 + 1 for a positive and
+    // + 2 for a negative partner literal, a general constraint as its
+    // position * 4. Built at the start of each run; with pairConstraints off
+    // every constraint is general.
     struct CONSTRAINT_LIST {
         uint32_t steps = 0;
         uint32_t positivePartners = 0;
@@ -752,16 +753,27 @@ private:
     };
     std::vector<CONSTRAINT_LIST> constraintLists;  // [0, 2 * GroundAtomCount)
     std::vector<uint32_t> constraintItems;
-    std::vector<uint8_t> stepMarks;  // per atom
+    std::vector<uint8_t> steppedFalse, steppedTrue, pairAtom;  // per atom
     INDEX_TRAIL stepTrail;
     const CONSTRAINT_LIST& constraintList(uint32_t a, bool negative) const { return constraintLists[2 * a + negative]; }
-    // The step of a's assignment runs (bit STEP_FALSE or STEP_TRUE).
-    void markStep(uint32_t a, uint8_t bit) {
-        uint8_t& m = stepMarks[a];
-        if (!(m & STEP_IN_PAIR)) return;
-        m |= bit;
-        stepTrail.record(a, level);
+    // The step of a's assignment (to true or must-be-true when toTrue) runs.
+    void markStep(uint32_t a, bool toTrue) {
+        if (!pairAtom[a]) return;
+        (toTrue ? steppedTrue : steppedFalse)[a] = 1;
+        stepTrail.record(2 * a + toTrue, level);
     }
+    bool stepped(uint32_t a) const { return steppedFalse[a] | steppedTrue[a]; }
+    template <bool partnerNegative>
+    bool shrinkPair(uint32_t x, GINTERPRET& I);
+    template <bool partnerNegative>
+    bool shrinkPairs(const uint32_t* first, const uint32_t* last, GINTERPRET& I);
+    template <bool negative>
+    bool shrinkGeneral(uint32_t ci, uint32_t*& at, GINTERPRET& I);
+    template <bool negative>
+    bool shrinkGeneralConstraints(const uint32_t* first, const uint32_t* last, GINTERPRET& I);
+    template <bool negative>
+    bool shrinkMixed(const CONSTRAINT_LIST& list, GINTERPRET& I);
+    unsigned satisfyGeneralConstraints(const CONSTRAINT_LIST& list);
     // The general constraint at position c is not satisfied and has two
     // open literals.
     bool binaryGeneralConstraint(unsigned c) const {
@@ -777,9 +789,8 @@ public:
         const CONSTRAINT_LIST& l = constraintList(a, negative);
         const uint32_t* items = constraintItems.data();
         unsigned n = 0;
-        if (!(stepMarks[a] & (STEP_FALSE | STEP_TRUE)))
-            for (uint32_t i = l.positivePartners; i < l.generals; ++i)
-                n += (stepMarks[items[i]] & (STEP_FALSE | STEP_TRUE)) == 0;
+        if (!stepped(a))
+            for (uint32_t i = l.positivePartners; i < l.generals; ++i) n += !stepped(items[i]);
         for (uint32_t i = l.generals; i < l.end; ++i) n += binaryGeneralConstraint(items[i]);
         return n;
     }

@@ -200,7 +200,9 @@ void MODEL_GENERATOR::buildConstraintLists(const GINTERPRET& I) {
     const std::vector<GCONSTRAINT>& C = *constraints;
     if (n >= (size_t(1) << 30) || C.size() >= (size_t(1) << 30))
         internalError("more than 2^30 ground atoms or constraints in the search");
-    stepMarks.assign(n, 0);
+    steppedFalse.assign(n, 0);
+    steppedTrue.assign(n, 0);
+    pairAtom.assign(n, 0);
     // Pairs: two literals on two different atoms, both undefined now.
     auto isPair = [&](const GCONSTRAINT& c) {
         const GCONJUNCTION& body = c.getBody();
@@ -225,14 +227,16 @@ void MODEL_GENERATOR::buildConstraintLists(const GINTERPRET& I) {
             }
             const GLITERAL& partner = body[1 - k];
             ++z[partner.isNegative() ? 2 : 1];
-            stepMarks[body[k].getAtom().getIndex()] = STEP_IN_PAIR;
+            pairAtom[body[k].getAtom().getIndex()] = 1;
         }
     }
     constraintLists.assign(2 * n, CONSTRAINT_LIST{});
     uint64_t total = 0;
     for (size_t l = 0; l < 2 * n; ++l) {
         CONSTRAINT_LIST& list = constraintLists[l];
-        const std::array<uint32_t, 4>& z = sizes[l];
+        std::array<uint32_t, 4>& z = sizes[l];
+        // The steps only where two parts are not empty.
+        if ((z[1] != 0) + (z[2] != 0) + (z[3] != 0) < 2) z[0] = 0;
         list.steps = uint32_t(total);
         list.positivePartners = list.steps + z[0];
         list.negativePartners = list.positivePartners + z[1];
@@ -250,15 +254,17 @@ void MODEL_GENERATOR::buildConstraintLists(const GINTERPRET& I) {
     for (size_t ci = 0; ci < C.size(); ++ci) {
         const GCONJUNCTION& body = C[ci].getBody();
         for (size_t k = 0; k < body.size(); ++k) {
-            std::array<uint32_t, 4>& at = sizes[2 * body[k].getAtom().getIndex() + body[k].isNegative()];
+            const size_t l = 2 * body[k].getAtom().getIndex() + body[k].isNegative();
+            std::array<uint32_t, 4>& at = sizes[l];
+            const bool steps = constraintLists[l].steps != constraintLists[l].positivePartners;
             if (!pair[ci]) {
-                constraintItems[at[0]++] = uint32_t(ci) * 4;
+                if (steps) constraintItems[at[0]++] = uint32_t(ci) * 4;
                 constraintItems[at[3]++] = uint32_t(ci);
                 continue;
             }
             const GLITERAL& partner = body[1 - k];
             const uint32_t x = partner.getAtom().getIndex();
-            constraintItems[at[0]++] = x * 4 + (partner.isNegative() ? 2 : 1);
+            if (steps) constraintItems[at[0]++] = x * 4 + (partner.isNegative() ? 2 : 1);
             constraintItems[at[partner.isNegative() ? 2 : 1]++] = x;
         }
     }
@@ -267,7 +273,7 @@ void MODEL_GENERATOR::buildConstraintLists(const GINTERPRET& I) {
 bool MODEL_GENERATOR::binaryConstraint(unsigned c) const {
     if (constraintSatisfied[c] != PAIR_CONSTRAINT) return binaryGeneralConstraint(c);
     for (const GLITERAL& l : (*constraints)[c].getBody())
-        if (stepMarks[l.getAtom().getIndex()] & (STEP_FALSE | STEP_TRUE)) return false;
+        if (stepped(l.getAtom().getIndex())) return false;
     return true;
 }
 
@@ -428,7 +434,9 @@ void MODEL_GENERATOR::undoCounters(int d) {
     supportStack.undo(d);
     intStack.undo(d);
     satisfiedTrail.undo(d, [flags = constraintSatisfied.data()](uint32_t c) { flags[c] = 0; });
-    stepTrail.undo(d, [marks = stepMarks.data()](uint32_t a) { marks[a] = STEP_IN_PAIR; });
+    stepTrail.undo(d, [stepFalse = steppedFalse.data(), stepTrue = steppedTrue.data()](uint32_t k) {
+        ((k & 1) ? stepTrue : stepFalse)[k >> 1] = 0;
+    });
     constraintCountTrail.undo(d, [counts = constraintCounts.data()](uint32_t k) {
         CONSTRAINT_COUNTS& c = counts[k >> 1];
         ++((k & 1) ? c.undefinedNegative : c.undefinedPositive);
@@ -477,7 +485,9 @@ void MODEL_GENERATOR::ClearOccurrenceLists() {
     }
     constraintLists.clear();
     constraintItems.clear();
-    stepMarks.clear();
+    steppedFalse.clear();
+    steppedTrue.clear();
+    pairAtom.clear();
     potentialSupport.clear();
     ruleCounts.clear();
     ruleShapes.clear();

@@ -140,7 +140,7 @@ bool MODEL_GENERATOR::Propagate(GINTERPRET& I) {
 bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
     const bool weak = !weakConstraints->empty();
-    markStep(a, STEP_FALSE);
+    markStep(a, false);
     if (isAggregateAtom[a])
         PropagateFalseAggregate(atom, I);
     else if (inAggregateSet(a) && !PropagateInAggregate(atom, I, false))
@@ -190,7 +190,7 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
 bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
     const bool weak = !weakConstraints->empty();
-    markStep(a, STEP_TRUE);
+    markStep(a, true);
     // The unfounded-set check's source rules: a rule with a in its head no
     // longer supports its other head atoms.
     sourceHeadMustBeTrue(a);
@@ -290,7 +290,7 @@ bool MODEL_GENERATOR::PropagateTrue(GATOM const& atom, GINTERPRET& I) {
 bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
     const bool weak = !weakConstraints->empty();
-    markStep(a, STEP_TRUE);
+    markStep(a, true);
     if (inAggregateSet(a) && !PropagateInAggregate(atom, I, true)) return false;
 
     for (uint32_t r : negativeOccurrences.of(a))
@@ -551,48 +551,84 @@ bool MODEL_GENERATOR::constraintShrunk(unsigned ci, GINTERPRET& I) {
 }
 
 // S5 over every constraint holding a's literal of the given sign, in
-// constraint order: a general one's undefined count goes down (nothing in
-// S5 records a count, so the trail's room is taken once for the list's
-// general constraints and handed back with what was written, also on an
-// inconsistency: the caller's undo needs it); a pair follows from its
-// partner's step marks (see CONSTRAINT_LIST).
+// constraint order: a general one's undefined count goes down, a pair
+// follows from its partner's step marks (see CONSTRAINT_LIST). Each part of
+// the list is in constraint order, so a list of one part is walked as that
+// part.
 template <bool negative>
 bool MODEL_GENERATOR::shrinkConstraints(const CONSTRAINT_LIST& list, GINTERPRET& I) {
-    if (list.steps == list.positivePartners) return true;
     const uint32_t* const items = constraintItems.data();
-    const uint8_t* const marks = stepMarks.data();
+    if (list.steps != list.positivePartners) return shrinkMixed<negative>(list, I);
+    if (list.positivePartners != list.negativePartners)
+        return shrinkPairs<false>(items + list.positivePartners, items + list.negativePartners, I);
+    if (list.negativePartners != list.generals)
+        return shrinkPairs<true>(items + list.negativePartners, items + list.generals, I);
+    if (list.generals != list.end) return shrinkGeneralConstraints<negative>(items + list.generals, items + list.end, I);
+    return true;
+}
+
+// A pair whose partner x has a negative literal (partnerNegative) or a
+// positive one: skipped when the partner's literal is false by its step;
+// inconsistent when it is true by its step (the count goes from 1 to 0);
+// otherwise the count goes from 2 to 1 and the partner's literal is derived
+// false when its atom is undefined.
+template <bool partnerNegative>
+inline bool MODEL_GENERATOR::shrinkPair(uint32_t x, GINTERPRET& I) {
+    if ((partnerNegative ? steppedTrue : steppedFalse)[x]) return true;
+    if ((partnerNegative ? steppedFalse : steppedTrue)[x]) return false;
+    if (!wellFoundedFlag && I[x] == TruthValue::UNDEFINED) {
+        if (partnerNegative)
+            makeMustBeTrue(x, I);
+        else
+            makeFalse(x, I);
+    }
+    return true;
+}
+
+// Pairs whose partners' literals all have one sign.
+template <bool partnerNegative>
+bool MODEL_GENERATOR::shrinkPairs(const uint32_t* first, const uint32_t* last, GINTERPRET& I) {
+    for (; first != last; ++first)
+        if (!shrinkPair<partnerNegative>(*first, I)) return false;
+    return true;
+}
+
+// General constraints: the undefined count goes down. Nothing in S5
+// records a count, so the trail's room is taken once for the list's general
+// constraints and handed back with what was written, also on an
+// inconsistency (the caller's undo needs it).
+template <bool negative>
+inline bool MODEL_GENERATOR::shrinkGeneral(uint32_t ci, uint32_t*& at, GINTERPRET& I) {
+    if (constraintSatisfied[ci]) return true;
+    *at++ = 2 * ci + (negative ? 1 : 0);
+    CONSTRAINT_COUNTS& k = constraintCounts[ci];
+    --(negative ? k.undefinedNegative : k.undefinedPositive);
+    return constraintShrunk(ci, I);
+}
+
+template <bool negative>
+bool MODEL_GENERATOR::shrinkGeneralConstraints(const uint32_t* first, const uint32_t* last, GINTERPRET& I) {
+    uint32_t* at = constraintCountTrail.reserve(size_t(last - first), level);
+    for (; first != last; ++first)
+        if (!shrinkGeneral<negative>(*first, at, I)) break;
+    constraintCountTrail.commit(at);
+    return first == last;
+}
+
+// Both kinds in one list: the steps in constraint order.
+template <bool negative>
+bool MODEL_GENERATOR::shrinkMixed(const CONSTRAINT_LIST& list, GINTERPRET& I) {
+    const uint32_t* const items = constraintItems.data();
     uint32_t* at = list.generals == list.end ? nullptr : constraintCountTrail.reserve(list.end - list.generals, level);
-    for (uint32_t i = list.steps; i < list.positivePartners; ++i) {
+    bool ok = true;
+    for (uint32_t i = list.steps; ok && i < list.positivePartners; ++i) {
         const uint32_t item = items[i];
-        const uint32_t partnerFalse = item & 3;  // the partner's literal is false once this mark is set
-        if (partnerFalse != 0) {
-            const uint32_t x = item >> 2;
-            const uint32_t m = marks[x] & (STEP_FALSE | STEP_TRUE);
-            if (m == partnerFalse) continue;  // satisfied
-            if (m != 0) {                     // both literals true
-                if (at) constraintCountTrail.commit(at);
-                return false;
-            }
-            if (!wellFoundedFlag && I[x] == TruthValue::UNDEFINED) {
-                if (partnerFalse == STEP_FALSE)
-                    makeFalse(x, I);
-                else
-                    makeMustBeTrue(x, I);
-            }
-            continue;
-        }
-        const uint32_t ci = item >> 2;
-        if (constraintSatisfied[ci]) continue;
-        *at++ = 2 * ci + (negative ? 1 : 0);
-        CONSTRAINT_COUNTS& k = constraintCounts[ci];
-        --(negative ? k.undefinedNegative : k.undefinedPositive);
-        if (!constraintShrunk(ci, I)) {
-            constraintCountTrail.commit(at);
-            return false;
-        }
+        ok = (item & 3) == 1   ? shrinkPair<false>(item >> 2, I)
+             : (item & 3) == 2 ? shrinkPair<true>(item >> 2, I)
+                               : shrinkGeneral<negative>(item >> 2, at, I);
     }
     if (at) constraintCountTrail.commit(at);
-    return true;
+    return ok;
 }
 
 // S8: the bound test for the interpretation's cost with `weight` added at
@@ -636,31 +672,36 @@ bool MODEL_GENERATOR::weakConstraintShrunk(unsigned w, GINTERPRET& I) {
 // counters. A pair is newly satisfied unless its partner's literal is false
 // by a step that ran (see CONSTRAINT_LIST).
 void MODEL_GENERATOR::satisfyConstraints(const CONSTRAINT_LIST& list) {
-    if (list.steps == list.positivePartners) return;
     const uint32_t* const items = constraintItems.data();
-    const uint8_t* const marks = stepMarks.data();
     unsigned satisfied = list.generals - list.positivePartners;
-    for (uint32_t i = list.positivePartners; i < list.negativePartners; ++i) satisfied -= marks[items[i]] & STEP_FALSE;
-    for (uint32_t i = list.negativePartners; i < list.generals; ++i)
-        satisfied -= (marks[items[i]] & STEP_TRUE) >> 1;
-    if (list.generals != list.end) {
-        // Branch-free: every position is written to the trail, and the write
-        // pointer moves on only past the ones that were not satisfied.
-        uint8_t* const flags = constraintSatisfied.data();
-        uint32_t* const first = satisfiedTrail.reserve(list.end - list.generals, level);
-        uint32_t* at = first;
+    const uint8_t* const stepFalse = steppedFalse.data();
 #pragma GCC unroll 4
-        for (uint32_t i = list.generals; i < list.end; ++i) {
-            const uint32_t position = items[i];
-            *at = position;
-            at += flags[position] ^ 1;
-            flags[position] = 1;
-        }
-        satisfiedTrail.commit(at);
-        satisfied += unsigned(at - first);
-    }
+    for (uint32_t i = list.positivePartners; i < list.negativePartners; ++i) satisfied -= stepFalse[items[i]];
+    const uint8_t* const stepTrue = steppedTrue.data();
+#pragma GCC unroll 4
+    for (uint32_t i = list.negativePartners; i < list.generals; ++i) satisfied -= stepTrue[items[i]];
+    if (list.generals != list.end) satisfied += satisfyGeneralConstraints(list);
     counters.clausesSatisfied += satisfied;
     counters.clausesSatisfiedClosed += satisfied;
+}
+
+// The general constraints of S7: the number newly satisfied.
+[[gnu::noinline]] unsigned MODEL_GENERATOR::satisfyGeneralConstraints(const CONSTRAINT_LIST& list) {
+    // Branch-free: every position is written to the trail, and the write
+    // pointer moves on only past the ones that were not satisfied.
+    const uint32_t* const items = constraintItems.data();
+    uint8_t* const flags = constraintSatisfied.data();
+    uint32_t* const first = satisfiedTrail.reserve(list.end - list.generals, level);
+    uint32_t* at = first;
+#pragma GCC unroll 4
+    for (uint32_t i = list.generals; i < list.end; ++i) {
+        const uint32_t position = items[i];
+        *at = position;
+        at += flags[position] ^ 1;
+        flags[position] = 1;
+    }
+    satisfiedTrail.commit(at);
+    return unsigned(at - first);
 }
 
 void MODEL_GENERATOR::satisfyWeakConstraint(unsigned w) {
