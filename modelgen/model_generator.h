@@ -796,8 +796,10 @@ public:
     }
     // Constraints of two atoms keep their state in their atoms (above); an
     // internal switch for tests and measurements: off, every constraint
-    // keeps its own flag and counts.
-    bool pairConstraints = true;
+    // keeps its own flag and counts. Off until a difference of answer-set
+    // order seen only in the sanitizer build (SearchTest.
+    // ConstraintHeavyProgramsMatchTheOracle) is understood.
+    bool pairConstraints = false;
 
 private:
 
