@@ -141,6 +141,17 @@ public:
     // read only) and registers its adorned predicate.
     void adornAndAddLiteralToBody(const LITERAL& L, std::vector<LITERAL>& body, const AG_TYPE& type,
                                   const ADORNMENT_GENERATOR& generator, BOUND_SET& bound);
+    // The order in which adornRule takes the body literals, starting from
+    // the bound set `bound`: the greedy choices first (`selected` of them),
+    // then the literals never selectable, in body order. Each choice is the
+    // first selectable literal not taken, replaced by every later selectable
+    // one it gives way to; a literal called with a binding binds its
+    // variable arguments.
+    static std::vector<uint32_t> bodyOrder(const CONJUNCTION& body, BOUND_SET bound, size_t& selected);
+    // getLiteralPosition of every literal of the body, sorted lookups
+    // instead of a scan per literal.
+    static std::vector<uint64_t> literalPositions(const CONJUNCTION& body, const ADORNMENT_GENERATOR& generator,
+                                                  AG_TYPE type);
     // True when some argument is not a variable or is a bound variable.
     static bool hasBoundTerms(const ATOM& atom, const BOUND_SET& bound);
     // Position of a literal in the generator's rule: head atoms 1..h, then
@@ -174,6 +185,9 @@ public:
 private:
     // The adorned name base#adornment, remembered as adorned.
     NAMES_ITEM adornedName(const NAMES_ITEM& base, const std::string& adornment);
+    // adornAndAddLiteralToBody with the literal's position known.
+    void addAdornedLiteral(const LITERAL& L, uint64_t position, std::vector<LITERAL>& body, const AG_TYPE& type,
+                           const ADORNMENT_GENERATOR& generator, const BOUND_SET& bound);
     // Processes one (shifted) rule for the adorned name N.
     void process(const RULE& S, const NAMES_ITEM& N, AG_TYPE type, const ADORNMENT_GENERATOR& generator,
                  const DISJUNCTION& D, const ATOM& A, std::vector<RULE>& magicRules,

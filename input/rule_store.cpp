@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/aggregate.h"
 #include "core/builtins.h"
 #include "core/complex_term.h"
+#include "core/internal_error.h"
 #include "core/object.h"
 #include "core/program.h"
 #include "input/objects.h"
@@ -57,10 +61,6 @@ void substituteInAtom(ATOM& atom, TERM r, TERM x) {
     // An assignment whose variable became a value only compares now; left
     // an assignment, the grounder would try to bind the value.
     if (guardReplaced && !agg.lowerGuard.isVar()) agg.isAssignment = false;
-}
-
-void substituteInHead(DISJUNCTION& head, TERM r, TERM x) {
-    for (ATOM& a : head) substituteInAtom(a, r, x);
 }
 
 bool isEquality(const LITERAL& l) {
@@ -177,6 +177,97 @@ void substituteTermInPositiveBody(CONJUNCTION& body, TERM replacement, TERM repl
 }
 
 void eliminateEqualityBuiltins(DISJUNCTION* head, CONJUNCTION& body) {
+    // Each positive equality between a variable and a value binds the
+    // variable, in body order: the binding replaces the variable everywhere
+    // before the next equality is read, so "X = 1, X = 2" leaves "1 = 2" and
+    // "X = 1, Y = X" binds Y to 1 too. Replacing a variable only touches the
+    // places that hold it, visited in the order head, body, so compound
+    // terms are rebuilt (and interned) in the same order as a sweep over
+    // the whole rule per equality would, at the cost of the places only.
+    //
+    // Only variables written as an argument of a positive equality can ever
+    // be bound: a substitution puts values in, never variables.
+    std::unordered_map<uint64_t, uint32_t> candidate;  // variable number -> dense number
+    for (LITERAL& l : body) {
+        if (l.isNegative() || !isEquality(l)) continue;
+        for (const TERM& t : l.getAtom().getParams())
+            if (t.isVar()) candidate.emplace(t.getIndex(), uint32_t(candidate.size()));
+    }
+    if (candidate.empty()) return;
+
+    // The places a substitution may change, in the order of the sweep: the
+    // head atoms, then the body literals; in an atom its arguments, in an
+    // aggregate the literals of its conjunction, then the upper and the
+    // lower guard (a guard is replaced only when it is the variable itself).
+    struct Place {
+        TERM* term;
+        AGGREGATEATOM* guardOf;  // the aggregate of a guard, else null
+    };
+    std::vector<Place> places;
+    std::vector<std::pair<uint32_t, uint32_t>> holds;  // (candidate, place), each pair once
+    std::vector<uint32_t> lastPlace(candidate.size(), UINT32_MAX);
+    auto hold = [&](const TERM& v, uint32_t place) {
+        const auto it = candidate.find(v.getIndex());
+        if (it == candidate.end() || lastPlace[it->second] == place) return;
+        lastPlace[it->second] = place;
+        holds.emplace_back(it->second, place);
+    };
+    auto addPlace = [&](TERM* term, AGGREGATEATOM* guardOf) {
+        const uint32_t place = uint32_t(places.size());
+        places.push_back({term, guardOf});
+        if (term->isVar()) {
+            hold(*term, place);
+        } else if (term->isComplex() && !guardOf) {
+            const COMPLEX_TERM& c = ComplexTermsTable.get(term->getIndex());
+            if (!c.isGround()) c.foreachVar([&](const TERM& v) { hold(v, place); });
+        }
+    };
+    // Aggregates nest only through their conjunctions: a short explicit
+    // stack of conjunction positions keeps the walk iterative.
+    auto addAtom = [&](ATOM& top) {
+        struct Frame {
+            AGGREGATEATOM* agg;
+            CONJUNCTION* conj;
+            size_t next;
+        };
+        std::vector<Frame> stack;
+        ATOM* atom = &top;
+        for (;;) {
+            if (atom) {
+                if (!atom->isAggregate()) {
+                    for (TERM& t : atom->getParamsForUpdate()) addPlace(&t, nullptr);
+                } else {
+                    AGGREGATEATOM& agg = atom->getAggregate();
+                    stack.push_back({&agg, &agg.getFunction().getConjunction(), 0});
+                }
+                atom = nullptr;
+            }
+            if (stack.empty()) return;
+            Frame& f = stack.back();
+            if (f.next < f.conj->size()) {
+                atom = &(*f.conj)[f.next++].getAtom();
+                continue;
+            }
+            AGGREGATEATOM* agg = f.agg;
+            stack.pop_back();
+            addPlace(&agg->upperGuard, agg);
+            addPlace(&agg->lowerGuard, agg);
+        }
+    };
+    if (head)
+        for (ATOM& a : *head) addAtom(a);
+    for (LITERAL& l : body) addAtom(l.getAtom());
+
+    // The places of each candidate, in sweep order (counting sort).
+    std::vector<uint32_t> start(candidate.size() + 1, 0);
+    for (const auto& [c, place] : holds) ++start[c + 1];
+    for (size_t c = 0; c < candidate.size(); ++c) start[c + 1] += start[c];
+    std::vector<uint32_t> placesOf(holds.size());
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (const auto& [c, place] : holds) placesOf[fill[c]++] = place;
+    }
+
     for (size_t i = 0; i < body.size(); ++i) {
         const LITERAL& l = body[i];
         // A negated equality constrains but binds nothing: it stays as written.
@@ -193,8 +284,20 @@ void eliminateEqualityBuiltins(DISJUNCTION* head, CONJUNCTION& body) {
         } else {
             continue;
         }
-        if (head) substituteInHead(*head, value, variable);
-        substituteTermInPositiveBody(body, value, variable);
+        const auto found = candidate.find(variable.getIndex());
+        if (found == candidate.end()) internalError("equality elimination: variable not indexed");
+        const uint32_t c = found->second;
+        for (uint32_t k = start[c]; k < start[c + 1]; ++k) {
+            const Place& p = places[placesOf[k]];
+            if (!p.guardOf) {
+                *p.term = substituteTerm(*p.term, value, variable);
+            } else if (compare(*p.term, variable) == 0) {
+                *p.term = value;
+                // An assignment whose variable became a value only compares
+                // now; left an assignment, the grounder would try to bind it.
+                if (!p.guardOf->lowerGuard.isVar()) p.guardOf->isAssignment = false;
+            }
+        }
     }
 }
 

@@ -36,7 +36,8 @@ inline void storeRule(RULE&& rule) { storeRule(rule); }
 // For each positive equality "X == c" (or "c == X") between a variable and a
 // constant or integer, replaces X by c everywhere in the head (when not null)
 // and in every body literal, inside function and list terms too. Negated
-// equalities are left alone: they bind nothing.
+// equalities are left alone: they bind nothing. Linear in the size of the
+// rule plus the places each bound variable occupies.
 void eliminateEqualityBuiltins(DISJUNCTION* head, CONJUNCTION& body);
 inline void eliminateEqualityBuiltins(CONJUNCTION& body) { eliminateEqualityBuiltins(nullptr, body); }
 

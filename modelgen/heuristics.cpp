@@ -376,7 +376,7 @@ bool MODEL_GENERATOR::HeuristicPT::updateSummaries() {
             g.blockKinds.assign(blockCount * size, 0);
             g.blockMasks.assign(blockCount * size, 0);
             g.blockUnknown.assign(blockCount * size, 0);
-            g.blockGreatest.resize(blockCount * size);
+            g.blockGreatest.assign(blockCount * size, NO_GREATEST);
             g.blockSkipped.assign(blockCount, 0);
             g.partnerMarks.assign(blockCount, 0);
             g.skippedBlocks.clear();
@@ -549,7 +549,7 @@ void MODEL_GENERATOR::HeuristicPT::rebuildBlock(uint32_t b) {
         if ((s.kinds & 1) && s.partner != NO_PARTNER) block.sources |= uint64_t(1) << i;
     }
     block.size = uint8_t(n);
-    uint32_t kinds = 0;
+    uint32_t kinds = 0, greatest = NO_GREATEST;
     uint64_t members = 0, unknown = 0;
     for (unsigned p = 0; p < n; ++p) {
         const uint32_t a = atoms[p];
@@ -559,20 +559,66 @@ void MODEL_GENERATOR::HeuristicPT::rebuildBlock(uint32_t b) {
         members |= bit;
         g.blockKinds[first + p] = kinds;
         g.blockMasks[first + p] = members;
-        RANK_KEY& greatest = g.blockGreatest[first + p];
-        const RANK_KEY* before = p == 0 ? nullptr : &g.blockGreatest[first + p - 1];
         const OUTCOME_SUMMARY& o = g.outcomeSummaries[a];
         if (!o.known) unknown |= bit;
         g.blockUnknown[first + p] = unknown;
-        if (o.known && (!before || before->valid == 0 || greaterKey(o.greatest, *before, keyLength)))
-            greatest = o.greatest;
-        else if (before)
-            greatest = *before;
-        else
-            greatest.valid = 0;
+        // A known summary's key is whole, at least one component long.
+        if (o.known &&
+            (greatest == NO_GREATEST || greaterKey(o.greatest, g.outcomeSummaries[greatest].greatest, keyLength)))
+            greatest = a;
+        g.blockGreatest[first + p] = greatest;
     }
     block.dirty = false;
     block.run.valid = false;
+}
+
+bool MODEL_GENERATOR::HeuristicPT::visitedPositive(uint32_t a, uint64_t threshold) const {
+    const KEPT_SCORE& s = generator.keptScores[a];
+    return (s.kinds & 1) && uint64_t(s.positive) + s.negative >= threshold;
+}
+
+// The partner marks of the block's visited positive candidates, in atom
+// order, from those in `marked`: the marks inside the block are added to
+// `marked`, those landing on a visited positive candidate before its visit
+// to `covered` (one kind less each); a source marked before its visit marks
+// nothing. The sources whose partner lies outside the block are returned.
+uint64_t MODEL_GENERATOR::HeuristicPT::replayPartnerMarks(uint32_t b, uint64_t threshold, uint64_t& marked,
+                                                          uint64_t& covered, unsigned& kinds) const {
+    const MODEL_GENERATOR& g = generator;
+    const unsigned size = g.refillBlockSize;
+    const uint32_t first = b * size;
+    uint64_t outside = 0;
+    for (uint64_t bits = g.summaryBlocks[b].sources; bits != 0; bits &= bits - 1) {
+        const unsigned i = unsigned(__builtin_ctzll(bits));
+        const uint32_t k = first + i;
+        if (!visitedPositive(k, threshold) || ((marked >> i) & 1)) continue;
+        const uint32_t c = g.keptScores[k].partner;
+        if (c / size != b) {
+            outside |= uint64_t(1) << i;
+            continue;
+        }
+        const uint64_t bit = uint64_t(1) << (c - first);
+        if ((marked & bit) || (c < k && visitedPositive(c, threshold))) continue;
+        marked |= bit;
+        if (c > k && visitedPositive(c, threshold)) {
+            covered |= bit;
+            --kinds;
+        }
+    }
+    return outside;
+}
+
+// An entry among the block's first m without a known summary is visited for
+// nothing only when it is a positive candidate alone and marked before its
+// visit (in `covered`).
+bool MODEL_GENERATOR::HeuristicPT::unknownVisited(uint32_t b, unsigned m, uint64_t covered) const {
+    const MODEL_GENERATOR& g = generator;
+    const uint32_t first = b * g.refillBlockSize;
+    for (uint64_t bits = g.blockUnknown[first + m - 1]; bits != 0; bits &= bits - 1) {
+        const unsigned i = unsigned(__builtin_ctzll(bits));
+        if (!((covered >> i) & 1) || g.keptScores[first + i].kinds != 1) return true;
+    }
+    return false;
 }
 
 void MODEL_GENERATOR::HeuristicPT::analyseBlock(uint32_t b, uint64_t threshold) {
@@ -590,39 +636,16 @@ void MODEL_GENERATOR::HeuristicPT::analyseBlock(uint32_t b, uint64_t threshold) 
     run.valid = true;
     run.m = uint8_t(m);
     if (m == 0) return;
-    const RANK_KEY& greatest = g.blockGreatest[first + m - 1];
-    run.hasKey = greatest.valid != 0;
-    run.firstKey = run.hasKey ? greatest.values[0] : 0;
+    const uint32_t greatest = g.blockGreatest[first + m - 1];
+    run.hasKey = greatest != NO_GREATEST;
+    run.firstKey = run.hasKey ? g.outcomeSummaries[greatest].greatest.values[0] : 0;
     unsigned kinds = g.blockKinds[first + m - 1];
-    auto visitedPositive = [&](uint32_t a) {
-        const KEPT_SCORE& s = g.keptScores[a];
-        return (s.kinds & 1) && uint64_t(s.positive) + s.negative >= threshold;
-    };
-    // The replay of the partner marks with none set before the block (see
-    // "Blocks of summaries"); the marks on atoms outside it depend on what
-    // is handled when it is counted, so only their sources are kept.
+    // The replay with no mark set before the block (see "Blocks of
+    // summaries"); the marks on atoms outside it depend on what is handled
+    // when it is counted, so only their sources are kept.
     uint64_t marked = 0, covered = 0;
-    for (uint64_t bits = block.sources; bits != 0; bits &= bits - 1) {
-        const unsigned i = unsigned(__builtin_ctzll(bits));
-        const uint32_t k = first + i;
-        if (!visitedPositive(k) || ((marked >> i) & 1)) continue;
-        const uint32_t c = g.keptScores[k].partner;
-        if (c / size == b) {
-            const uint64_t bit = uint64_t(1) << (c - first);
-            if ((marked & bit) || (c < k && visitedPositive(c))) continue;
-            marked |= bit;
-            if (c > k && visitedPositive(c)) {
-                covered |= bit;
-                --kinds;
-            }
-        } else {
-            run.outside |= uint64_t(1) << i;
-        }
-    }
-    for (uint64_t bits = g.blockUnknown[first + m - 1]; bits != 0; bits &= bits - 1) {
-        const unsigned i = unsigned(__builtin_ctzll(bits));
-        if (!((covered >> i) & 1) || g.keptScores[first + i].kinds != 1) run.unknownVisited = true;
-    }
+    run.outside = replayPartnerMarks(b, threshold, marked, covered, kinds);
+    run.unknownVisited = unknownVisited(b, m, covered);
     run.kinds = kinds;
     run.marked = marked;
 }
@@ -638,7 +661,7 @@ bool MODEL_GENERATOR::HeuristicPT::skipBlock(uint32_t b, unsigned m, uint64_t th
         // at least one component long).
         const RANK_KEY& last = cache->keys[cache->order.back()];
         if (last.valid == 0 || run.firstKey == last.values[0]) {
-            if (!notAboveLast(g.blockGreatest[first + m - 1])) return false;
+            if (!notAboveLast(g.outcomeSummaries[g.blockGreatest[first + m - 1]].greatest)) return false;
         } else if (run.firstKey > last.values[0]) {
             return false;
         }
@@ -650,61 +673,35 @@ bool MODEL_GENERATOR::HeuristicPT::skipBlock(uint32_t b, unsigned m, uint64_t th
             outside[outsideCount++] = c;
     };
     unsigned kinds;
-    uint64_t marked;
+    uint64_t marked, outsideSources;
     if (g.partnerMarks[b] == 0) {
         // The block's record holds.
         if (run.unknownVisited) return false;
-        for (uint64_t bits = run.outside; bits != 0; bits &= bits - 1)
-            addOutside(g.keptScores[first + unsigned(__builtin_ctzll(bits))].partner);
         kinds = run.kinds;
         marked = run.marked;
+        outsideSources = run.outside;
     } else {
         kinds = g.blockKinds[first + m - 1];
-        auto visitedPositive = [&](uint32_t a) {
-            const KEPT_SCORE& s = g.keptScores[a];
-            return (s.kinds & 1) && uint64_t(s.positive) + s.negative >= threshold;
-        };
-        // The partner marks of the visited positive candidates, in atom
-        // order: those inside the block as bits (`covered`: marked before
-        // their own visit), those outside listed; applied only when the
-        // block is counted. Atoms of the block marked before it
-        // (`incoming`) start as marked.
+        // The replay from the atoms of the block marked before it
+        // (`incoming`); the marks are applied only when the block is
+        // counted.
         uint64_t covered = 0, incoming = 0;
         const unsigned atoms = unsigned(std::min<size_t>(size, g.atomCount - first));
         for (unsigned i = 0; i < atoms; ++i) {
             if (!g.handledPositive[first + i]) continue;
             incoming |= uint64_t(1) << i;
-            if (visitedPositive(first + i)) {
+            if (visitedPositive(first + i, threshold)) {
                 covered |= uint64_t(1) << i;
                 --kinds;
             }
         }
         marked = incoming;
-        for (uint64_t bits = block.sources; bits != 0; bits &= bits - 1) {
-            const unsigned i = unsigned(__builtin_ctzll(bits));
-            const uint32_t k = first + i;
-            if (!visitedPositive(k) || ((marked >> i) & 1)) continue;
-            const uint32_t c = g.keptScores[k].partner;
-            if (c / size == b) {
-                const uint64_t bit = uint64_t(1) << (c - first);
-                if ((marked & bit) || (c < k && visitedPositive(c))) continue;
-                marked |= bit;
-                if (c > k && visitedPositive(c)) {
-                    covered |= bit;
-                    --kinds;
-                }
-            } else {
-                addOutside(c);
-            }
-        }
-        // An atom without a known summary is visited for nothing only when
-        // it is a positive candidate alone and marked before its visit.
-        for (uint64_t bits = g.blockUnknown[first + m - 1]; bits != 0; bits &= bits - 1) {
-            const unsigned i = unsigned(__builtin_ctzll(bits));
-            if (!((covered >> i) & 1) || g.keptScores[first + i].kinds != 1) return false;
-        }
+        outsideSources = replayPartnerMarks(b, threshold, marked, covered, kinds);
+        if (unknownVisited(b, m, covered)) return false;
         marked &= ~incoming;
     }
+    for (uint64_t bits = outsideSources; bits != 0; bits &= bits - 1)
+        addOutside(g.keptScores[first + unsigned(__builtin_ctzll(bits))].partner);
     for (; marked != 0; marked &= marked - 1) markPartnerHandled(first + unsigned(__builtin_ctzll(marked)));
     for (unsigned i = 0; i < outsideCount; ++i) markPartnerHandled(outside[i]);
     const unsigned performed = ComplementaryPossiblyTrue ? 2 : 1;

@@ -12,8 +12,6 @@ namespace quarn {
 
 struct LOOKAHEAD_CACHE::ENTRY {
     HeuristicCounters outcome;
-    uint32_t version = 0;
-    bool valid = false;
 };
 
 LOOKAHEAD_CACHE::LOOKAHEAD_CACHE() = default;
@@ -25,6 +23,7 @@ void LOOKAHEAD_CACHE::start(size_t atoms, bool reuse) {
     on = reuse;
     if (!on) return;
     entries.resize(3 * atoms);
+    versions.assign(3 * atoms, 0);
     chains.assign(atoms, CHAIN{});
     readStamp.assign(atoms, 0);
     stamp = 0;
@@ -33,6 +32,7 @@ void LOOKAHEAD_CACHE::start(size_t atoms, bool reuse) {
 void LOOKAHEAD_CACHE::stop() {
     on = false;
     entries = {};
+    versions = {};
     chunks = {};
     freeChunks = NO_CHUNK;
     chains = {};
@@ -42,8 +42,8 @@ void LOOKAHEAD_CACHE::stop() {
 }
 
 const HeuristicCounters* LOOKAHEAD_CACHE::find(uint32_t atom, Kind kind) const {
-    const ENTRY& e = entries[size_t(atom) * 3 + kind];
-    return e.valid ? &e.outcome : nullptr;
+    const size_t index = size_t(atom) * 3 + kind;
+    return (versions[index] & 1) ? &entries[index].outcome : nullptr;
 }
 
 void LOOKAHEAD_CACHE::beginRecording() {
@@ -65,13 +65,13 @@ void LOOKAHEAD_CACHE::store(uint32_t atom, Kind kind, const HeuristicCounters& o
         return;
     }
     const uint32_t index = atom * 3 + kind;
-    ENTRY& e = entries[index];
-    e.outcome = outcome;
-    e.valid = true;
-    ++e.version;
+    entries[index].outcome = outcome;
+    // The next version, valid.
+    const uint32_t version = (versions[index] | 1) + 2;
+    versions[index] = version;
     if (watcher) watcher->push_back(atom);
     for (uint32_t x : readAtoms) {
-        append(x, {index, e.version});
+        append(x, {index, version});
         if (chains[x].length >= chains[x].compactAt) compact(x);
     }
     readAtoms.clear();
@@ -113,7 +113,8 @@ void LOOKAHEAD_CACHE::release(uint32_t atom) {
 // place: the kept ones are packed into the first chunks of the chain (the
 // writing position never passes the reading one) and the chunks left over
 // go back to the free list. The next clean-up waits until the chain has
-// doubled again.
+// tripled: a clean-up walks the chain's chunks one by one, and waiting
+// longer makes fewer of the walks for little more memory.
 void LOOKAHEAD_CACHE::compact(uint32_t atom) {
     CHAIN& chain = chains[atom];
     const uint32_t first = chain.head;
@@ -122,8 +123,7 @@ void LOOKAHEAD_CACHE::compact(uint32_t atom) {
         const uint32_t count = chunks[c].count;
         for (uint32_t i = 0; i < count; ++i) {
             const DEPENDENT d = chunks[c].items[i];
-            const ENTRY& e = entries[d.entry];
-            if (!e.valid || e.version != d.version) continue;
+            if (versions[d.entry] != d.version) continue;
             if (toCount == CHUNK_ITEMS) {
                 chunks[to].count = toCount;
                 to = chunks[to].next;
@@ -147,7 +147,7 @@ void LOOKAHEAD_CACHE::compact(uint32_t atom) {
         }
         chain.length = kept;
     }
-    chain.compactAt = std::max<uint32_t>(16, 2 * kept);
+    chain.compactAt = std::max<uint32_t>(16, 3 * kept);
 }
 
 void LOOKAHEAD_CACHE::markStale(uint32_t atom) {
@@ -157,9 +157,9 @@ void LOOKAHEAD_CACHE::markStale(uint32_t atom) {
         CHUNK& chunk = chunks[c];
         for (uint32_t i = 0; i < chunk.count; ++i) {
             const DEPENDENT& d = chunk.items[i];
-            ENTRY& e = entries[d.entry];
-            if (e.version != d.version) continue;
-            e.valid = false;
+            uint32_t& version = versions[d.entry];
+            if ((version | 1) != d.version) continue;
+            version = d.version & ~uint32_t(1);
             if (watcher) watcher->push_back(d.entry / 3);
         }
         if (chunk.next == NO_CHUNK) break;

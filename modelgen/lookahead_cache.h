@@ -101,7 +101,7 @@ private:
     struct ENTRY;
     struct DEPENDENT {
         uint32_t entry;    // atom * 3 + kind
-        uint32_t version;  // the entry's version when registered
+        uint32_t version;  // the entry's version when registered (odd: versions below)
     };
     // A piece of an atom's chain of dependents (64 bytes); new dependents
     // go to the first chunk of the chain, a full one gets a new chunk put
@@ -124,6 +124,11 @@ private:
     unsigned starts = 0;
     std::vector<uint32_t>* watcher = nullptr;
     std::vector<ENTRY> entries;                      // [0, 3 * atoms)
+    // Per entry: its version times two, plus one while its outcome is
+    // valid (what a dependent records). Apart from the outcomes, so that
+    // the clean-ups and stale marks, which read many entries' versions and
+    // no outcome, touch few lines of memory.
+    std::vector<uint32_t> versions;
     std::vector<CHUNK> chunks;                       // the pool
     uint32_t freeChunks = NO_CHUNK;                  // first chunk of the free list, linked by `next`
     struct CHAIN {

@@ -490,6 +490,14 @@ public:
         // The record of block b's run for a threshold (BLOCK_RUN).
         void analyseBlock(uint32_t b, uint64_t threshold);
         bool skipBlock(uint32_t b, unsigned m, uint64_t threshold, unsigned& consistent);
+        // The parts of counting a block shared by its record and by a count
+        // with marks set before the block: whether atom a is visited as a
+        // positive candidate; the replay of the partner marks; whether an
+        // entry without a known summary would be visited for something.
+        bool visitedPositive(uint32_t a, uint64_t threshold) const;
+        uint64_t replayPartnerMarks(uint32_t b, uint64_t threshold, uint64_t& marked, uint64_t& covered,
+                                    unsigned& kinds) const;
+        bool unknownVisited(uint32_t b, unsigned m, uint64_t covered) const;
         // Whether the positive kind of a is handled in this refill, also for
         // an atom of a block whose visits were counted at once; marks it
         // handled as a partner.
@@ -1070,12 +1078,11 @@ private:
     // two up to 64, so that a block lies in one word of scoredBits). Per
     // block, its candidates ordered by kept score, highest first, and over
     // each leading run of them: the atoms, the candidate kinds they hold,
-    // those whose summaries are not known, and the greatest key of the
-    // others. A
-    // refill finds the atoms of a block that reach the threshold as such a
-    // run and, when their greatest key cannot enter the full cache, counts
-    // the block's visits at once (HeuristicPT::skipBlock). Rebuilt lazily
-    // when a member's kept score or summary changed.
+    // those whose summaries are not known, and the one of the others with
+    // the greatest key. A refill finds the atoms of a block that reach the
+    // threshold as such a run and, when their greatest key cannot enter the
+    // full cache, counts the block's visits at once (HeuristicPT::skipBlock).
+    // Rebuilt lazily when a member's kept score or summary changed.
     //
     // What the count of a block's visits needs for one threshold is kept
     // with the block (`run`, HeuristicPT::analyseBlock): the thresholds of a
@@ -1105,7 +1112,12 @@ private:
     std::vector<uint32_t> blockKinds;           // per entry: candidate kinds of the entries up to it
     std::vector<uint64_t> blockMasks;           // per entry: the entries up to it, as bits from the block's first atom
     std::vector<uint64_t> blockUnknown;         // per entry: those up to it without a known summary, as bits
-    std::vector<RANK_KEY> blockGreatest;        // per entry: greatest key of the known ones up to it (valid 0: none)
+    // Per entry: the atom whose summary has the greatest key of the known
+    // ones up to it (the first of equal ones), or NO_GREATEST. The key is
+    // read from the summary: a summary that changes marks its block for
+    // rebuilding.
+    static constexpr uint32_t NO_GREATEST = UINT32_MAX;
+    std::vector<uint32_t> blockGreatest;
     // Per refill: blocks whose visits were counted at once (their atoms'
     // handled flags are derived, HeuristicPT::positiveHandled), and per
     // block the partner marks set on its atoms; cleared with the scratch.

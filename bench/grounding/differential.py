@@ -156,6 +156,22 @@ def generated(work, quick):
             yield ("%s %s" % (os.path.basename(f), " ".join(opts)), opts + [f], work, "")
 
 
+def tally(compare, runs, jobs):
+    """Runs compare(run) -> (name, result, result) over the runs, prints each
+    difference and the totals; the exit status is 1 when any run differs."""
+    passed = failed = 0
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        for name, a, b in pool.map(compare, runs):
+            if a == b:
+                passed += 1
+                continue
+            failed += 1
+            what = [k for k, x, y in zip(("status", "stdout", "stderr"), a, b) if x != y]
+            print("DIFFERENT (%s; statuses %s, %s): %s" % (", ".join(what), a[0], b[0], name))
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
 def main():
     argv = sys.argv[1:]
     quick = "--quick" in argv
@@ -183,17 +199,7 @@ def main():
                     return name, a2, b2
             return name, a, b
 
-        passed = failed = 0
-        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-            for name, a, b in pool.map(compare, runs):
-                if a == b:
-                    passed += 1
-                    continue
-                failed += 1
-                what = [k for k, x, y in zip(("status", "stdout", "stderr"), a, b) if x != y]
-                print("DIFFERENT (%s; statuses %s, %s): %s" % (", ".join(what), a[0], b[0], name))
-        print("%d passed, %d failed" % (passed, failed))
-        return 1 if failed else 0
+        return tally(compare, runs, jobs)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,9 @@ Families:
   body_cmp   one rule with SIZE atoms a(Xi) and the comparisons Xi <= Xi+1
   head       one disjunctive fact of SIZE atoms
   token      one fact whose constant is SIZE letters long
+  body_eq    one rule with SIZE atoms a(Xi), a(f(Xi,Xi+1)) and the equalities
+             X0 = 0, X1 = X0, ... (each binds the next variable once the one
+             before is replaced by its value)
   body_bi    one rule with SIZE atoms a(Xi,Yi) and the comparisons Xi < Yi,
              each absorbed by its own atom
   head_var   one disjunctive rule h0(X) v ... v hSIZE(X) :- q(X).
@@ -27,6 +30,9 @@ Families:
   constr     SIZE constraints, each with a comparison
   query      one query of SIZE atoms ai(Xi) and comparisons Xi <= Xi+50
              (run with -brave)
+  magic_chain one rule p(X0,XSIZE) :- e(XSIZE-1,XSIZE), ..., e(X0,X1) and the
+             query p(1,Y)? (run with -brave): the Magic Sets adornment
+             takes the body back to front
   objects    SIZE objects, each with a fact and a rule of its own predicates
   obj_chain  SIZE objects, each inheriting from the one before and adding a rule
 """
@@ -53,6 +59,11 @@ def main():
         out.append(" v ".join(f"h{i}" for i in range(size)) + ".")
     elif family == "token":
         out.append("p(" + "a" * size + ").")
+    elif family == "body_eq":
+        half = size // 2
+        out.append(f"p(X{half - 1}) :- " + ", ".join(f"a(X{i}), a(f(X{i},X{i + 1}))" for i in range(half - 1)) +
+                   ", X0 = 0, " + ", ".join(f"X{i} = X{i - 1}" for i in range(1, half)) + ".")
+        out.append("a(0). a(f(0,0)).")
     elif family == "body_bi":
         out.append("p :- " + ", ".join(f"a(X{i},Y{i})" for i in range(size)) + ", " +
                    ", ".join(f"X{i} < Y{i}" for i in range(size)) + ".")
@@ -93,6 +104,10 @@ def main():
         out.append(" ".join(f"a{i}({i % 7})." for i in range(size)))
         out.append(", ".join(f"a{i}(X{i})" for i in range(size)) + ", " +
                    ", ".join(f"X{i} <= X{i + 50}" for i in range(0, size - 50, 50)) + "?")
+    elif family == "magic_chain":
+        out.append("e(1,2). e(2,3).")
+        out.append(f"p(X0,X{size}) :- " + ", ".join(f"e(X{i},X{i + 1})" for i in reversed(range(size))) + ".")
+        out.append("p(1,Y)?")
     elif family == "objects":
         out.extend(f"o{i} {{ p{i}(1). q{i}(X) :- p{i}(X). }}" for i in range(size))
     elif family == "obj_chain":

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Large single constructs: a long rule body (ground, with one variable, with
-# a chain of variables, with comparisons), one wide disjunctive head, one
+# a chain of variables, with comparisons, with equalities), one wide disjunctive head, one
 # long token, and the many-of-a-kind shapes of gen.py (rules, predicates,
 # facts, weak constraints, deep terms...), each at several sizes. Prints wall time, peak memory and the
 # exit status of a run for the first answer set, so growth faster than
@@ -29,21 +29,21 @@ else
   sizes_many="1000 10000"
 fi
 # FAMILIES (space-separated) picks the rows; default: all of them.
-families="${FAMILIES:-body body_var body_chain body_cmp head token body_bi head_var safe_rev rules preds cycle
-  facts term list weak aggset constr query objects obj_chain}"
+families="${FAMILIES:-body body_var body_chain body_cmp body_eq head token body_bi head_var safe_rev rules preds cycle
+  facts term list weak aggset constr query magic_chain objects obj_chain}"
 
 printf "%-10s %9s %9s %9s %7s\n" family size "wall[s]" "peak[MB]" status
 for family in $families; do
   case $family in
     body) sizes=$sizes_body ;; body_var) sizes=$sizes_var ;; body_chain) sizes=$sizes_chain ;;
-    body_cmp) sizes=$sizes_cmp ;; head) sizes=$sizes_head ;; token) sizes=$sizes_token ;;
+    body_cmp | body_eq | magic_chain) sizes=$sizes_cmp ;; head) sizes=$sizes_head ;; token) sizes=$sizes_token ;;
     *) sizes=$sizes_many ;;
   esac
   for n in $sizes; do
     file="$work/$family-$n.lp"
     python3 "$here/gen.py" "$family" "$n" > "$file"
     options=(-silent -n=1)
-    if [ "$family" = query ]; then options+=(-brave); fi
+    if [ "$family" = query ] || [ "$family" = magic_chain ]; then options+=(-brave); fi
     bench_measure /dev/null "$work/err" "$quarn" "${options[@]}" "$file"
     printf "%-10s %9s %9s %9.1f %7s\n" "$family" "$n" "$wall" "$mb" "$status"
   done

@@ -307,6 +307,58 @@ TEST(LookaheadCacheTest, OutcomesReadingTooManyAtomsAreNotKept) {
     EXPECT_NE(cache.find(2, LOOKAHEAD_CACHE::KIND_FALSE), nullptr);
 }
 
+// The cache against a model of what it must answer: an outcome is found
+// from its store until the search touches an atom its lookahead read, and
+// then not until it is stored again. Many stores read one hot atom that is
+// touched rarely, so that its dependents are cleaned up many times with
+// live, replaced and stale registrations mixed; the outcome found must be
+// the last one stored.
+TEST(LookaheadCacheTest, StaleOutcomesFollowTheirReads) {
+    constexpr uint32_t Atoms = 24, Hot = 0;
+    std::mt19937 rng(11);
+    LOOKAHEAD_CACHE cache;
+    cache.start(Atoms, true);
+    struct MODEL {
+        bool valid = false;
+        std::vector<bool> reads = std::vector<bool>(Atoms, false);
+        unsigned stamp = 0;
+    };
+    std::vector<MODEL> model(3 * Atoms);
+    std::vector<uint32_t> changed;
+    cache.watch(&changed);
+    for (unsigned step = 1; step <= 20000 && !::testing::Test::HasFailure(); ++step) {
+        if (pick(rng, 4) != 0) {
+            const uint32_t atom = pick(rng, Atoms);
+            const auto kind = LOOKAHEAD_CACHE::Kind(pick(rng, 3));
+            MODEL& m = model[atom * 3 + kind];
+            std::fill(m.reads.begin(), m.reads.end(), false);
+            cache.beginRecording();
+            for (unsigned r = 0, n = 1 + pick(rng, 5); r < n; ++r) {
+                const uint32_t x = pick(rng, 3) ? Hot : pick(rng, Atoms);
+                cache.noteRead(x);
+                m.reads[x] = true;
+            }
+            HeuristicCounters outcome{};
+            outcome.literalsDerived = step;
+            cache.store(atom, kind, outcome);
+            m.valid = true;
+            m.stamp = step;
+        } else {
+            // The hot atom is touched once in about a hundred steps.
+            const uint32_t x = pick(rng, 25) == 0 ? Hot : 1 + pick(rng, Atoms - 1);
+            cache.touch(x);
+            for (MODEL& m : model)
+                if (m.valid && m.reads[x]) m.valid = false;
+        }
+        for (uint32_t e = 0; e < 3 * Atoms; ++e) {
+            const HeuristicCounters* found = cache.find(e / 3, LOOKAHEAD_CACHE::Kind(e % 3));
+            ASSERT_EQ(found != nullptr, model[e].valid) << "entry " << e << " at step " << step;
+            if (found) ASSERT_EQ(found->literalsDerived, model[e].stamp) << "entry " << e << " at step " << step;
+        }
+        changed.clear();
+    }
+}
+
 // Under a low limit, colourings with wide disjunctions: the lookaheads that
 // read a whole disjunction are recomputed each time, the others are reused
 // where they can be, and the search stays the same.
