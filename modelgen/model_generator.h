@@ -804,10 +804,8 @@ public:
     }
     // Constraints of two atoms keep their state in their atoms (above); an
     // internal switch for tests and measurements: off, every constraint
-    // keeps its own flag and counts. Off until a difference of answer-set
-    // order seen only in the sanitizer build (SearchTest.
-    // ConstraintHeavyProgramsMatchTheOracle) is understood.
-    bool pairConstraints = false;
+    // keeps its own flag and counts.
+    bool pairConstraints = true;
 
 private:
 

@@ -434,8 +434,13 @@ void MODEL_GENERATOR::undoCounters(int d) {
     supportStack.undo(d);
     intStack.undo(d);
     satisfiedTrail.undo(d, [flags = constraintSatisfied.data()](uint32_t c) { flags[c] = 0; });
+    // The table is picked before it is indexed: GCC 12 with its shift check
+    // (-fsanitize=shift) drops the index of a shift inside the subscript of
+    // a conditional pointer, "(c ? p : q)[k >> 1]", on the second branch,
+    // and would clear q[0] instead.
     stepTrail.undo(d, [stepFalse = steppedFalse.data(), stepTrue = steppedTrue.data()](uint32_t k) {
-        ((k & 1) ? stepTrue : stepFalse)[k >> 1] = 0;
+        uint8_t* const marks = (k & 1) ? stepTrue : stepFalse;
+        marks[k >> 1] = 0;
     });
     constraintCountTrail.undo(d, [counts = constraintCounts.data()](uint32_t k) {
         CONSTRAINT_COUNTS& c = counts[k >> 1];
