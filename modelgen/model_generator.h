@@ -701,10 +701,6 @@ private:
     std::vector<CONSTRAINT_COUNTS> constraintCounts;
     INDEX_TRAIL satisfiedTrail;
     INDEX_TRAIL constraintCountTrail;
-    // The constraint at position c is not satisfied and has two open literals
-    // (for a pair read from its atoms' step marks: for tests and checks, the
-    // steps count them by binaryConstraints).
-    bool binaryConstraint(unsigned c) const;
 
     // ---- Constraints of two atoms: their state derived from their atoms -------------
     // A constraint of two literals on two different atoms, both undefined

@@ -270,13 +270,6 @@ void MODEL_GENERATOR::buildConstraintLists(const GINTERPRET& I) {
     }
 }
 
-bool MODEL_GENERATOR::binaryConstraint(unsigned c) const {
-    if (constraintSatisfied[c] != PAIR_CONSTRAINT) return binaryGeneralConstraint(c);
-    for (const GLITERAL& l : (*constraints)[c].getBody())
-        if (stepped(l.getAtom().getIndex())) return false;
-    return true;
-}
-
 bool MODEL_GENERATOR::InitRules(GINTERPRET& I) {
     // The counters are computed in the rule's own fields and kept in the
     // dense array, which the search reads and updates.
