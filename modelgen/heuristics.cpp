@@ -101,8 +101,7 @@ uint8_t MODEL_GENERATOR::HeuristicPT::scoreAtom(uint32_t i, unsigned& positive, 
         kinds |= 1;
         for (uint32_t r : g.positiveOccurrences.of(i))
             if (g.binaryRule(r)) ++positive;
-        for (unsigned c : g.positiveConstraintOccurrences.of(i))
-            if (g.binaryConstraint(c)) ++positive;
+        positive += g.binaryConstraints(i, false);
     }
     if (negativeCandidate(i)) {
         kinds |= 2;
@@ -110,8 +109,7 @@ uint8_t MODEL_GENERATOR::HeuristicPT::scoreAtom(uint32_t i, unsigned& positive, 
             if (g.binaryRule(r)) ++negative;
         for (uint32_t r : g.negativeOccurrences.of(i))
             if (g.binaryRule(r)) ++negative;
-        for (unsigned c : g.negativeConstraintOccurrences.of(i))
-            if (g.binaryConstraint(c)) ++negative;
+        negative += g.binaryConstraints(i, true);
     }
     return kinds;
 }
@@ -181,8 +179,7 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
                     unsigned& score = g.positiveScores[i];
                     for (uint32_t r : g.positiveOccurrences.of(i))
                         if (g.binaryRule(r)) ++score;
-                    for (unsigned c : g.positiveConstraintOccurrences.of(i))
-                        if (g.binaryConstraint(c)) ++score;
+                    score += g.binaryConstraints(i, false);
                     sum += uint64_t(g.positiveScores[i]) + g.negativeScores[i];
                     ++n;
                 }
@@ -193,8 +190,7 @@ bool MODEL_GENERATOR::HeuristicPT::createPTs() {
                         if (g.binaryRule(r)) ++score;
                     for (uint32_t r : g.negativeOccurrences.of(i))
                         if (g.binaryRule(r)) ++score;
-                    for (unsigned c : g.negativeConstraintOccurrences.of(i))
-                        if (g.binaryConstraint(c)) ++score;
+                    score += g.binaryConstraints(i, true);
                     sum += uint64_t(g.positiveScores[i]) + g.negativeScores[i];
                     ++n;
                 }

@@ -330,6 +330,7 @@ public:
     bool InitDataStructures(GINTERPRET& I);
     bool InitRules(GINTERPRET& I);
     bool InitConstraints(GINTERPRET& I);
+    void buildConstraintLists(const GINTERPRET& I);
     void InitWeakConstraints(GINTERPRET& I);
     void Cleanup();
     void ClearOccurrenceLists();
@@ -607,6 +608,7 @@ private:
     }
 
     // ---- Helpers of the propagation steps (propagate.cpp) -------------------------
+    struct CONSTRAINT_LIST;  // one atom's literals of one sign in constraints (below)
     // Sets a value (trail, must-be-true count) and queues it.
     void assign(uint32_t a, TruthValue v, GINTERPRET& I) {
         I.setValue(a, v);
@@ -635,9 +637,9 @@ private:
     bool supportWithdrawn(uint32_t r, uint32_t h, GINTERPRET& I);  // S4
     bool constraintShrunk(unsigned c, GINTERPRET& I);           // S5
     template <bool negative>
-    bool shrinkConstraints(std::span<const unsigned> positions, GINTERPRET& I);
+    bool shrinkConstraints(const CONSTRAINT_LIST& list, GINTERPRET& I);
     bool weakConstraintShrunk(unsigned w, GINTERPRET& I);       // S6
-    void satisfyConstraints(std::span<const unsigned> positions);  // S7
+    void satisfyConstraints(const CONSTRAINT_LIST& list);      // S7
     void satisfyWeakConstraint(unsigned w);                     // S7
     bool boundTestWith(const GINTERPRET& I, unsigned level, uint32_t weight) const;  // S8
     bool weakConstraintRescan(GINTERPRET& I);                   // S9
@@ -691,15 +693,117 @@ private:
         uint16_t undefinedPositive = 0;
         uint16_t undefinedNegative = 0;
     };
+    // Constraints of two atoms (PAIR_CONSTRAINT, see below) keep neither:
+    // their flag reads PAIR_CONSTRAINT and their counts keep the values of
+    // the set-up.
+    static constexpr uint8_t PAIR_CONSTRAINT = 2;
     std::vector<uint8_t> constraintSatisfied;
     std::vector<CONSTRAINT_COUNTS> constraintCounts;
     INDEX_TRAIL satisfiedTrail;
     INDEX_TRAIL constraintCountTrail;
-    // The constraint at position c is not satisfied and has two open literals.
-    bool binaryConstraint(unsigned c) const {
+
+    // ---- Constraints of two atoms: their state derived from their atoms -------------
+    // A constraint of two literals on two different atoms, both undefined
+    // when the run starts (a "pair"), keeps no counters: its state follows
+    // from which of its two atoms' steps have run. Per atom, steppedFalse is
+    // 1 once the step of its becoming false ran, steppedTrue once the step of
+    // its becoming must-be-true or true by choice ran (one of the two per
+    // assignment; the later step to true from must-be-true touches no
+    // constraint), recorded on stepTrail (2 * atom, + 1 for steppedTrue) at
+    // the search level of the step, so that undoing the level clears it.
+    // Only atoms of pairs (pairAtom) are marked.
+    //
+    // Why this gives every count the flag and the counts gave. A general
+    // constraint's flag is set by the first step that makes one of its
+    // literals false, and its undefined counts go down at steps that make a
+    // literal true while the flag is clear; both are undone with the level
+    // of the step. For a pair that is a function of the set of its two
+    // atoms' steps that ran (at levels not undone), not of their order:
+    //   - satisfied  iff a step making a literal false ran;
+    //   - otherwise, open literals = 2 - the steps making a literal true.
+    // The steps read and write that state at the same moments as before (a
+    // step's walk over its lists, at the step's level), so:
+    //   - S7 counts a pair satisfied at a step making its literal false iff
+    //     the partner's step making the partner's literal false has not run:
+    //     at the first false literal, never at the second, whatever the
+    //     order of the assignments and of the queue (an atom assigned but
+    //     not yet propagated counts as open, as it did);
+    //   - S5 at a step making its literal true: skipped when the partner's
+    //     false step ran; inconsistent when the partner's true step ran (the
+    //     count goes from 1 to 0); otherwise the count goes from 2 to 1 and
+    //     the partner's literal is derived false when its atom is undefined;
+    //   - the heuristic's binary counts (binaryConstraints) see a pair with
+    //     two open literals iff neither atom's step ran.
+    // The order of every derivation and inconsistency is kept because the
+    // step walks its atom's literals in constraint order (`steps`), pairs
+    // and general constraints interleaved as they come; the sums walk the
+    // partners grouped by their literal's sign instead.
+    //
+    // Per atom and sign (index 2 * atom + 1 for negative literals), one
+    // range of constraintItems in four parts: the steps, the atoms of the
+    // pairs' partners with a positive literal, those with a negative one,
+    // and the general constraints' positions. Each of the last three parts
+    // is in constraint order, so the steps are listed only when two of them
+    // are not empty: a pair as its partner's atom * 4 + 1 for a positive and
+    // + 2 for a negative partner literal, a general constraint as its
+    // position * 4. Built at the start of each run; with pairConstraints off
+    // every constraint is general.
+    struct CONSTRAINT_LIST {
+        uint32_t steps = 0;
+        uint32_t positivePartners = 0;
+        uint32_t negativePartners = 0;
+        uint32_t generals = 0;
+        uint32_t end = 0;
+    };
+    std::vector<CONSTRAINT_LIST> constraintLists;  // [0, 2 * GroundAtomCount)
+    std::vector<uint32_t> constraintItems;
+    std::vector<uint8_t> steppedFalse, steppedTrue, pairAtom;  // per atom
+    INDEX_TRAIL stepTrail;
+    const CONSTRAINT_LIST& constraintList(uint32_t a, bool negative) const { return constraintLists[2 * a + negative]; }
+    // The step of a's assignment (to true or must-be-true when toTrue) runs.
+    void markStep(uint32_t a, bool toTrue) {
+        if (!pairAtom[a]) return;
+        (toTrue ? steppedTrue : steppedFalse)[a] = 1;
+        stepTrail.record(2 * a + toTrue, level);
+    }
+    bool stepped(uint32_t a) const { return steppedFalse[a] | steppedTrue[a]; }
+    template <bool partnerNegative>
+    bool shrinkPair(uint32_t x, GINTERPRET& I);
+    template <bool partnerNegative>
+    bool shrinkPairs(const uint32_t* first, const uint32_t* last, GINTERPRET& I);
+    template <bool negative>
+    bool shrinkGeneral(uint32_t ci, uint32_t*& at, GINTERPRET& I);
+    template <bool negative>
+    bool shrinkGeneralConstraints(const uint32_t* first, const uint32_t* last, GINTERPRET& I);
+    template <bool negative>
+    bool shrinkMixed(const CONSTRAINT_LIST& list, GINTERPRET& I);
+    unsigned satisfyGeneralConstraints(const CONSTRAINT_LIST& list);
+    // The general constraint at position c is not satisfied and has two
+    // open literals.
+    bool binaryGeneralConstraint(unsigned c) const {
         const CONSTRAINT_COUNTS& k = constraintCounts[c];
         return !constraintSatisfied[c] && k.undefinedPositive + k.undefinedNegative == 2;
     }
+
+public:
+    // The number of constraints holding a's literal of the given sign that
+    // are not satisfied and have two open literals (each as often as it
+    // holds the literal).
+    unsigned binaryConstraints(uint32_t a, bool negative) const {
+        const CONSTRAINT_LIST& l = constraintList(a, negative);
+        const uint32_t* items = constraintItems.data();
+        unsigned n = 0;
+        if (!stepped(a))
+            for (uint32_t i = l.positivePartners; i < l.generals; ++i) n += !stepped(items[i]);
+        for (uint32_t i = l.generals; i < l.end; ++i) n += binaryGeneralConstraint(items[i]);
+        return n;
+    }
+    // Constraints of two atoms keep their state in their atoms (above); an
+    // internal switch for tests and measurements: off, every constraint
+    // keeps its own flag and counts.
+    bool pairConstraints = true;
+
+private:
 
     // ---- Rule counters, apart from the rule objects ------------------------------------
     // Per rule, by its position in *rules, the counters the propagation

@@ -9,6 +9,7 @@
 // starts with the rules internal to the atom's component (in reverse program
 // order), followed by the others (in program order).
 #include <algorithm>
+#include <array>
 
 #include "analysis/depgraph.h"
 #include "core/aggregate.h"
@@ -155,6 +156,7 @@ bool MODEL_GENERATOR::InitDataStructures(GINTERPRET& I) {
             }
     };
     buildPositions(positiveConstraintOccurrences, negativeConstraintOccurrences, *constraints);
+    buildConstraintLists(I);
     buildPositions(positiveWeakOccurrences, negativeWeakOccurrences, *weakConstraints);
 
     // ---- Per-atom tables -------------------------------------------------------------
@@ -189,6 +191,83 @@ bool MODEL_GENERATOR::InitDataStructures(GINTERPRET& I) {
     if (!InitConstraints(I)) return false;
     InitWeakConstraints(I);
     return true;
+}
+
+// The steps' constraint lists (CONSTRAINT_LIST): pass 1 counts the four
+// parts of every list, pass 2 fills them in constraint order.
+void MODEL_GENERATOR::buildConstraintLists(const GINTERPRET& I) {
+    const size_t n = atomCount;
+    const std::vector<GCONSTRAINT>& C = *constraints;
+    if (n >= (size_t(1) << 30) || C.size() >= (size_t(1) << 30))
+        internalError("more than 2^30 ground atoms or constraints in the search");
+    steppedFalse.assign(n, 0);
+    steppedTrue.assign(n, 0);
+    pairAtom.assign(n, 0);
+    // Pairs: two literals on two different atoms, both undefined now.
+    auto isPair = [&](const GCONSTRAINT& c) {
+        const GCONJUNCTION& body = c.getBody();
+        if (!pairConstraints || body.size() != 2) return false;
+        const uint32_t a = body[0].getAtom().getIndex(), b = body[1].getAtom().getIndex();
+        return a != b && I[a] == TruthValue::UNDEFINED && I[b] == TruthValue::UNDEFINED;
+    };
+    std::vector<char> pair(C.size());
+    constraintSatisfied.assign(C.size(), 0);
+    // Part sizes per list: steps, positive partners, negative partners, generals.
+    std::vector<std::array<uint32_t, 4>> sizes(2 * n, std::array<uint32_t, 4>{});
+    for (size_t ci = 0; ci < C.size(); ++ci) {
+        const GCONJUNCTION& body = C[ci].getBody();
+        pair[ci] = isPair(C[ci]);
+        if (pair[ci]) constraintSatisfied[ci] = PAIR_CONSTRAINT;
+        for (size_t k = 0; k < body.size(); ++k) {
+            std::array<uint32_t, 4>& z = sizes[2 * body[k].getAtom().getIndex() + body[k].isNegative()];
+            ++z[0];
+            if (!pair[ci]) {
+                ++z[3];
+                continue;
+            }
+            const GLITERAL& partner = body[1 - k];
+            ++z[partner.isNegative() ? 2 : 1];
+            pairAtom[body[k].getAtom().getIndex()] = 1;
+        }
+    }
+    constraintLists.assign(2 * n, CONSTRAINT_LIST{});
+    uint64_t total = 0;
+    for (size_t l = 0; l < 2 * n; ++l) {
+        CONSTRAINT_LIST& list = constraintLists[l];
+        std::array<uint32_t, 4>& z = sizes[l];
+        // The steps only where two parts are not empty.
+        if ((z[1] != 0) + (z[2] != 0) + (z[3] != 0) < 2) z[0] = 0;
+        list.steps = uint32_t(total);
+        list.positivePartners = list.steps + z[0];
+        list.negativePartners = list.positivePartners + z[1];
+        list.generals = list.negativePartners + z[2];
+        list.end = list.generals + z[3];
+        total += uint64_t(z[0]) + z[1] + z[2] + z[3];
+        if (total >= (uint64_t(1) << 32)) internalError("more than 2^31 literals in ground constraints");
+    }
+    constraintItems.assign(total, 0);
+    // Fill cursors, one per part.
+    for (size_t l = 0; l < 2 * n; ++l) {
+        const CONSTRAINT_LIST& list = constraintLists[l];
+        sizes[l] = {list.steps, list.positivePartners, list.negativePartners, list.generals};
+    }
+    for (size_t ci = 0; ci < C.size(); ++ci) {
+        const GCONJUNCTION& body = C[ci].getBody();
+        for (size_t k = 0; k < body.size(); ++k) {
+            const size_t l = 2 * body[k].getAtom().getIndex() + body[k].isNegative();
+            std::array<uint32_t, 4>& at = sizes[l];
+            const bool steps = constraintLists[l].steps != constraintLists[l].positivePartners;
+            if (!pair[ci]) {
+                if (steps) constraintItems[at[0]++] = uint32_t(ci) * 4;
+                constraintItems[at[3]++] = uint32_t(ci);
+                continue;
+            }
+            const GLITERAL& partner = body[1 - k];
+            const uint32_t x = partner.getAtom().getIndex();
+            if (steps) constraintItems[at[0]++] = x * 4 + (partner.isNegative() ? 2 : 1);
+            constraintItems[at[partner.isNegative() ? 2 : 1]++] = x;
+        }
+    }
 }
 
 bool MODEL_GENERATOR::InitRules(GINTERPRET& I) {
@@ -322,14 +401,14 @@ bool initClause(C& c, const GINTERPRET& I, const std::vector<char>& isAggregateA
 bool MODEL_GENERATOR::InitConstraints(GINTERPRET& I) {
     auto aggregateData = [this](GATOM g) { RecordAggregateData(g); };
     const size_t n = constraints->size();
-    constraintSatisfied.assign(n, 0);
+    // The flags were set up with the lists: PAIR_CONSTRAINT for pairs.
     constraintCounts.assign(n, CONSTRAINT_COUNTS{});
     for (size_t ci = 0; ci < n; ++ci) {
         // The counters are computed in the constraint's own fields and kept
         // in the dense arrays, which the search reads and updates.
         GCONSTRAINT& c = (*constraints)[ci];
         const bool ok = initClause(c, I, isAggregateAtom, aggregateData);
-        constraintSatisfied[ci] = uint8_t(c.satisfied);
+        if (constraintSatisfied[ci] != PAIR_CONSTRAINT) constraintSatisfied[ci] = uint8_t(c.satisfied);
         constraintCounts[ci] = {c.undefinedPositive, c.undefinedNegative};
         if (!ok) return false;
     }
@@ -348,6 +427,14 @@ void MODEL_GENERATOR::undoCounters(int d) {
     supportStack.undo(d);
     intStack.undo(d);
     satisfiedTrail.undo(d, [flags = constraintSatisfied.data()](uint32_t c) { flags[c] = 0; });
+    // The table is picked before it is indexed: GCC 12 with its shift check
+    // (-fsanitize=shift) drops the index of a shift inside the subscript of
+    // a conditional pointer, "(c ? p : q)[k >> 1]", on the second branch,
+    // and would clear q[0] instead.
+    stepTrail.undo(d, [stepFalse = steppedFalse.data(), stepTrue = steppedTrue.data()](uint32_t k) {
+        uint8_t* const marks = (k & 1) ? stepTrue : stepFalse;
+        marks[k >> 1] = 0;
+    });
     constraintCountTrail.undo(d, [counts = constraintCounts.data()](uint32_t k) {
         CONSTRAINT_COUNTS& c = counts[k >> 1];
         ++((k & 1) ? c.undefinedNegative : c.undefinedPositive);
@@ -377,6 +464,7 @@ void MODEL_GENERATOR::clearCounters() {
     supportStack.clear();
     intStack.clear();
     satisfiedTrail.clear();
+    stepTrail.clear();
     constraintCountTrail.clear();
     ruleCountTrail.clear();
     ruleValueTrail.clear();
@@ -393,6 +481,11 @@ void MODEL_GENERATOR::ClearOccurrenceLists() {
         p->offsets.clear();
         p->items.clear();
     }
+    constraintLists.clear();
+    constraintItems.clear();
+    steppedFalse.clear();
+    steppedTrue.clear();
+    pairAtom.clear();
     potentialSupport.clear();
     ruleCounts.clear();
     ruleShapes.clear();

@@ -173,10 +173,8 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
         const uint32_t* rules = list.rules.data();
         return {rules + list.offsets[a], rules + list.offsets[a + 1]};
     };
-    auto positionsOf = [a](const POSITIONS& list) -> std::span<const unsigned> {
-        const unsigned* items = list.items.data();
-        return {items + list.offsets[a], items + list.offsets[a + 1]};
-    };
+    const bool weak = !weakConstraints->empty();
+    markStep(a, false);
     if (isAggregateAtom[a])
         PropagateFalseAggregate(atom, I);
     else if (inAggregateSet(a) && !PropagateInAggregate(atom, I, false))
@@ -185,9 +183,7 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
     for (uint32_t r : rulesOf(positiveOccurrences))
         if (!Propagate_RuleBecomesSatisfiedByBody(r, I)) return false;
 
-    const std::span<const unsigned> positiveConstraints = positionsOf(positiveConstraintOccurrences);
-    if (!positiveConstraints.empty()) satisfyConstraints(positiveConstraints);
-    const bool weak = !weakConstraints->empty();
+    satisfyConstraints(constraintList(a, false));
     if (weak)
         for (unsigned w : positiveWeakOccurrences.of(a)) satisfyWeakConstraint(w);
 
@@ -213,8 +209,7 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
         if (k.undefinedHead == 0) ++counters.rulesClosed;
     }
 
-    const std::span<const unsigned> negativeConstraints = positionsOf(negativeConstraintOccurrences);
-    if (!negativeConstraints.empty() && !shrinkConstraints<true>(negativeConstraints, I)) return false;
+    if (!shrinkConstraints<true>(constraintList(a, true), I)) return false;
     if (!weak) return true;
     for (unsigned w : negativeWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -229,6 +224,7 @@ bool MODEL_GENERATOR::PropagateFalse(GATOM const& atom, GINTERPRET& I) {
 bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
     const bool weak = !weakConstraints->empty();
+    markStep(a, true);
     // The unfounded-set check's source rules: a rule with a in its head no
     // longer supports its other head atoms.
     sourceHeadMustBeTrue(a);
@@ -240,7 +236,7 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
     for (uint32_t r : negativeOccurrences.of(a))
         if (!Propagate_RuleBecomesSatisfiedByBody(r, I)) return false;
 
-    satisfyConstraints(negativeConstraintOccurrences.of(a));
+    satisfyConstraints(constraintList(a, true));
     if (weak)
         for (unsigned w : negativeWeakOccurrences.of(a)) satisfyWeakConstraint(w);
 
@@ -263,7 +259,7 @@ bool MODEL_GENERATOR::PropagateMustBeTrue(GATOM const& atom, GINTERPRET& I) {
         if (bodyOnlyMustBeTrueOpen(k)) ++counters.rulesClosed;
     }
 
-    if (!shrinkConstraints<false>(positiveConstraintOccurrences.of(a), I)) return false;
+    if (!shrinkConstraints<false>(constraintList(a, false), I)) return false;
     if (!weak) return true;
     for (unsigned w : positiveWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -328,6 +324,7 @@ bool MODEL_GENERATOR::PropagateTrue(GATOM const& atom, GINTERPRET& I) {
 bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPRET& I) {
     const uint32_t a = atom.getIndex();
     const bool weak = !weakConstraints->empty();
+    markStep(a, true);
     if (inAggregateSet(a) && !PropagateInAggregate(atom, I, true)) return false;
 
     for (uint32_t r : negativeOccurrences.of(a))
@@ -336,7 +333,7 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPR
     for (uint32_t r : headOccurrences.of(a))
         if (!headTrue(r, a, I)) return false;
 
-    satisfyConstraints(negativeConstraintOccurrences.of(a));
+    satisfyConstraints(constraintList(a, true));
     if (weak)
         for (unsigned w : negativeWeakOccurrences.of(a)) satisfyWeakConstraint(w);
 
@@ -355,7 +352,7 @@ bool MODEL_GENERATOR::PropagatePositiveFromUndefined(GATOM const& atom, GINTERPR
         }
     }
 
-    if (!shrinkConstraints<false>(positiveConstraintOccurrences.of(a), I)) return false;
+    if (!shrinkConstraints<false>(constraintList(a, false), I)) return false;
     if (!weak) return true;
     for (unsigned w : positiveWeakOccurrences.of(a)) {
         GWEAKCONSTRAINT& c = (*weakConstraints)[w];
@@ -593,26 +590,85 @@ bool MODEL_GENERATOR::constraintShrunk(unsigned ci, GINTERPRET& I) {
     return true;
 }
 
-// S5 over every constraint holding a's literal of the given sign, whose
-// undefined count goes down. Nothing in S5 records a count, so the trail's
-// room is taken once for the whole list and handed back with what was
-// written, also on an inconsistency (the caller's undo needs it).
+// S5 over every constraint holding a's literal of the given sign, in
+// constraint order: a general one's undefined count goes down, a pair
+// follows from its partner's step marks (see CONSTRAINT_LIST). Each part of
+// the list is in constraint order, so a list of one part is walked as that
+// part.
 template <bool negative>
-bool MODEL_GENERATOR::shrinkConstraints(std::span<const unsigned> positions, GINTERPRET& I) {
-    if (positions.empty()) return true;
-    uint32_t* at = constraintCountTrail.reserve(positions.size(), level);
-    for (unsigned ci : positions) {
-        if (constraintSatisfied[ci]) continue;
-        *at++ = 2 * ci + (negative ? 1 : 0);
-        CONSTRAINT_COUNTS& k = constraintCounts[ci];
-        --(negative ? k.undefinedNegative : k.undefinedPositive);
-        if (!constraintShrunk(ci, I)) {
-            constraintCountTrail.commit(at);
-            return false;
-        }
-    }
-    constraintCountTrail.commit(at);
+bool MODEL_GENERATOR::shrinkConstraints(const CONSTRAINT_LIST& list, GINTERPRET& I) {
+    const uint32_t* const items = constraintItems.data();
+    if (list.steps != list.positivePartners) return shrinkMixed<negative>(list, I);
+    if (list.positivePartners != list.negativePartners)
+        return shrinkPairs<false>(items + list.positivePartners, items + list.negativePartners, I);
+    if (list.negativePartners != list.generals)
+        return shrinkPairs<true>(items + list.negativePartners, items + list.generals, I);
+    if (list.generals != list.end) return shrinkGeneralConstraints<negative>(items + list.generals, items + list.end, I);
     return true;
+}
+
+// A pair whose partner x has a negative literal (partnerNegative) or a
+// positive one: skipped when the partner's literal is false by its step;
+// inconsistent when it is true by its step (the count goes from 1 to 0);
+// otherwise the count goes from 2 to 1 and the partner's literal is derived
+// false when its atom is undefined.
+template <bool partnerNegative>
+inline bool MODEL_GENERATOR::shrinkPair(uint32_t x, GINTERPRET& I) {
+    if ((partnerNegative ? steppedTrue : steppedFalse)[x]) return true;
+    if ((partnerNegative ? steppedFalse : steppedTrue)[x]) return false;
+    if (!wellFoundedFlag && I[x] == TruthValue::UNDEFINED) {
+        if (partnerNegative)
+            makeMustBeTrue(x, I);
+        else
+            makeFalse(x, I);
+    }
+    return true;
+}
+
+// Pairs whose partners' literals all have one sign.
+template <bool partnerNegative>
+bool MODEL_GENERATOR::shrinkPairs(const uint32_t* first, const uint32_t* last, GINTERPRET& I) {
+    for (; first != last; ++first)
+        if (!shrinkPair<partnerNegative>(*first, I)) return false;
+    return true;
+}
+
+// General constraints: the undefined count goes down. Nothing in S5
+// records a count, so the trail's room is taken once for the list's general
+// constraints and handed back with what was written, also on an
+// inconsistency (the caller's undo needs it).
+template <bool negative>
+inline bool MODEL_GENERATOR::shrinkGeneral(uint32_t ci, uint32_t*& at, GINTERPRET& I) {
+    if (constraintSatisfied[ci]) return true;
+    *at++ = 2 * ci + (negative ? 1 : 0);
+    CONSTRAINT_COUNTS& k = constraintCounts[ci];
+    --(negative ? k.undefinedNegative : k.undefinedPositive);
+    return constraintShrunk(ci, I);
+}
+
+template <bool negative>
+bool MODEL_GENERATOR::shrinkGeneralConstraints(const uint32_t* first, const uint32_t* last, GINTERPRET& I) {
+    uint32_t* at = constraintCountTrail.reserve(size_t(last - first), level);
+    for (; first != last; ++first)
+        if (!shrinkGeneral<negative>(*first, at, I)) break;
+    constraintCountTrail.commit(at);
+    return first == last;
+}
+
+// Both kinds in one list: the steps in constraint order.
+template <bool negative>
+bool MODEL_GENERATOR::shrinkMixed(const CONSTRAINT_LIST& list, GINTERPRET& I) {
+    const uint32_t* const items = constraintItems.data();
+    uint32_t* at = list.generals == list.end ? nullptr : constraintCountTrail.reserve(list.end - list.generals, level);
+    bool ok = true;
+    for (uint32_t i = list.steps; ok && i < list.positivePartners; ++i) {
+        const uint32_t item = items[i];
+        ok = (item & 3) == 1   ? shrinkPair<false>(item >> 2, I)
+             : (item & 3) == 2 ? shrinkPair<true>(item >> 2, I)
+                               : shrinkGeneral<negative>(item >> 2, at, I);
+    }
+    if (at) constraintCountTrail.commit(at);
+    return ok;
 }
 
 // S8: the bound test for the interpretation's cost with `weight` added at
@@ -653,24 +709,39 @@ bool MODEL_GENERATOR::weakConstraintShrunk(unsigned w, GINTERPRET& I) {
 
 // S7: a literal of each of the constraints became false. The newly
 // satisfied ones are counted once at the end: nothing in the loop reads the
-// counters.
-void MODEL_GENERATOR::satisfyConstraints(std::span<const unsigned> positions) {
+// counters. A pair is newly satisfied unless its partner's literal is false
+// by a step that ran (see CONSTRAINT_LIST).
+void MODEL_GENERATOR::satisfyConstraints(const CONSTRAINT_LIST& list) {
+    const uint32_t* const items = constraintItems.data();
+    unsigned satisfied = list.generals - list.positivePartners;
+    const uint8_t* const stepFalse = steppedFalse.data();
+#pragma GCC unroll 4
+    for (uint32_t i = list.positivePartners; i < list.negativePartners; ++i) satisfied -= stepFalse[items[i]];
+    const uint8_t* const stepTrue = steppedTrue.data();
+#pragma GCC unroll 4
+    for (uint32_t i = list.negativePartners; i < list.generals; ++i) satisfied -= stepTrue[items[i]];
+    if (list.generals != list.end) satisfied += satisfyGeneralConstraints(list);
+    counters.clausesSatisfied += satisfied;
+    counters.clausesSatisfiedClosed += satisfied;
+}
+
+// The general constraints of S7: the number newly satisfied.
+[[gnu::noinline]] unsigned MODEL_GENERATOR::satisfyGeneralConstraints(const CONSTRAINT_LIST& list) {
     // Branch-free: every position is written to the trail, and the write
     // pointer moves on only past the ones that were not satisfied.
-    if (positions.empty()) return;
+    const uint32_t* const items = constraintItems.data();
     uint8_t* const flags = constraintSatisfied.data();
-    uint32_t* const first = satisfiedTrail.reserve(positions.size(), level);
+    uint32_t* const first = satisfiedTrail.reserve(list.end - list.generals, level);
     uint32_t* at = first;
 #pragma GCC unroll 4
-    for (unsigned position : positions) {
+    for (uint32_t i = list.generals; i < list.end; ++i) {
+        const uint32_t position = items[i];
         *at = position;
         at += flags[position] ^ 1;
         flags[position] = 1;
     }
     satisfiedTrail.commit(at);
-    const unsigned satisfied = unsigned(at - first);
-    counters.clausesSatisfied += satisfied;
-    counters.clausesSatisfiedClosed += satisfied;
+    return unsigned(at - first);
 }
 
 void MODEL_GENERATOR::satisfyWeakConstraint(unsigned w) {

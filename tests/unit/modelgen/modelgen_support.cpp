@@ -141,11 +141,12 @@ std::vector<GMODEL> searchAnswerSets(GROUND_PROGRAM& p, const SEARCH& how) {
     StopAfterFirst = how.stopAfterFirst;
     VATOMSET edb, trueAtoms;
     const COST bound(p.levels, COST::NO_BOUND), base(p.levels);
-    const std::vector<unsigned> none;
+    const std::vector<unsigned> codes(how.criteria.size(), 0);
     MODEL_GENERATOR generator(&p.rules, &p.constraints, &p.weakConstraints, nullptr, &edb, &trueAtoms,
                               &how.maxModels, &bound, how.flags, collect, how.candidateCallback, false, &base,
                               !p.weakConstraints.empty(), !p.weakConstraints.empty(), false, false, p.levels, 0,
-                              none, none);
+                              how.criteria, codes);
+    generator.pairConstraints = how.pairConstraints;
     generator.Run();
     if (how.statistics) {
         std::ostringstream out;

@@ -40,6 +40,8 @@ struct SEARCH {
     MODEL_CALLBACK candidateCallback = nullptr;
     bool stopAfterFirst = false;  // the callback returns false on the first answer set
     std::string* statistics = nullptr;  // when set: receives the search statistics after the run
+    std::vector<unsigned> criteria;     // "--heuristic=" (none by default), combination code 0 for each
+    bool pairConstraints = true;        // MODEL_GENERATOR::pairConstraints
 };
 
 // The answer sets reported by MODEL_GENERATOR::Run through a collecting

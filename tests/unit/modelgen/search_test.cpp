@@ -196,12 +196,20 @@ TEST_F(SearchTest, RandomHeadCycleFreeProgramsMatchTheOracle) {
 // once, and lookaheads and backtracking take back many constraint counters
 // per step. Every answer set (-n=0) must be the oracle's: a counter or a
 // satisfied mark left behind by an undo loses or invents answer sets in
-// later branches.
+// later branches. Constraints of two atoms keep their state in their atoms'
+// step marks; the search with every constraint keeping its own flag and
+// counts must find the same answer sets in the same order with the same
+// statistics, under criteria that rank by the satisfied constraints (6, 15,
+// 16), so that a pair counted satisfied twice, or not at all, or counted
+// binary when it is not (the refill's scores and thresholds), changes the
+// choices.
 TEST_F(SearchTest, ConstraintHeavyProgramsMatchTheOracle) {
     std::mt19937 rng(424242);
     makeRandomAtoms();
     auto pick = [&rng](unsigned k) { return unsigned(std::uniform_int_distribution<unsigned>(0, k - 1)(rng)); };
-    unsigned satisfiable = 0;
+    const std::vector<unsigned> PAIR_CRITERIA[] = {{15, 1006, 0}, {16, 6, 21}, {1015, 2, 1006}};
+    StatisticsLevel = 2;  // "-stats++"; reset after the test
+    unsigned satisfiable = 0, reordered = 0;
     for (int round = 0; round < 600; ++round) {
         const unsigned n = 4 + unsigned(round % 9);
         std::ostringstream text;
@@ -233,10 +241,23 @@ TEST_F(SearchTest, ConstraintHeavyProgramsMatchTheOracle) {
         ComplementaryPossiblyTrue = false;
         ASSERT_EQ(sortedAnswerSets(p, how), expected) << text.str() << " (--nocomplpt)";
         ComplementaryPossiblyTrue = true;
+        for (const std::vector<unsigned>& criteria : PAIR_CRITERIA) {
+            std::string pairStatistics, plainStatistics;
+            SEARCH pairs, plain;
+            pairs.criteria = plain.criteria = criteria;
+            pairs.statistics = &pairStatistics;
+            plain.statistics = &plainStatistics;
+            plain.pairConstraints = false;
+            const std::vector<GMODEL> found = searchAnswerSets(p, pairs);
+            ASSERT_EQ(found, searchAnswerSets(p, plain)) << text.str() << " (pairs)";
+            ASSERT_EQ(pairStatistics, plainStatistics) << text.str() << " (pairs)";
+            if (&criteria == &PAIR_CRITERIA[0] && found.size() > 1 && found != searchAnswerSets(p, how)) ++reordered;
+        }
     }
-    // Both outcomes occur often.
+    // Both outcomes occur often, and the criteria change the order.
     EXPECT_GT(satisfiable, 100u);
     EXPECT_LT(satisfiable, 550u);
+    EXPECT_GT(reordered, 20u);
 }
 
 // Programs that are mostly rules: disjunctive heads of one to three atoms,
