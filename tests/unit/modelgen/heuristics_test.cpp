@@ -486,12 +486,7 @@ RUN search(GROUND_PROGRAM& p, const SETUP& s, int maxModels = 0) {
         g.Run();
     }
     Found = nullptr;
-    const int level = StatisticsLevel;
-    StatisticsLevel = 2;
-    std::ostringstream out;
-    g.printSearchStatistics(out);
-    StatisticsLevel = level;
-    run.statistics = out.str();
+    run.statistics = searchStatistics(g);
     return run;
 }
 

@@ -67,12 +67,7 @@ RUN search(GROUND_PROGRAM& p, const SETUP& s, bool reuse, int maxModels, unsigne
     g.lookaheadReuseChecked = check;
     g.Run();
     collectAnswerSetsInto(nullptr);
-    const int level = StatisticsLevel;
-    StatisticsLevel = 2;
-    std::ostringstream out;
-    g.printSearchStatistics(out);
-    StatisticsLevel = level;
-    run.statistics = out.str();
+    run.statistics = searchStatistics(g);
     run.reused = g.reusedLookaheads;
     run.blocks = g.countedBlocks;
     run.checked = g.checkedOutcomes;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/ground_atom.h"
+#include "core/settings.h"
 #include "core/term.h"
 
 namespace quarn {
@@ -155,6 +156,15 @@ std::vector<GMODEL> searchAnswerSets(GROUND_PROGRAM& p, const SEARCH& how) {
     }
     Collected = nullptr;
     return models;
+}
+
+std::string searchStatistics(const MODEL_GENERATOR& g) {
+    const int level = StatisticsLevel;
+    StatisticsLevel = 2;
+    std::ostringstream out;
+    g.printSearchStatistics(out);
+    StatisticsLevel = level;
+    return out.str();
 }
 
 std::vector<GMODEL> sortedAnswerSets(GROUND_PROGRAM& p, const SEARCH& how) {

@@ -53,6 +53,9 @@ std::vector<GMODEL> sortedAnswerSets(GROUND_PROGRAM& p, const SEARCH& how = {});
 // that appends every answer set to `into` (ascending atoms) and enforces the
 // generator's answer-set limit; nullptr detaches it.
 MODEL_CALLBACK collectAnswerSetsInto(std::vector<GMODEL>* into);
+// The search statistics of a generator after its run, as "-stats++" prints
+// them (the statistics level is raised for the print and restored).
+std::string searchStatistics(const MODEL_GENERATOR& g);
 
 // A candidate-check callback that accepts exactly the stable candidates of
 // the program set by setOracleProgram (the brute-force test), counting the

@@ -38,12 +38,7 @@ RUN search(GROUND_PROGRAM& p, bool skip, bool reuse, bool lookahead, int maxMode
     g.lookaheadReuseAllowed = reuse;
     g.Run();
     collectAnswerSetsInto(nullptr);
-    const int level = StatisticsLevel;
-    StatisticsLevel = 2;
-    std::ostringstream out;
-    g.printSearchStatistics(out);
-    StatisticsLevel = level;
-    run.statistics = out.str();
+    run.statistics = searchStatistics(g);
     return run;
 }
 
