@@ -2,10 +2,13 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "core/predicates.h"
+#include "core/program.h"
 #include "core/settings.h"
 #include "frontends/diagnosis/rewriting.h"
+#include "frontends/diagnosis/subset_check.h"
 
 namespace quarn {
 
@@ -67,6 +70,26 @@ RULE rule(DISJUNCTION head, std::initializer_list<LITERAL> literals) {
 LITERAL pos(ATOM a) { return LITERAL(std::move(a), false); }
 LITERAL neg(ATOM a) { return LITERAL(std::move(a), true); }
 
+// The program will forbid p(X) and -p(X) together (the constraints the
+// driver adds for strong negation after this rewriting), so a copy that
+// holds both fails: _notobs(J) :- =p(X1..Xk, J), =-p(X1..Xk, J), _hyp(J).
+// The arguments are variables numbered from `firstVariable`.
+void addStrongNegationFailures(std::vector<RULE>& rules, TERM j, unsigned firstVariable) {
+    for (const uint64_t negated : StronglyNegatedPredicates) {
+        const std::string& negatedName = PredicatesTable.getName(negated);
+        const std::string_view name = std::string_view(negatedName).substr(negatedName.starts_with('-') ? 1 : 0);
+        const auto [positive, exists] = PredicatesTable.find(name);
+        const unsigned arity = PredicatesTable.getArity(negated);
+        // Another arity ends the run when the driver adds its constraints.
+        if (!exists || PredicatesTable.getArity(positive) != arity) continue;
+        std::vector<TERM> args;
+        for (unsigned v = 0; v < arity; ++v) args.push_back(TERM::variable(firstVariable + v));
+        rules.push_back(rule({atom("_notobs", {j})}, {copyLiteral(pos(ATOM(positive, args)), j),
+                                                      copyLiteral(pos(ATOM(negated, args)), j),
+                                                      pos(atom("_hyp", {j}))}));
+    }
+}
+
 }  // namespace
 
 void addMinimalityCheck(std::vector<RULE>& rules, size_t theoryRules, const std::vector<WEIGHTEDATOM>& hypotheses,
@@ -109,7 +132,18 @@ void addMinimalityCheck(std::vector<RULE>& rules, size_t theoryRules, const std:
         constraints.emplace_back(std::move(body));
     }
 
-    // 9. When copy j fails.
+    // 9. When copy j fails. In both tasks a copy that violates a constraint
+    // of the theory fails, as does one that holds an atom and its strong
+    // negation: it is no diagnosis, however it stands to the observations.
+    const auto addConstraintFailures = [&] {
+        for (size_t i = 0; i < theoryConstraints; ++i) {
+            CONJUNCTION body;
+            for (const LITERAL& l : constraints[i].getBody()) body.add(copyLiteral(l, j));
+            body.add(pos(atom("_hyp", {j})));
+            rules.emplace_back(DISJUNCTION{atom("_notobs", {j})}, std::move(body));
+        }
+        addStrongNegationFailures(rules, j, base + 4);
+    };
     if (FRONTEND == FRONTEND_DIAGNOSIS_REITER) {
         for (const LITERAL& o : observations) {
             if (o.isNegative())
@@ -117,12 +151,7 @@ void addMinimalityCheck(std::vector<RULE>& rules, size_t theoryRules, const std:
             else
                 rules.push_back(rule({copyAtom(o.getAtom(), j)}, {pos(atom("_hyp", {j}))}));
         }
-        for (size_t i = 0; i < theoryConstraints; ++i) {
-            CONJUNCTION body;
-            for (const LITERAL& l : constraints[i].getBody()) body.add(copyLiteral(l, j));
-            body.add(pos(atom("_hyp", {j})));
-            rules.emplace_back(DISJUNCTION{atom("_notobs", {j})}, std::move(body));
-        }
+        addConstraintFailures();
         for (size_t i = 1; i <= n; ++i)
             rules.push_back(rule({atom("_notobs", {j})}, {pos(copyAtom(hypotheses[i - 1].atom, j)),
                                                           pos(atom("_hyp", {j})),
@@ -130,6 +159,7 @@ void addMinimalityCheck(std::vector<RULE>& rules, size_t theoryRules, const std:
     } else {
         for (const LITERAL& o : observations)
             rules.push_back(rule({atom("_notobs", {j})}, {pos(atom("_hyp", {j})), neg(copyAtom(o.getAtom(), j))}));
+        addConstraintFailures();
     }
 
     // 10. The hypothesis numbers and their successor relation.
@@ -141,6 +171,10 @@ void addMinimalityCheck(std::vector<RULE>& rules, size_t theoryRules, const std:
     // 11. Copy j holds the selected hypotheses other than j.
     for (size_t i = 1; i <= n; ++i)
         rules.push_back(rule({copyAtom(hypotheses[i - 1].atom, j)}, {pos(atom("_sol1", {number(i), j}))}));
+
+    // Where single removals do not decide, each answer set is tested on all
+    // smaller selections before it is printed.
+    decideSubsetCheck(constraints, theoryConstraints, hypotheses, observations);
 }
 
 }  // namespace quarn

@@ -5,8 +5,10 @@
 // hypotheses other than j hold. Copy j of a predicate p is the predicate
 // "=p" with the number j as an extra last argument. _notobs(j) holds when
 // copy j fails to explain the observations (abductive: an observation is not
-// derived in it; Reiter's: a copied constraint is violated, a negative
-// observation is derived, or a hypothesis holds without being selected).
+// derived in it; both: a copied constraint of the theory is violated, or
+// the copy holds an atom together with its strong negation; Reiter's also: a
+// negative observation is derived, or a hypothesis holds without being
+// selected).
 // _isntsol is carried from 0 along _succ to j while every number up to j is
 // unselected or fails its copy; the constraint ":- not _isntsol(n)." keeps
 // only the selections from which no selected hypothesis can be dropped.

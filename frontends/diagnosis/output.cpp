@@ -2,55 +2,54 @@
 
 #include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "core/ground_atom.h"
 #include "core/predicates.h"
 #include "core/settings.h"
 #include "frontends/diagnosis/problem.h"
+#include "frontends/diagnosis/rewriting.h"
+#include "frontends/diagnosis/subset_check.h"
 #include "modelgen/ginterpret.h"
 
 namespace quarn {
 
 namespace {
 
-// The hypothesis a _sol atom selects: its argument is the constant naming a
-// hypothesis number. Null for anything else, so no argument can reach past
-// the hypotheses.
-const WEIGHTEDATOM* selectedHypothesis(const ATOM& sol) {
-    const std::vector<TERM>& args = sol.getParams();
-    if (args.empty() || !args[0].isConst()) return nullptr;
-    const char* text = args[0].getName();
-    size_t k = 0;
-    if (!*text) return nullptr;
-    for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9') return nullptr;
-        k = k * 10 + size_t(*c - '0');
-        if (k > diagHypotheses.size()) return nullptr;
-    }
-    if (k == 0) return nullptr;
-    return &diagHypotheses[k - 1];
-}
-
-void printSelected(const ATOM& sol) {
-    if (const WEIGHTEDATOM* h = selectedHypothesis(sol)) std::cout << ' ' << h->atom;
+// The hypothesis numbers selected by the answer set, in the order they are
+// printed: the atoms true after instantiation, then the interpretation.
+std::vector<uint32_t> selectedNumbers(VATOMSET* trueAtoms, GINTERPRET* model) {
+    std::vector<uint32_t> numbers;
+    const auto [sol, known] = PredicatesTable.find("_sol");
+    // Only the predicate named exactly "_sol" (a renamed one no longer is).
+    if (!known || PredicatesTable.getName(sol) != "_sol") return numbers;
+    const auto add = [&numbers](const ATOM& a) {
+        if (const size_t k = selectedNumber(a, diagHypotheses.size())) numbers.push_back(uint32_t(k));
+    };
+    if (trueAtoms && sol < trueAtoms->size())
+        for (const ATOM& a : (*trueAtoms)[sol]) add(a);
+    if (model)
+        for (uint64_t i = 0, count = std::min<uint64_t>(GroundAtomCount, model->size()); i < count; ++i) {
+            if (!isTrueValue((*model)[i])) continue;
+            const ATOM& a = GroundAtomsTable.get(uint32_t(i));
+            if (a.getPredIndex() == sol) add(a);
+        }
+    return numbers;
 }
 
 }  // namespace
 
 bool printDiagnosis(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* model) {
-    std::cout << "Diagnosis:";
-    const auto [sol, known] = PredicatesTable.find("_sol");
-    // Only the predicate named exactly "_sol" (a renamed one no longer is).
-    if (known && PredicatesTable.getName(sol) == "_sol") {
-        if (trueAtoms && sol < trueAtoms->size())
-            for (const ATOM& a : (*trueAtoms)[sol]) printSelected(a);
-        if (model)
-            for (uint64_t i = 0, count = std::min<uint64_t>(GroundAtomCount, model->size()); i < count; ++i) {
-                if (!isTrueValue((*model)[i])) continue;
-                const ATOM& a = GroundAtomsTable.get(uint32_t(i));
-                if (a.getPredIndex() == sol) printSelected(a);
-            }
+    const std::vector<uint32_t> numbers = selectedNumbers(trueAtoms, model);
+    if (diagnosisSubMode == 1 && subsetCheckNeeded()) {
+        std::vector<uint32_t> sorted = numbers;
+        std::sort(sorted.begin(), sorted.end());
+        // A smaller selection explains the observations: not a diagnosis of
+        // this task, and not counted.
+        if (!isSubsetMinimalSelection(sorted, trueAtoms)) return true;
     }
+    std::cout << "Diagnosis:";
+    for (const uint32_t k : numbers) std::cout << ' ' << diagHypotheses[k - 1].atom;
     std::cout << '\n';
     if (!Silent) std::cout << '\n';
 

@@ -20,7 +20,9 @@ namespace quarn {
 // "-silent". A _sol atom whose argument is not the number of a hypothesis
 // is left out. With a generator, counts the answer set: the first stops the
 // first-answer-set timer, and reaching the "-n=" limit stops the search.
-// Returns true.
+// Under "-FDmin" and "-FRmin" an answer set whose selection is not
+// subset-minimal (subset_check.h) is neither printed nor counted. Returns
+// true.
 bool printDiagnosis(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* model);
 
 }  // namespace quarn

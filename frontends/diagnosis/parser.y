@@ -10,8 +10,13 @@
  * by the stack; an action takes its values over with own() or hands them on
  * as $$, and the %destructor frees what a syntax error leaves behind.
  *
+ * A strongly negated atom ("-" or "~" before its name) is the atom of the
+ * predicate "-" + name, as the rule language reads it.
+ *
  * There are no error rules: a syntax error ends the parse of the file, the
- * statements read before it stay, and the reader counts the error.
+ * statements read before it stay, and the reader counts the error. When the
+ * scanner gave the input up ("too many errors", answered with GIVE_UP), the
+ * syntax error that follows is not reported again.
  */
 
 %require "3.5"
@@ -66,7 +71,9 @@ struct DiagTermSlot {
 #define YYMAXDEPTH 10000
 
 static int qudiaglex();
-static void qudiagerror(const char* message) { reportDiagError(message); }
+static void qudiagerror(const char* message) {
+    if (!quarn::diagInputGivenUp()) reportDiagError(message);
+}
 
 namespace quarn {
 namespace {
@@ -76,7 +83,7 @@ std::unique_ptr<T> own(T* value) { return std::unique_ptr<T>(value); }
 
 DiagTermSlot nameTerm(const std::string& text) { return DiagTermSlot::of(TERM::constant(text.c_str())); }
 DiagTermSlot numberTerm(const std::string& digits);
-ATOM* newAtom(const std::string& name, std::vector<TERM> args);
+ATOM* newAtom(const std::string& name, std::vector<TERM> args, bool stronglyNegated);
 void storeStatement(std::unique_ptr<LITERAL> literal, std::unique_ptr<std::string> weight);
 
 }  // namespace
@@ -86,6 +93,7 @@ using namespace quarn;
 }
 
 %union {
+    bool flag;
     std::string* text;
     quarn::DiagTermSlot term;
     std::vector<quarn::TERM>* terms;
@@ -98,6 +106,7 @@ using namespace quarn;
 %token <text> NAME
 %token <text> NUMBER
 %token TOO_LONG
+%token GIVE_UP
 %token NOT
 %token COMMA ","
 %token PERIOD "."
@@ -105,10 +114,13 @@ using namespace quarn;
 %token RPAREN ")"
 %token LBRACKET "["
 %token RBRACKET "]"
+%token MINUS "-"
+%token TILDE "~"
 
 %type <term> term
 %type <terms> terms
 %type <atom> atom
+%type <flag> strong_negation
 %type <literal> literal
 
 %start statements
@@ -127,8 +139,14 @@ literal
     ;
 
 atom
-    : NAME                  { $$ = newAtom(*own($1), {}); }
-    | NAME "(" terms ")"    { $$ = newAtom(*own($1), std::move(*own($3))); }
+    : strong_negation NAME                  { $$ = newAtom(*own($2), {}, $1); }
+    | strong_negation NAME "(" terms ")"    { $$ = newAtom(*own($2), std::move(*own($4)), $1); }
+    ;
+
+strong_negation
+    : %empty                { $$ = false; }
+    | "-"                   { $$ = true; }
+    | "~"                   { $$ = true; }
     ;
 
 terms
@@ -163,8 +181,9 @@ DiagTermSlot numberTerm(const std::string& digits) {
     return DiagTermSlot::of(TERM::integer(value));
 }
 
-ATOM* newAtom(const std::string& name, std::vector<TERM> args) {
-    auto atom = new ATOM(name, std::move(args), PREDICATE_NAMES::UNKNOWN);
+ATOM* newAtom(const std::string& name, std::vector<TERM> args, bool stronglyNegated) {
+    auto atom = stronglyNegated ? new ATOM(newTrueNegatedAtom(name, std::move(args)))
+                                : new ATOM(name, std::move(args), PREDICATE_NAMES::UNKNOWN);
     markPredicateIDB(atom);
     return atom;
 }
@@ -188,6 +207,7 @@ void storeStatement(std::unique_ptr<LITERAL> literal, std::unique_ptr<std::strin
     if (diagParsingObservations) {
         if (weight) {
             reportStatement("Weights are not allowed in observations");
+            noteDiagInputError();
             return;
         }
         diagObservations.push_back(std::move(*literal));
@@ -203,6 +223,7 @@ void storeStatement(std::unique_ptr<LITERAL> literal, std::unique_ptr<std::strin
     const unsigned long value = std::strtoul(weight->c_str(), nullptr, 10);
     if (value > MaxHypothesisWeight) {
         countedError("weight " + *weight + " is too large (at most " + std::to_string(MaxHypothesisWeight) + ")");
+        noteDiagInputError();
         return;
     }
     diagHypotheses.push_back({std::move(literal->getAtom()), int(value)});

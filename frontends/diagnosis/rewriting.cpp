@@ -148,6 +148,19 @@ TERM hypothesisNumber(size_t i) { return TERM::constant(std::to_string(i).c_str(
 
 ATOM solAtom(size_t i) { return ATOM("_sol", {hypothesisNumber(i)}, PREDICATE_NAMES::IDB); }
 
+size_t selectedNumber(const ATOM& sol, size_t hypotheses) {
+    const std::vector<TERM>& args = sol.getParams();
+    if (args.empty() || !args[0].isConst()) return 0;
+    const char* text = args[0].getName();
+    size_t k = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return 0;
+        k = k * 10 + size_t(*c - '0');
+        if (k > hypotheses) return 0;
+    }
+    return k;
+}
+
 void addHypothesisRules(std::vector<RULE>& rules, const std::vector<WEIGHTEDATOM>& hypotheses) {
     for (size_t i = 1; i <= hypotheses.size(); ++i) {
         CONJUNCTION body;

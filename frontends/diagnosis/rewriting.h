@@ -28,6 +28,10 @@ bool rewriteDiagnosisProblem(std::vector<RULE>& rules, std::vector<CONSTRAINT>& 
 TERM hypothesisNumber(size_t i);
 // The atom _sol(i): hypothesis i is selected.
 ATOM solAtom(size_t i);
+// The hypothesis number i (1 .. hypotheses) that the first argument of a
+// _sol atom names; 0 for anything else, so no argument reaches past the
+// hypotheses.
+size_t selectedNumber(const ATOM& sol, size_t hypotheses);
 
 // For i = 1 .. n: h_i :- _sol(i).
 void addHypothesisRules(std::vector<RULE>& rules, const std::vector<WEIGHTEDATOM>& hypotheses);

@@ -12,6 +12,10 @@
 
 namespace quarn {
 
+// Problems reported for one input after which the rest of it is given up
+// ("too many errors"), as the rule reader does.
+constexpr unsigned MaxErrorsPerInput = 100;
+
 void startDiagScanning(std::istream& input);
 void stopDiagScanning();
 
@@ -19,6 +23,12 @@ void stopDiagScanning();
 // number token (exactly as matched) is kept for takeDiagTokenText.
 int diagyylex();
 std::string takeDiagTokenText();
+// Counts a problem that the parser's actions reported for the current input
+// toward MaxErrorsPerInput.
+void noteDiagInputError();
+// True once the current input was given up ("too many errors" reported):
+// the parser then reports nothing more.
+bool diagInputGivenUp();
 // The line of the last period read: where the statement being stored ended.
 // (When a statement is stored the parser may have read past its line.)
 unsigned lastPeriodLine();

@@ -1,7 +1,9 @@
 // The reader of hypotheses and observations files: tokens, statements,
 // weights, what is reported and what is counted, the fresh scanner per file
 // and the predicates it makes intensional.
+#include <istream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,11 @@ TEST_F(ReaderTest, StatementsTokensAndErrors) {
          "t.obs: line 3: syntax error.\n"},
         {"hypothesis weight too large to hold", false, 3, "h. [2147484]\ng. [2147483]", "g:2147483", "", true, 0,
          "t.hyp: line 1: weight 2147484 is too large (at most 2147483).\n"},
+        {"strong negation as in the rule language", true, 0, "-fever. ~cold(x). not -a.", "",
+         "-fever -cold(x) not -a", false, 0, ""},
+        {"strongly negated hypothesis", false, 0, "-h. ~g(1).", "-h:0 -g(1):0", "", false, 0, ""},
+        {"a minus before a term is a syntax error", true, 0, "a.\np(-1).", "", "a", true, 1,
+         "t.obs: line 2: syntax error.\n"},
         {"empty file", true, 0, "", "", "", false, 0, ""},
         {"comments only", false, 0, "% nothing\n   % here\n", "", "", false, 0, ""},
     };
@@ -79,6 +86,55 @@ TEST_F(ReaderTest, StatementsTokensAndErrors) {
         EXPECT_EQ(r.result, c.result) << c.name;
         EXPECT_EQ(r.err, c.err) << c.name;
     }
+}
+
+// Input that is no hypotheses file at all ends after a bounded report: after
+// 100 reported problems "too many errors" is reported and counted, and the
+// rest is not read, be it endless (/dev/zero) or problems of the parser's
+// actions.
+TEST_F(ReaderTest, AnInputIsGivenUpAfterAHundredProblems) {
+    struct ZEROS : std::streambuf {
+        char zeros[4096] = {};
+        int_type underflow() override {
+            setg(zeros, zeros, zeros + sizeof zeros);
+            return 0;
+        }
+    } zeros;
+    std::istream endless(&zeros);
+    CurrentFileName = "zero.hyp";
+    LineNumber = 1;
+    InternalParse = false;
+    diagyyin = &endless;
+    diagParsingObservations = false;
+    ::testing::internal::CaptureStderr();
+    const int result = diagyyparse();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    diagyyin = nullptr;
+    InternalParse = true;
+    std::string expected;
+    for (int i = 0; i < 100; ++i) expected += "zero.hyp: line 1: syntax error (\\0).\n";
+    EXPECT_EQ(err, expected + "zero.hyp: line 1: too many errors.\n");
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(ParseErrors, 0);
+
+    reset();
+    std::string weighted;
+    for (int i = 0; i < 150; ++i) weighted += "a. [1]\n";
+    const Read r = readDiagnosisText(weighted + "b.\n", true);
+    expected.clear();
+    for (int line = 1; line <= 100; ++line)
+        expected += "t.obs: line " + std::to_string(line) + ": Weights are not allowed in observations.\n";
+    EXPECT_EQ(r.err, expected + "t.obs: line 100: too many errors.\n");
+    EXPECT_EQ(r.result, 1);
+    EXPECT_NE(r.errors, 0);
+    EXPECT_EQ(observationsText(), "");
+
+    // Fewer problems are reported, and the file is read to its end.
+    reset();
+    const Read some = readDiagnosisText(std::string(99, '#') + "\nb.\n", true);
+    EXPECT_EQ(some.result, 0);
+    EXPECT_EQ(some.errors, 0);
+    EXPECT_EQ(observationsText(), "b");
 }
 
 TEST_F(ReaderTest, NumbersAreIntegersAndRaiseTheLargestInteger) {
