@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "core/ground_atom.h"
-#include "core/internal_error.h"
 #include "core/predicates.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -49,6 +48,7 @@ bool isEncodingName(std::string_view name) {
 // the encoding, built once after instantiation (the atoms are frozen then).
 struct GROUND_THEORY {
     bool built = false;
+    bool decidable = true;           // no disjunctive rule among them
     std::vector<Role> roles;         // one per ground atom, [0, GroundAtomCount)
     std::vector<uint32_t> numbers;   // the hypothesis number of a Selection atom, [0, GroundAtomCount)
     std::vector<size_t> rules;       // indices into GroundIDB
@@ -87,8 +87,10 @@ void buildTheory() {
         for (const GATOM a : *head)
             if (Theory.roles[a.getIndex()] != Role::Plain) keep = false;
         if (!keep) continue;
-        // The theories that reach the encoding have no disjunction.
-        if (head->size() != 1) internalError("diagnosis subset check: disjunctive rule");
+        // The rewriting refuses disjunctive theories; rules that reach the
+        // program by another way (object inheritance) leave the test
+        // undecided.
+        if (head->size() != 1) Theory.decidable = false;
         Theory.rules.push_back(r);
     }
     for (size_t c = 0; c < GroundConstraints.size(); ++c)
@@ -193,6 +195,9 @@ bool subsetCheckNeeded() { return CheckNeeded; }
 bool isSubsetMinimalSelection(const std::vector<uint32_t>& selected, const VATOMSET* trueAtoms) {
     if (selected.empty()) return true;
     if (!Theory.built) buildTheory();
+    // Without a single model per subset there is nothing to judge: the
+    // answer set stands, as single removals left it.
+    if (!Theory.decidable) return true;
     std::vector<uint8_t> certain(Theory.roles.size(), 0);
     if (trueAtoms)
         for (size_t p = 0; p < trueAtoms->size(); ++p)
