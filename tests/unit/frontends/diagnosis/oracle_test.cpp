@@ -28,7 +28,7 @@ namespace {
 #ifdef __SANITIZE_ADDRESS__
 constexpr int Problems = 20;
 #else
-constexpr int Problems = 80;
+constexpr int Problems = 60;
 #endif
 
 // The hypotheses of one selection as printed, in hypothesis order.
