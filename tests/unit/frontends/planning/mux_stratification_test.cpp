@@ -49,27 +49,63 @@ TEST_F(MuxStratificationTest, ExclusiveRulesAreNeverSelectedTogether) {
     EXPECT_FALSE(checkMuxStratified(0, capped));
 }
 
-TEST_F(MuxStratificationTest, TheEnumerationIsCapped) {
-    // Thirteen rules with a partner each: 2^13 selections, all stratified.
+// `pairs` rules with a partner each (p_i :- q_i. excluding r_i :- not q_i.),
+// each rule also depending on `shared` when it is given, which ties all
+// pairs into one part.
+void exclusivePairs(unsigned pairs, const std::string& shared) {
     std::vector<GRULE> rules;
     std::vector<std::vector<unsigned>> lists;
-    for (unsigned i = 0; i < 13; ++i) {
-        rules.push_back(rule("p" + std::to_string(i), {"q" + std::to_string(i)}));
-        rules.push_back(rule("r" + std::to_string(i), {"-q" + std::to_string(i)}));
+    for (unsigned i = 0; i < pairs; ++i) {
+        std::vector<std::string> p{"q" + std::to_string(i)}, r{"-q" + std::to_string(i)};
+        if (!shared.empty()) {
+            p.push_back(shared);
+            r.push_back(shared);
+        }
+        rules.push_back(rule("p" + std::to_string(i), p));
+        rules.push_back(rule("r" + std::to_string(i), r));
         lists.push_back({2 * i + 1});
         lists.push_back({});
     }
     stepRules = {rules};
     stepMuxLists = {lists};
+}
+
+TEST_F(MuxStratificationTest, TheEnumerationIsCapped) {
+    // Thirteen pairs tied into one part: 2^13 selections, all stratified.
+    exclusivePairs(13, "z");
     bool capped = false;
     EXPECT_TRUE(checkMuxStratified(0, capped));
     EXPECT_TRUE(capped);
 
     // Below the cap the same shape is examined to its end.
-    rules.resize(16);
-    lists.resize(16);
-    stepRules = {rules};
-    stepMuxLists = {lists};
+    exclusivePairs(8, "z");
+    capped = false;
+    EXPECT_TRUE(checkMuxStratified(0, capped));
+    EXPECT_FALSE(capped);
+}
+
+TEST_F(MuxStratificationTest, IndependentPartsAreDecidedApart) {
+    // Twenty independent pairs: 2^20 selections of the step, but 40 of the
+    // parts; every one is stratified, so the test ends without the cap.
+    exclusivePairs(20, "");
+    bool capped = false;
+    EXPECT_TRUE(checkMuxStratified(0, capped));
+    EXPECT_FALSE(capped);
+
+    // An unstratified part after a part that hits the cap is still found.
+    exclusivePairs(13, "z");
+    stepRules[0].push_back(rule("a", {"-b"}));
+    stepRules[0].push_back(rule("b", {"-a"}));
+    stepMuxLists[0].resize(stepRules[0].size());
+    capped = false;
+    EXPECT_FALSE(checkMuxStratified(0, capped));
+
+    // A negative cycle through rules of different pairs joins them into one
+    // part: a :- not b. with c :- b. and b :- not a. with d :- a.
+    stepRules = {{rule("a", {"-b"}), rule("c", {"b"}), rule("b", {"-a"}), rule("d", {"a"})}};
+    stepMuxLists = {{{}, {}, {}, {}}};
+    EXPECT_FALSE(checkMuxStratified(0, capped));
+    stepMuxLists = {{{2}, {}, {}, {}}};
     capped = false;
     EXPECT_TRUE(checkMuxStratified(0, capped));
     EXPECT_FALSE(capped);
