@@ -2,6 +2,10 @@
 // atoms.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
+#include "analysis/depgraph.h"
 #include "core/ground_atom.h"
 #include "core/program.h"
 #include "frontends/planning/mux_stratification.h"
@@ -109,6 +113,55 @@ TEST_F(MuxStratificationTest, IndependentPartsAreDecidedApart) {
     capped = false;
     EXPECT_TRUE(checkMuxStratified(0, capped));
     EXPECT_FALSE(capped);
+}
+
+// The test as a plain recursion over the whole step: rule d left out and
+// then taken when it has partners (its partners then excluded), taken
+// otherwise unless excluded; every complete selection must be stratified.
+bool wholeStepStratified(unsigned d, const std::vector<GRULE>& selection, std::set<unsigned> excluded) {
+    const std::vector<GRULE>& rules = stepRules[0];
+    if (d == rules.size()) {
+        const DEPGRAPH<GATOM> graph(selection, std::vector<GCONSTRAINT>{}, DG_NEG_AND_DISJ_EDGES);
+        graph.computeSpecialEdges();
+        for (unsigned c = 0; c < graph.componentCount(); ++c)
+            if (graph.isComponentNotStratified(c)) return false;
+        return true;
+    }
+    if (excluded.count(d)) return wholeStepStratified(d + 1, selection, excluded);
+    if (!stepMuxLists[0][d].empty()) {
+        if (!wholeStepStratified(d + 1, selection, excluded)) return false;
+        excluded.insert(stepMuxLists[0][d].begin(), stepMuxLists[0][d].end());
+    }
+    std::vector<GRULE> taken = selection;
+    taken.push_back(rules[d]);
+    return wholeStepStratified(d + 1, taken, excluded);
+}
+
+TEST_F(MuxStratificationTest, PartsAgreeWithTheWholeStep) {
+    std::mt19937 random(9106);
+    auto pick = [&](unsigned n) { return unsigned(random() % n); };
+    unsigned unstratified = 0;
+    for (int round = 0; round < 300; ++round) {
+        const unsigned n = 2 + pick(9);
+        std::vector<GRULE> rules;
+        std::vector<std::vector<unsigned>> lists(n);
+        for (unsigned i = 0; i < n; ++i) {
+            std::vector<std::string> body;
+            for (unsigned k = pick(3); k > 0; --k) body.push_back((pick(2) ? "-" : "") + std::to_string(pick(8)));
+            rules.push_back(rule(std::to_string(pick(8)), body));
+            for (unsigned j = i + 1; j < n; ++j)
+                if (pick(5) == 0) lists[i].push_back(j);
+        }
+        stepRules = {rules};
+        stepMuxLists = {lists};
+        bool capped = false;
+        const bool expected = wholeStepStratified(0, {}, {});
+        EXPECT_EQ(checkMuxStratified(0, capped), expected) << "round " << round;
+        EXPECT_FALSE(capped);
+        unstratified += !expected;
+    }
+    EXPECT_GT(unstratified, 30u);
+    EXPECT_LT(unstratified, 270u);
 }
 
 TEST_F(MuxStratificationTest, AtomTimeIsTheLastIntegerArgument) {
