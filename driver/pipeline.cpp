@@ -95,7 +95,7 @@ Callbacks chooseCallbacks() {
         callbacks.answerSet = planFoundCallback;
         callbacks.candidateCheck = secureCheckFilter;
         // The hook run after parsing.
-        translatePlanningProblem();
+        if (!translatePlanningProblem()) exitProgram(EXIT_USER_ERROR);
         break;
     }
     return callbacks;

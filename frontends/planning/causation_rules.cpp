@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "core/settings.h"
-#include "driver/exit.h"
 #include "input/reader.h"
 
 namespace quarn {
@@ -76,10 +75,10 @@ void appendTyping(const KATOM& typed, std::optional<KLITERALS>& ifPart) {
 
 void writeLiterals(std::ostream& out, const KLITERALS& literals) { printLiterals(out, literals); }
 
-[[noreturn]] void failTranslation(const KRULE& original) {
+bool failTranslation(const KRULE& original) {
     std::cout.flush();
     std::cerr << "Error while translating rule:\n   " << original << std::endl;
-    exitProgram(EXIT_USER_ERROR);
+    return false;
 }
 
 }  // namespace
@@ -154,16 +153,17 @@ std::string causationRuleText(KRULE& s) {
     return headText + " :- " + body.str() + ".";
 }
 
-void translateCausationRule(KRULE& s) {
+bool translateCausationRule(KRULE& s) {
     const KRULE original = s;
     const std::string text = causationRuleText(s);
     if (text.empty()) {
         std::cout.flush();
         std::cerr << "Actions must not be used in the if-part of causation rules." << std::endl;
-        exitProgram(EXIT_USER_ERROR);
+        return false;
     }
     std::stringstream stream(text);
-    if (!parseProgramText(stream)) failTranslation(original);
+    if (!parseProgramText(stream)) return failTranslation(original);
+    return true;
 }
 
 }  // namespace quarn

@@ -18,10 +18,10 @@ namespace quarn {
 // default-negated after-literals, instantiated to the typed atom's arguments.
 void addDeclarationTyping(KRULE& statement);
 
-// Writes the statement's rule text and parses it into the program. Ends the
-// run (status 1) for an action in the if-part of a statement whose head is
-// not an action, and when the parser refuses the text.
-void translateCausationRule(KRULE& statement);
+// Writes the statement's rule text and parses it into the program. Prints
+// the reason and answers false for an action in the if-part of a statement
+// whose head is not an action, and when the parser refuses the text.
+bool translateCausationRule(KRULE& statement);
 
 // The rule text of a statement without parsing it (the statement is changed
 // as translateCausationRule changes it); an empty text when an action is

@@ -8,7 +8,6 @@
 #include "core/internal_error.h"
 #include "core/program.h"
 #include "core/settings.h"
-#include "driver/exit.h"
 #include "frontends/planning/records.h"
 #include "input/reader.h"
 #include "input/safety.h"
@@ -19,6 +18,13 @@ namespace quarn {
 namespace {
 
 unsigned paramsOf(uint64_t action) { return actionNames.getArity(action) - 1; }
+
+// Prints why the translation stops; the caller answers false.
+bool refuse(const char* message) {
+    std::cout.flush();
+    std::cerr << message << std::endl;
+    return false;
+}
 
 void parseOrFail(std::stringstream& text, const char* place) {
     if (text.str().empty()) return;
@@ -76,29 +82,27 @@ std::string noConcurrencyText(uint64_t a) {
     return out.str();
 }
 
-void addActionLimits() {
+bool addActionLimits() {
     const unsigned m = PlanMinActions, M = PlanMaxActions;
-    if (m > 0 && M > 0 && m > M) {
-        std::cout.flush();
-        std::cerr << "-planminactions: Minimum number of actions must be less than or equal to maximum number of "
-                     "actions per time."
-                  << std::endl;
-        exitProgram(EXIT_USER_ERROR);
-    }
-    if (m == 0 && M == 0) return;
+    if (m > 0 && M > 0 && m > M)
+        return refuse(
+            "-planminactions: Minimum number of actions must be less than or equal to maximum number of "
+            "actions per time.");
+    if (m == 0 && M == 0) return true;
     std::stringstream text;
     if (m == 0 && M == 1) {
         for (uint64_t a = 0; a < actionNames.size(); ++a) {
             text << noConcurrencyText(a);
             parseOrFail(text, "processNoConc");
         }
-        return;
+        return true;
     }
     text << numberOfActionsText(m, M);
     parseOrFail(text, "constrainNumberOfActions");
+    return true;
 }
 
-void addTimeFacts() {
+bool addTimeFacts() {
     int n = 0;
     if (goalSteps >= 0) {
         n = goalSteps;
@@ -107,6 +111,11 @@ void addTimeFacts() {
     } else {
         std::cout.flush();
         std::cerr << "Warning: No plan length given. Plan length defaults to zero." << std::endl;
+    }
+    if (n > MaxPlanLength) {
+        std::cout.flush();
+        std::cerr << "Plan length " << n << " is too large (at most " << MaxPlanLength << ")." << std::endl;
+        return false;
     }
     PlanLength = n;
     if (n > MaxIntegerInInput) MaxIntegerInInput = n;
@@ -121,22 +130,15 @@ void addTimeFacts() {
             EDB.add(ATOM("$nexttime", {TERM::integer(i), TERM::integer(i + 1)}, PREDICATE_NAMES::EDB));
         }
     }
+    return true;
 }
 
-void translateGoal() {
-    if (!goalLiterals) {
-        std::cout.flush();
-        std::cerr << "No goal query has been specified." << std::endl;
-        exitProgram(EXIT_USER_ERROR);
-    }
+bool translateGoal() {
+    if (!goalLiterals) return refuse("No goal query has been specified.");
     const KLITERALS written = *goalLiterals;
     const int n = PlanLength;
     for (KLITERAL& l : *goalLiterals) {
-        if (!isFluentName(l.atom.name)) {
-            std::cout.flush();
-            std::cerr << "Only fluent literals allowed in planning goal queries." << std::endl;
-            exitProgram(EXIT_USER_ERROR);
-        }
+        if (!isFluentName(l.atom.name)) return refuse("Only fluent literals allowed in planning goal queries.");
         l.atom.push_back_param(std::to_string(n));
     }
     CONJUNCTION notGoal;
@@ -171,12 +173,13 @@ void translateGoal() {
         std::cerr << "Goal query is not safe:\n   ";
         printLiterals(std::cerr, written);
         std::cerr << "? (" << n << ")" << std::endl;
-        exitProgram(EXIT_USER_ERROR);
+        return false;
     }
     IDB.emplace_back(DISJUNCTION{ATOM("$goal", PREDICATE_NAMES::IDB)}, std::move(body));
 
     GATOM(ATOM("$abs", PREDICATE_NAMES::IDB));
     GATOM(ATOM("$goal", PREDICATE_NAMES::IDB));
+    return true;
 }
 
 }  // namespace quarn

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string_view>
+#include <unordered_map>
 
 #include "analysis/depgraph.h"
 #include "core/program.h"
@@ -92,19 +93,79 @@ bool atomTime(GATOM atom, int& time) {
     return true;
 }
 
-bool checkMuxStratified(unsigned k, bool& capped) {
+namespace {
+
+// Union-find over the rule positions of a step.
+unsigned findGroup(std::vector<unsigned>& parent, unsigned p) {
+    while (parent[p] != p) {
+        parent[p] = parent[parent[p]];
+        p = parent[p];
+    }
+    return parent[p];
+}
+
+void joinGroups(std::vector<unsigned>& parent, unsigned a, unsigned b) {
+    a = findGroup(parent, a);
+    b = findGroup(parent, b);
+    if (a != b) parent[a < b ? b : a] = a < b ? a : b;
+}
+
+// The independent parts of step k, each the ascending list of its rule
+// positions, ordered by their first position. Rules that share an atom, or
+// that exclude each other, are in one part. The parts in which no rule has
+// partners have one selection each and are joined into one part.
+std::vector<std::vector<unsigned>> independentParts(unsigned k) {
     const std::vector<GRULE>& rules = stepRules[k];
     const std::vector<std::vector<unsigned>>& mux = stepMuxLists[k];
     const unsigned n = unsigned(rules.size());
+    std::vector<unsigned> parent(n);
+    for (unsigned p = 0; p < n; ++p) parent[p] = p;
+    std::unordered_map<unsigned, unsigned> ruleOfNode;
+    auto note = [&](GATOM atom, unsigned p) {
+        const auto [it, fresh] = ruleOfNode.try_emplace(DEPGRAPH<GATOM>::nodeOf(atom), p);
+        if (!fresh) joinGroups(parent, it->second, p);
+    };
+    for (unsigned p = 0; p < n; ++p) {
+        if (const GDISJUNCTION* head = rules[p].getHead())
+            for (const GATOM& a : *head) note(a, p);
+        if (const GCONJUNCTION* body = rules[p].getBody())
+            for (const GLITERAL& l : *body) note(l.getAtom(), p);
+        for (unsigned q : mux[p]) joinGroups(parent, p, q);
+    }
+    std::vector<bool> branching(n, false);
+    for (unsigned p = 0; p < n; ++p)
+        if (!mux[p].empty()) branching[findGroup(parent, p)] = true;
+    std::vector<std::vector<unsigned>> parts;
+    std::vector<unsigned> partOfRoot(n, n);
+    unsigned fixedPart = n;
+    for (unsigned p = 0; p < n; ++p) {
+        const unsigned root = findGroup(parent, p);
+        unsigned& part = branching[root] ? partOfRoot[root] : fixedPart;
+        if (part == n) {
+            part = unsigned(parts.size());
+            parts.emplace_back();
+        }
+        parts[part].push_back(p);
+    }
+    return parts;
+}
 
-    // The selection being built, the exclusion counts per position with a
-    // log for undoing them, and the open branch points (rules with partners
-    // first left out, then taken).
+// Whether every selection of the rules at `positions` (one independent part
+// of step k) is stratified. Examines at most MuxSelectionCap selections; when
+// more remain, `capped` is set and the answer is true.
+bool partMuxStratified(unsigned k, const std::vector<unsigned>& positions, bool& capped) {
+    const std::vector<GRULE>& rules = stepRules[k];
+    const std::vector<std::vector<unsigned>>& mux = stepMuxLists[k];
+    const unsigned n = unsigned(positions.size());
+
+    // The selection being built, the exclusion counts per rule position with
+    // a log for undoing them, and the open branch points (rules with
+    // partners first left out, then taken), by their index in `positions`.
     std::vector<unsigned> selected;
-    std::vector<unsigned> excluded(n, 0);
+    std::vector<unsigned> excluded(rules.size(), 0);
     std::vector<unsigned> exclusionLog;
     struct BRANCH {
-        unsigned position;
+        unsigned index;
         size_t selectedSize;
         size_t logSize;
         bool taken;
@@ -114,9 +175,10 @@ bool checkMuxStratified(unsigned k, bool& capped) {
     unsigned d = 0;
     for (;;) {
         while (d < n) {
-            if (excluded[d] == 0) {
-                if (mux[d].empty())
-                    selected.push_back(d);
+            const unsigned p = positions[d];
+            if (excluded[p] == 0) {
+                if (mux[p].empty())
+                    selected.push_back(p);
                 else
                     branches.push_back({d, selected.size(), exclusionLog.size(), false});
             }
@@ -141,13 +203,26 @@ bool checkMuxStratified(unsigned k, bool& capped) {
             exclusionLog.pop_back();
         }
         b.taken = true;
-        for (unsigned p : mux[b.position]) {
-            ++excluded[p];
-            exclusionLog.push_back(p);
+        const unsigned p = positions[b.index];
+        for (unsigned q : mux[p]) {
+            ++excluded[q];
+            exclusionLog.push_back(q);
         }
-        selected.push_back(b.position);
-        d = b.position + 1;
+        selected.push_back(p);
+        d = b.index + 1;
     }
+}
+
+}  // namespace
+
+bool checkMuxStratified(unsigned k, bool& capped) {
+    // A selection of the step is one selection per independent part, and its
+    // dependency graph is the disjoint union of theirs: it is stratified
+    // exactly when each of them is. So the parts are decided one by one, and
+    // a part that hits the cap does not hide an unstratified later part.
+    for (const std::vector<unsigned>& part : independentParts(k))
+        if (!partMuxStratified(k, part, capped)) return false;
+    return true;
 }
 
 void prepareSecureCheck() {

@@ -12,8 +12,12 @@
 // p). The selections of the step's rules that never take two excluding rules
 // are enumerated by trying every rule with partners once left out and once
 // taken (its later partners then excluded); each complete selection gets a
-// ground dependency graph. The enumeration is capped: when the cap is hit,
-// the test stops with a warning of its own instead of running without end.
+// ground dependency graph. Rules that share no atom and exclude no rule of
+// each other's lie in independent parts of the step, whose selections
+// combine freely and whose graphs are disjoint; each part is enumerated on
+// its own, so that n independent pairs cost 2n selections, not 2^n. The
+// enumeration of a part is capped: when the cap is hit, the test stops with
+// a warning of its own instead of running without end.
 #pragma once
 
 #include <vector>
@@ -26,10 +30,11 @@ void prepareSecureCheck();
 
 // Whether every selection of the rules of step k that takes no two
 // mutually exclusive rules is stratified. Examines at most MuxSelectionCap
-// selections; when more remain, `capped` is set and the answer is true.
+// selections of each independent part; when more remain in a part and no
+// part is found unstratified, `capped` is set and the answer is true.
 bool checkMuxStratified(unsigned k, bool& capped);
 
-// The number of complete selections one test may examine.
+// The number of complete selections the test may examine in one part.
 inline constexpr unsigned MuxSelectionCap = 4096;
 
 // The time of a fluent or action atom: the integer value of its last

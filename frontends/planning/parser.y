@@ -13,6 +13,10 @@
  * "syntax error"; every recovery step is counted, and the rest of the file is
  * skipped token by token, because nothing but the end of the input may follow
  * the error production. What was recorded before the error stays recorded.
+ * Once the file has reported MaxErrorsPerPlanFile errors (the scanner goes on
+ * reporting while tokens are skipped), "too many errors" is reported and the
+ * rest of the file is not read, so that a file that is no planning problem at
+ * all (a binary file, an endless stream) ends with a bounded report.
  */
 
 %require "3.5"
@@ -56,6 +60,27 @@ quarn::KATOM* builtin(const char* name, std::initializer_list<std::string*> term
 }  // namespace
 
 using namespace quarn;
+
+namespace {
+// The errors of the file being parsed: the shared count when the parse
+// began, and the steps of the recovery after a syntax error (each skipped
+// token is one step, counted but not reported).
+int ErrorsBeforeFile = 0;
+int RecoverySteps = 0;
+
+// True when the file has reported MaxErrorsPerPlanFile errors: the scanner's
+// and the parse actions' reports and the one "syntax error", not the silent
+// recovery steps after it.
+bool tooManyErrorsInFile() {
+    const int silentSteps = RecoverySteps > 0 ? RecoverySteps - 1 : 0;
+    return ParseErrors - ErrorsBeforeFile - silentSteps >= MaxErrorsPerPlanFile;
+}
+}  // namespace
+}
+
+%initial-action {
+    ErrorsBeforeFile = ParseErrors;
+    RecoverySteps = 0;
 }
 
 %union {
@@ -95,7 +120,14 @@ using namespace quarn;
 
 input
     : program
-    | error                             { ++ParseErrors; }
+    | error                             {
+                                          ++ParseErrors;
+                                          ++RecoverySteps;
+                                          if (tooManyErrorsInFile()) {
+                                              reportPlanError("too many errors");
+                                              YYABORT;
+                                          }
+                                        }
     ;
 
 program

@@ -2,11 +2,11 @@
 
 #include <cctype>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "analysis/depgraph.h"
 #include "core/program.h"
-#include "driver/exit.h"
 #include "frontends/planning/causation_rules.h"
 #include "frontends/planning/limits_time_goal.h"
 #include "frontends/planning/records.h"
@@ -16,10 +16,11 @@ namespace quarn {
 
 namespace {
 
-[[noreturn]] void refuse(const char* message) {
+// Prints why the translation stops; the caller answers false.
+bool refuse(const char* message) {
     std::cout.flush();
     std::cerr << message << std::endl;
-    exitProgram(EXIT_USER_ERROR);
+    return false;
 }
 
 bool hasAggregateLiteral(const CONJUNCTION& body) {
@@ -47,17 +48,25 @@ void joinParams(std::ostream& out, const KATOM& atom) {
 // can make them clash with the step predicates.
 ATOM graphAtom(const std::string& action) { return ATOM("$graph_" + action, PREDICATE_NAMES::IDB); }
 
+// $exec_a with the arguments of the action atom a: the executability
+// condition of the action holds.
+KATOM execAtom(const KATOM& action) {
+    KATOM exec("$exec_" + action.name, false);
+    exec.params = action.params;
+    return exec;
+}
+
 bool isUpperStart(const std::string& s) { return !s.empty() && std::isupper(static_cast<unsigned char>(s[0])); }
 
 }  // namespace
 
-void checkBackgroundKnowledge() {
-    if (!WConstraints.empty()) refuse("Background knowledge must not contain weak constraints.");
+bool checkBackgroundKnowledge() {
+    if (!WConstraints.empty()) return refuse("Background knowledge must not contain weak constraints.");
     for (const CONSTRAINT& c : Constraints)
-        if (hasAggregateLiteral(c.getBody())) refuse("Background knowledge must not contain aggregates.");
+        if (hasAggregateLiteral(c.getBody())) return refuse("Background knowledge must not contain aggregates.");
     for (const RULE& r : IDB)
         if (r.getBody() && hasAggregateLiteral(*r.getBody()))
-            refuse("Background knowledge must not contain aggregates.");
+            return refuse("Background knowledge must not contain aggregates.");
     {
         const DEPGRAPH<ATOM> graph(IDB, std::vector<CONSTRAINT>{}, DG_BY_PREDICATE | DG_NEG_AND_DISJ_EDGES);
         graph.computeSpecialEdges();
@@ -70,9 +79,10 @@ void checkBackgroundKnowledge() {
             }
     }
     if (usedInBackground(fluentNames))
-        refuse("Predicate names used in the background knowledge can not be used as fluent names.");
+        return refuse("Predicate names used in the background knowledge can not be used as fluent names.");
     if (usedInBackground(actionNames))
-        refuse("Predicate names used in the background knowledge can not be used as action names.");
+        return refuse("Predicate names used in the background knowledge can not be used as action names.");
+    return true;
 }
 
 bool buildActionGraph() {
@@ -91,7 +101,7 @@ bool buildActionGraph() {
     return graph.isCyclic();
 }
 
-void translateDeclarationCosts() {
+bool translateDeclarationCosts() {
     std::stringstream text;
     for (const KRULE& d : planDeclarations) {
         if (!d.costs) continue;
@@ -133,19 +143,21 @@ void translateDeclarationCosts() {
         if (!ok) {
             std::cout.flush();
             std::cerr << "Error while translating declaration:\n   " << d << std::endl;
-            exitProgram(EXIT_USER_ERROR);
+            return false;
         }
     }
+    return true;
 }
 
 void splitCyclicExecutability() {
     std::vector<KRULE> added;
+    std::set<std::string> split;
     const size_t count = planStatements.size();
     for (size_t i = 0; i < count; ++i) {
         KRULE& s = planStatements[i];
         if (!s.head || !isActionName(s.head->name) || !s.ifPart) continue;
-        KATOM exec("$exec_" + s.head->name, false);
-        exec.params = s.head->params;
+        split.insert(s.head->name);
+        KATOM exec = execAtom(*s.head);
 
         KRULE executable;
         executable.total = true;
@@ -159,21 +171,30 @@ void splitCyclicExecutability() {
         s.head = exec;
         s.total = false;
     }
+    // An executability statement without condition makes its action
+    // executable at every step: it holds the action's condition too, or the
+    // constraints above would forbid the action wherever none of the
+    // conditional statements applies.
+    for (size_t i = 0; i < count; ++i) {
+        const KRULE& s = planStatements[i];
+        if (!s.head || !isActionName(s.head->name) || s.ifPart || !split.count(s.head->name)) continue;
+        KRULE always;
+        always.head = execAtom(*s.head);
+        added.push_back(std::move(always));
+    }
     for (KRULE& r : added) planStatements.push_back(std::move(r));
 }
 
-void translatePlanningProblem() {
-    checkBackgroundKnowledge();
+bool translatePlanningProblem() {
+    if (!checkBackgroundKnowledge()) return false;
     const bool actionGraphCyclic = buildActionGraph();
-    translateDeclarationCosts();
+    if (!translateDeclarationCosts()) return false;
     if (actionGraphCyclic) splitCyclicExecutability();
     for (size_t i = 0; i < planStatements.size(); ++i) {
         addDeclarationTyping(planStatements[i]);
-        translateCausationRule(planStatements[i]);
+        if (!translateCausationRule(planStatements[i])) return false;
     }
-    addActionLimits();
-    addTimeFacts();
-    translateGoal();
+    return addActionLimits() && addTimeFacts() && translateGoal();
 }
 
 }  // namespace quarn

@@ -11,14 +11,21 @@
 
 namespace quarn {
 
-void translatePlanningProblem();
+// Answers false when the problem cannot be translated: the reason has been
+// printed on standard error and the caller ends the run with status 1.
+bool translatePlanningProblem();
 
-// The steps, in the order translatePlanningProblem runs them.
-void checkBackgroundKnowledge();
+// The steps, in the order translatePlanningProblem runs them; those that
+// answer bool answer false as translatePlanningProblem does.
+bool checkBackgroundKnowledge();
 // True when an action depends positively, through the if-parts of statements
 // headed by actions, on itself.
 bool buildActionGraph();
-void translateDeclarationCosts();
+bool translateDeclarationCosts();
+// Run when the action graph is cyclic: every executability statement with a
+// condition, "executable a if B.", becomes "caused $exec_a if B." together
+// with "executable a." and "caused false after a, not $exec_a."; every
+// unconditional "executable a." of such an action adds "caused $exec_a.".
 void splitCyclicExecutability();
 
 }  // namespace quarn

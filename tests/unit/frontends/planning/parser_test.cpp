@@ -2,12 +2,16 @@
 // that declarations, macro statements and goals leave behind.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 
 #include "core/settings.h"
 #include "frontends/planning/records.h"
 #include "input/parse_state.h"
 #include "planning_support.h"
+#include "support/run_quarn.h"
+#include "support/temporary_directory.h"
 
 namespace quarn {
 namespace {
@@ -88,6 +92,48 @@ TEST_F(PlanParserTest, CountedMessages) {
         EXPECT_EQ(readPlanningText(c.input), c.expected) << c.input;
         EXPECT_GT(ParseErrors, 0) << c.input;
     }
+}
+
+// A file gives up after 100 reported errors; the silent steps of the
+// recovery after its one syntax error do not count towards them.
+TEST_F(PlanParserTest, TooManyErrorsEndAFile) {
+    const std::string syntax = "t.plan: line 1: syntax error.\n";
+    const std::string at = "t.plan: line 1: syntax error (@).\n";
+    std::string expected = at + syntax;
+    for (int i = 1; i < 99; ++i) expected += at;
+    expected += "t.plan: line 1: too many errors.\n";
+    resetPlanning(false);
+    EXPECT_EQ(readPlanningText(std::string(1000, '@')), expected);
+    EXPECT_GT(ParseErrors, 0);
+
+    // 99 reports and the rest of the file skipped: no cap.
+    expected = at + syntax;
+    for (int i = 1; i < 98; ++i) expected += at;
+    resetPlanning(false);
+    EXPECT_EQ(readPlanningText(std::string(98, '@') + " a b c d" + std::string(1000, '.')), expected);
+
+    // A NUL byte is an invalid character like any other.
+    resetPlanning(false);
+    EXPECT_EQ(readPlanningText(std::string("fluents: f\0.", 12)),
+              "t.plan: line 1: syntax error (\\0).\n" + syntax);
+}
+
+// An endless ".plan" file (/dev/zero under that name) ends the run with the
+// parser errors' status after a bounded report.
+TEST_F(PlanParserTest, AnEndlessFileEndsTheRun) {
+    const test::TemporaryDirectory dir;
+    const std::string path = dir.path() + "/zero.plan";
+    ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+    test::RunRequest request;
+    request.args = {"-silent", "-FPopt", path};
+    request.killAfterSeconds = 60;
+    const test::RunResult r = test::runQuarn(request);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    const std::string last = path + ": line 1: too many errors.\nAborting due to parser errors.\n";
+    ASSERT_GE(r.err.size(), last.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - last.size()), last);
+    EXPECT_LT(r.err.size(), 101u * (path.size() + 40u));
 }
 
 TEST_F(PlanParserTest, CleanInputsCountNothing) {
