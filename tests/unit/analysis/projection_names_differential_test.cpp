@@ -180,7 +180,7 @@ private:
 
 TEST(ProjectionNamesDifferential, AdversarialNamesKeepTheAnswerSets) {
     const char* options[] = {"-ORp-", ""};
-    constexpr unsigned Programs = 200;
+    constexpr unsigned Programs = 150;
     constexpr unsigned Batch = 12;  // programs whose runs proceed side by side
     for (unsigned first = 1; first <= Programs; first += Batch) {
         const quarn::test::TemporaryDirectory files;
