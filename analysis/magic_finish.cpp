@@ -40,8 +40,8 @@ std::vector<RULE> MagicSets::stripOffAdornments(const std::vector<NAMES_ITEM>& n
         const RULE& r = rules[k];
         DISJUNCTION head;
         for (const ATOM& a : *r.getHead()) {
-            const bool strip = !keepsName(a) && (registered.count(a.getName()) ||
-                                                 a.getName().find("#query") != std::string::npos);
+            const bool strip =
+                !keepsName(a) && (registered.count(a.getName()) || getUnadornedName(a.getName()) == "#query");
             head.push_back(strip ? unadornedAtom(a) : a);
         }
         if (!r.getBody()) {

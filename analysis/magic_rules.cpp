@@ -39,7 +39,9 @@ ATOM MagicSets::magic(const ATOM& A) {
 std::vector<RULE> MagicSets::generate(const ADORNED_RULE& R) {
     std::vector<RULE> result;
     const ATOM& H = R.head.front();
-    const bool isQueryRule = H.getName().find("#query") != std::string::npos;
+    // The "#query" head, adorned or not; a quoted predicate of the program
+    // may hold "#query" in its name, so the text is not searched.
+    const bool isQueryRule = getUnadornedName(H.getName()) == "#query";
     for (size_t i = 0; i < R.body.size(); ++i) {
         const LITERAL& Li = R.body[i];
         const ATOM& atom = Li.getAtom();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/aggregate.h"
 #include "core/complex_term.h"
@@ -15,21 +16,54 @@ bool ProjectionAbsorptionIndex = true;
 
 namespace {
 
+// Auxiliary names must be one-to-one: two rewritings share an auxiliary
+// predicate exactly when their names are equal, so the name must tell every
+// part apart. The parts that come from the program's own names (the
+// literal's predicate and symbolic constants) can hold any character, so
+// they are written escaped: a backslash before each backslash, double quote
+// and closing bracket. Then the first double quote after the leading "\"_"
+// ends the predicate's name, and a constant's "]" closes its pattern. A
+// name read from the program holds at most two double quotes; an auxiliary
+// name holds at least three, so it never meets a predicate of the program.
+void appendEscaped(std::string& name, std::string_view text) {
+    for (const char c : text) {
+        if (c == '\\' || c == '"' || c == ']') name += '\\';
+        name += c;
+    }
+}
+
+// Starts an auxiliary name: double quote, underscore (the pair makes it
+// hidden), the escaped predicate name and the double quote that ends it.
+std::string auxiliaryNameStart(const ATOM& atom) {
+    std::string name = "\"_";
+    appendEscaped(name, atom.getName());
+    name += '"';
+    return name;
+}
+
 // Appends "position=" and the value of an integer ("int[v]") or of a
-// symbolic constant (its name as stored); nothing for any other term.
+// symbolic constant (its name escaped, with a backslash before a leading
+// digit, which would otherwise read as the position of a repeated
+// variable); nothing for any other term.
 void projectionTermPattern(std::string& name, unsigned position, TERM t) {
     name += std::to_string(position);
     name += '=';
-    if (t.isInt())
+    if (t.isInt()) {
         name += "int[" + std::to_string(t.getInt()) + "]";
-    else if (t.isConst())
-        name += t.getName();
+    } else if (t.isConst()) {
+        const std::string_view constant = t.getName();
+        if (!constant.empty() && constant.front() >= '0' && constant.front() <= '9') name += '\\';
+        appendEscaped(name, constant);
+    }
 }
 
 // Appends the position, and "=q" when the variable occurred before at q.
 void projectionArgumentName(std::string& name, unsigned position, unsigned previous) {
     name += std::to_string(position);
-    if (previous != 0) name += "=" + std::to_string(previous);
+    if (previous != 0) {
+        name += '=';
+        name += std::to_string(previous);
+    }
 }
 
 // One numbered body literal of the element being rewritten.
@@ -335,8 +369,7 @@ private:
             if (L.rewritten) continue;
             L.rewritten = true;
             const ATOM& atom = body[L.bodyIndex].getAtom();
-            std::string name = "\"_";
-            name += atom.getName();
+            std::string name = auxiliaryNameStart(atom);
             std::vector<TERM> args;
             const std::vector<TERM>& params = atom.getParams();
             for (size_t i = 0; i < params.size(); ++i) {
@@ -407,8 +440,7 @@ private:
             if (L.rewritten || L.aggregate) continue;
             const ATOM& atom = body[L.bodyIndex].getAtom();
             if (atom.getParams().empty()) continue;
-            std::string name = "\"_";
-            name += atom.getName();
+            std::string name = auxiliaryNameStart(atom);
             const std::string own = ownPattern(atom);
             std::vector<size_t> absorbed;
             loadRow(L);

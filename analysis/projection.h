@@ -13,10 +13,12 @@
 // aux(V) :- B, L, where B are the built-ins of the body whose variables all
 // occur in L. A literal without projectable variables that has such
 // built-ins gets an auxiliary atom over all its arguments instead. The
-// auxiliary name ("\"_" + predicate + argument pattern + built-in patterns
-// + "\"") describes the rule, so equal rewritings share one auxiliary
-// predicate and one defining rule. A rule with a compound term in its head,
-// in its body or in the first literal of an aggregate is left unchanged.
+// auxiliary name ("\"_" + escaped predicate + "\"" + argument pattern +
+// built-in patterns + "\"") describes the rule one-to-one: equal rewritings
+// share one auxiliary predicate and one defining rule, different ones never
+// do, and no predicate of the program can bear such a name. A rule with a
+// compound term in its head, in its body or in the first literal of an
+// aggregate is left unchanged.
 #pragma once
 
 #include <cstddef>

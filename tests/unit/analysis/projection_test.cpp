@@ -4,8 +4,11 @@
 // plain check of every literal against every built-in, on random programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/projection.h"
 #include "core/program.h"
@@ -37,43 +40,43 @@ struct Case {
 
 TEST_F(ProjectionTest, AuxiliaryNamesAndRules) {
     const Case cases[] = {
-        {"a(X) :- p(X, Y), q(X).", R"(a(_0) :- "_p,2"(_0), q(_0). "_p,2"(_0) :- p(_0,_1).)"},
+        {"a(X) :- p(X, Y), q(X).", R"(a(_0) :- "_p",2"(_0), q(_0). "_p",2"(_0) :- p(_0,_1).)"},
         {"a(X) :- p(X, Y, 3), q(X).",
-         R"(a(_0) :- "_p,2,[3=int[3]]"(_0), q(_0). "_p,2,[3=int[3]]"(_0) :- p(_0,_1,3).)"},
-        {"a(X) :- p(X, Y, Y), q(X).", R"(a(_0) :- "_p,2,3=2"(_0), q(_0). "_p,2,3=2"(_0) :- p(_0,_1,_1).)"},
+         R"(a(_0) :- "_p",2,[3=int[3]]"(_0), q(_0). "_p",2,[3=int[3]]"(_0) :- p(_0,_1,3).)"},
+        {"a(X) :- p(X, Y, Y), q(X).", R"(a(_0) :- "_p",2,3=2"(_0), q(_0). "_p",2,3=2"(_0) :- p(_0,_1,_1).)"},
         {"a(X) :- p(X, X, Y), q(X).",
-         R"(a(_0) :- "_p,[2=1],3"(_0,_0), q(_0). "_p,[2=1],3"(_0,_0) :- p(_0,_0,_1).)"},
+         R"(a(_0) :- "_p",[2=1],3"(_0,_0), q(_0). "_p",[2=1],3"(_0,_0) :- p(_0,_0,_1).)"},
         {"a(X) :- p(X, Y), q(X), X > 2.",
-         R"(a(_0) :- "_p,2>,1,[2=int[2]]"(_0), "_q>,1,[2=int[2]]"(_0). )"
-         R"("_p,2>,1,[2=int[2]]"(_0) :- >(_0,2), p(_0,_1). "_q>,1,[2=int[2]]"(_0) :- >(_0,2), q(_0).)"},
+         R"(a(_0) :- "_p",2>,1,[2=int[2]]"(_0), "_q">,1,[2=int[2]]"(_0). )"
+         R"("_p",2>,1,[2=int[2]]"(_0) :- >(_0,2), p(_0,_1). "_q">,1,[2=int[2]]"(_0) :- >(_0,2), q(_0).)"},
         {"a(X) :- p(X), q(X), X > 2.",
-         R"(a(_0) :- "_p>,1,[2=int[2]]"(_0), "_q>,1,[2=int[2]]"(_0). )"
-         R"("_p>,1,[2=int[2]]"(_0) :- >(_0,2), p(_0). "_q>,1,[2=int[2]]"(_0) :- >(_0,2), q(_0).)"},
+         R"(a(_0) :- "_p">,1,[2=int[2]]"(_0), "_q">,1,[2=int[2]]"(_0). )"
+         R"("_p">,1,[2=int[2]]"(_0) :- >(_0,2), p(_0). "_q">,1,[2=int[2]]"(_0) :- >(_0,2), q(_0).)"},
         {"a(X) :- p(X, 3), q(X), X > 2, X < 9.",
-         R"(a(_0) :- "_p,[2=int[3]]>,1,[2=int[2]],[2=int[3]]<,1,[2=int[9]]"(_0,3), "_q>,1,[2=int[2]]<,1,[2=int[9]]"(_0). )"
-         R"("_p,[2=int[3]]>,1,[2=int[2]],[2=int[3]]<,1,[2=int[9]]"(_0,3) :- >(_0,2), <(_0,9), p(_0,3). )"
-         R"("_q>,1,[2=int[2]]<,1,[2=int[9]]"(_0) :- >(_0,2), <(_0,9), q(_0).)"},
+         R"(a(_0) :- "_p",[2=int[3]]>,1,[2=int[2]],[2=int[3]]<,1,[2=int[9]]"(_0,3), "_q">,1,[2=int[2]]<,1,[2=int[9]]"(_0). )"
+         R"("_p",[2=int[3]]>,1,[2=int[2]],[2=int[3]]<,1,[2=int[9]]"(_0,3) :- >(_0,2), <(_0,9), p(_0,3). )"
+         R"("_q">,1,[2=int[2]]<,1,[2=int[9]]"(_0) :- >(_0,2), <(_0,9), q(_0).)"},
         // Symbolic constants by name; a negated built-in after "_", and after
         // the literal in the auxiliary body.
         {"a(X) :- p(X, Y, c), q(X), not X > 2.",
-         R"(a(_0) :- "_p,2,[3=c]_>,1,[2=int[2]]"(_0), "_q_>,1,[2=int[2]]"(_0). )"
-         R"("_p,2,[3=c]_>,1,[2=int[2]]"(_0) :- p(_0,_1,c), not >(_0,2). )"
-         R"("_q_>,1,[2=int[2]]"(_0) :- q(_0), not >(_0,2).)"},
+         R"(a(_0) :- "_p",2,[3=c]_>,1,[2=int[2]]"(_0), "_q"_>,1,[2=int[2]]"(_0). )"
+         R"("_p",2,[3=c]_>,1,[2=int[2]]"(_0) :- p(_0,_1,c), not >(_0,2). )"
+         R"("_q"_>,1,[2=int[2]]"(_0) :- q(_0), not >(_0,2).)"},
         // Two projectable variables in one literal: rewritten once; no
         // argument is left.
-        {"a :- p(X, Y), q.", R"(a :- "_p,1,2", q. "_p,1,2" :- p(_0,_1).)"},
+        {"a :- p(X, Y), q.", R"(a :- "_p",1,2", q. "_p",1,2" :- p(_0,_1).)"},
         // A built-in whose variables occur in both rewritten literals goes
         // into both; one with a variable outside a literal stays out of it.
         {"a(X) :- p(X, Y), r(X, W), X > 1.",
-         R"(a(_0) :- "_p,2>,1,[2=int[1]]"(_0), "_r,2>,1,[2=int[1]]"(_0). )"
-         R"("_p,2>,1,[2=int[1]]"(_0) :- >(_0,1), p(_0,_1). "_r,2>,1,[2=int[1]]"(_0) :- >(_0,1), r(_0,_2).)"},
+         R"(a(_0) :- "_p",2>,1,[2=int[1]]"(_0), "_r",2>,1,[2=int[1]]"(_0). )"
+         R"("_p",2>,1,[2=int[1]]"(_0) :- >(_0,1), p(_0,_1). "_r",2>,1,[2=int[1]]"(_0) :- >(_0,1), r(_0,_2).)"},
         {"a(X, Z) :- p(X, Y), r(Z, W), X < Z.",
-         R"(a(_0,_1) :- "_p,2"(_0), "_r,2"(_1), <(_0,_1). "_p,2"(_0) :- p(_0,_2). "_r,2"(_1) :- r(_1,_3).)"},
+         R"(a(_0,_1) :- "_p",2"(_0), "_r",2"(_1), <(_0,_1). "_p",2"(_0) :- p(_0,_2). "_r",2"(_1) :- r(_1,_3).)"},
         // A variable shared with built-ins is not projected, but the
         // built-ins over one literal are pushed down into it.
         {"a(X) :- p(X, Y), q(X), Y > 1, Y < 5, X < Y.",
-         R"(a(_0) :- "_p>,2,[2=int[1]]<,2,[2=int[5]]<,1,2"(_0,_1), q(_0). )"
-         R"("_p>,2,[2=int[1]]<,2,[2=int[5]]<,1,2"(_0,_1) :- >(_1,1), <(_1,5), <(_0,_1), p(_0,_1).)"},
+         R"(a(_0) :- "_p">,2,[2=int[1]]<,2,[2=int[5]]<,1,2"(_0,_1), q(_0). )"
+         R"("_p">,2,[2=int[1]]<,2,[2=int[5]]<,1,2"(_0,_1) :- >(_1,1), <(_1,5), <(_0,_1), p(_0,_1).)"},
     };
     for (const Case& c : cases) {
         resetProgram();
@@ -107,16 +110,68 @@ TEST_F(ProjectionTest, LeftAlone) {
 
 TEST_F(ProjectionTest, EqualPatternsShareOneAuxiliaryRule) {
     EXPECT_EQ(rewrite("a(X) :- p(X, Y), q(X). b(Z) :- p(Z, W), r(Z)."),
-              R"(a(_0) :- "_p,2"(_0), q(_0). b(_0) :- "_p,2"(_0), r(_0). "_p,2"(_0) :- p(_0,_1).)");
+              R"(a(_0) :- "_p",2"(_0), q(_0). b(_0) :- "_p",2"(_0), r(_0). "_p",2"(_0) :- p(_0,_1).)");
 }
 
 TEST_F(ProjectionTest, ConstraintsAuxiliaryRulesFollowTheRules) {
     // The constraint's auxiliary rule comes after the one of the rule pass
     // and is not rewritten itself.
     EXPECT_EQ(rewrite("a(X) :- p(X, Y), q(X). :- r(X, Y), q(X), X > 1."),
-              R"(a(_0) :- "_p,2"(_0), q(_0). "_p,2"(_0) :- p(_0,_1). )"
-              R"("_r,2>,1,[2=int[1]]"(_0) :- >(_0,1), r(_0,_1). "_q>,1,[2=int[1]]"(_0) :- >(_0,1), q(_0).)"
-              R"( | :- "_r,2>,1,[2=int[1]]"(_0), "_q>,1,[2=int[1]]"(_0).)");
+              R"(a(_0) :- "_p",2"(_0), q(_0). "_p",2"(_0) :- p(_0,_1). )"
+              R"("_r",2>,1,[2=int[1]]"(_0) :- >(_0,1), r(_0,_1). "_q">,1,[2=int[1]]"(_0) :- >(_0,1), q(_0).)"
+              R"( | :- "_r",2>,1,[2=int[1]]"(_0), "_q">,1,[2=int[1]]"(_0).)");
+}
+
+// One rule and the names its symbolic constants get before rewriting: rows
+// read from a database may give a constant any text, "2" or "a]" included.
+struct RuleWithConstants {
+    const char* rule;
+    std::vector<std::pair<const char*, const char*>> renamed;  // constant of the text, its new name
+};
+
+// Pairs of rules that must not share an auxiliary predicate: the names the
+// first makes and those the second makes must be disjoint. The second
+// literal of each rule has a predicate of its own (q or r).
+TEST_F(ProjectionTest, DifferentRewritingsGetDifferentNames) {
+    struct Pair {
+        RuleWithConstants first, second;
+    };
+    const Pair pairs[] = {
+        // The predicate's name must end where the built-ins begin: p with a
+        // negated comparison and p_ with the same comparison, of equal or of
+        // different auxiliary arities.
+        {{"a(X) :- p(X), q(X), not X > 2."}, {"b(X) :- p_(X), r(X), X > 2."}},
+        {{"a(X, Y) :- p(X, Y), q(Y), not X > 2."}, {"b(X) :- p_(X), r(X), X > 2."}},
+        {{"a(X) :- p_(X), q(X), not X > 2."}, {"b(X) :- p__(X), r(X), X > 2."}},
+        // A constant named like a repeated variable's position, like an
+        // integer's pattern, or holding the text of further arguments.
+        {{"a(Y) :- p(X, Y, Y), q(Y)."}, {"b(Y) :- p(X, Y, c), r(Y).", {{"c", "2"}}}},
+        {{"a :- p(X, 3), q."}, {"b :- p(X, c), r.", {{"c", "int[3]"}}}},
+        {{"a(Y) :- p(X, c, Y), q(Y).", {{"c", "u],[3=v"}}}, {"b :- p(X, c, d), r.", {{"c", "u"}, {"d", "v"}}}},
+        {{"a(X) :- p(X), q(X), X != 1."}, {"b(X) :- p(X), r(X), X != c.", {{"c", "int[1]"}}}},
+    };
+    auto auxiliaryNames = [&](const RuleWithConstants& r) {
+        resetProgram();
+        const Parsed p = parseText(r.rule);
+        EXPECT_EQ(p.errors, 0) << r.rule << "\n" << p.err;
+        for (const auto& [constant, name] : r.renamed) {
+            const auto [index, found] = ConstantsTable.find(constant);
+            EXPECT_TRUE(found) << r.rule << ": " << constant;
+            if (found) ConstantsTable.rename(index, name);
+        }
+        const size_t before = IDB.size();
+        projectionRewriting(IDB);
+        std::vector<std::string> names;
+        for (size_t k = before; k < IDB.size(); ++k) names.push_back(IDB[k].getHead()->front().getName());
+        EXPECT_FALSE(names.empty()) << r.rule;
+        return names;
+    };
+    for (const Pair& pair : pairs) {
+        const std::vector<std::string> first = auxiliaryNames(pair.first);
+        for (const std::string& name : auxiliaryNames(pair.second))
+            EXPECT_EQ(std::count(first.begin(), first.end(), name), 0)
+                << name << " made by both " << pair.first.rule << " and " << pair.second.rule;
+    }
 }
 
 // A random safe program: rules and constraints whose bodies mix ordinary

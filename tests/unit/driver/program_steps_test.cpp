@@ -93,7 +93,8 @@ TEST_F(ProgramStepsTest, StrongNegationWithAnotherArityIsReportedForEveryPredica
 }
 
 TEST_F(ProgramStepsTest, HiddenPredicatesAreRenamedToTheFirstFreeNames) {
-    read("pred1(a). q(X) :- pred1(X).");
+    read("pred1(a). q(X) :- pred1(X). \"_r\"(a).");
+    const uint64_t own = PredicatesTable.find("\"_r\"").first;
     const uint64_t aux = ATOM("aux#1", {TERM::constant("a")}, PREDICATE_NAMES::IDB).getPredIndex();
     const uint64_t projected = ATOM("\"_p", PREDICATE_NAMES::IDB).getPredIndex();
     const uint64_t query = ATOM("#query", {TERM::variable(0)}, PREDICATE_NAMES::QUERY).getPredIndex();
@@ -105,6 +106,9 @@ TEST_F(ProgramStepsTest, HiddenPredicatesAreRenamedToTheFirstFreeNames) {
     EXPECT_EQ(PredicatesTable.getName(projected), "pred2");
     EXPECT_EQ(PredicatesTable.getName(query), "#query");
     EXPECT_EQ(PredicatesTable.getName(visible), "q");
+    // A hidden predicate of the program keeps its name and takes no number.
+    EXPECT_EQ(PredicatesTable.getName(own), "\"_r\"");
+    EXPECT_TRUE(PredicatesTable.isHidden(own));
     // Still hidden, and found under both names.
     EXPECT_TRUE(PredicatesTable.isHidden(aux));
     EXPECT_EQ(PredicatesTable.find("aux#1"), std::make_pair(aux, true));
