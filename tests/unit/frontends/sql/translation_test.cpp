@@ -43,10 +43,11 @@ TEST_F(TranslationTest, EverySelectBecomesOneRule) {
         {"SELECT a FROM r UNION SELECT d FROM s UNION ALL SELECT f FROM t;",
          "sql2dl__intern0(_0) :- r(_0,_1,_2). sql2dl__intern0(_0) :- s(_0,_1). sql2dl__intern0(_0) :- t(_0)."},
         {"WITH v(g) AS (SELECT a FROM r) SELECT g FROM v;",
-         "v(_0) :- r(_0,_1,_2). sql2dl__intern0(_0) :- v(_0)."},
+         "view0:v(_0) :- r(_0,_1,_2). sql2dl__intern0(_0) :- view0:v(_0)."},
         {"WITH RECURSIVE v(g, h) AS (SELECT a, b FROM r UNION SELECT x.g, y.h FROM v x, v y WHERE x.h = y.g) "
          "SELECT h FROM v WHERE g = h;",
-         "v(_0,_1) :- r(_0,_1,_2). v(_0,_1) :- v(_0,_3), v(_3,_1). sql2dl__intern0(_0) :- v(_0,_0)."},
+         "view0:v(_0,_1) :- r(_0,_1,_2). view0:v(_0,_1) :- view0:v(_0,_3), view0:v(_3,_1). "
+         "sql2dl__intern0(_0) :- view0:v(_0,_0)."},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -80,7 +81,7 @@ TEST_F(TranslationTest, ExceptAndIntersectTestAnAuxiliaryPredicate) {
         {"SELECT a FROM r EXCEPT (SELECT d FROM s EXCEPT SELECT f FROM t);",
          "sql2dl__intern0(_0) :- r(_0,_1,_2), not aux0(_0). aux0(_0) :- s(_0,_1), not aux1(_0). aux1(_0) :- t(_0)."},
         {"WITH v(g) AS (SELECT a FROM r EXCEPT SELECT d FROM s) SELECT g FROM v;",
-         "v(_0) :- r(_0,_1,_2), not aux0(_0). aux0(_0) :- s(_0,_1). sql2dl__intern0(_0) :- v(_0)."},
+         "view0:v(_0) :- r(_0,_1,_2), not aux0(_0). aux0(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v(_0)."},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -91,16 +92,17 @@ TEST_F(TranslationTest, ExceptAndIntersectTestAnAuxiliaryPredicate) {
 }
 
 // Comparisons other than "=" become comparison built-ins over the operands'
-// final Bindings; a quoted text is a constant.
+// final Bindings ("<>" the rule language's, the order comparisons the SQL
+// front-end's own); a quoted text is a constant.
 TEST_F(TranslationTest, ComparisonsAndQuotedTexts) {
     struct Case {
         const char* sql;
         const char* rules;
     } cases[] = {
-        {"SELECT a FROM r WHERE a < b;", "sql2dl__intern0(_0) :- r(_0,_1,_2), <(_0,_1)."},
+        {"SELECT a FROM r WHERE a < b;", "sql2dl__intern0(_0) :- r(_0,_1,_2), #sql<(_0,_1)."},
         {"SELECT a FROM r WHERE a <> b AND a >= c AND b = c;",
-         "sql2dl__intern0(_0) :- r(_0,_2,_2), !=(_0,_2), >=(_0,_2)."},
-        {"SELECT a FROM r WHERE b > 'x' AND c <= a;", "sql2dl__intern0(_0) :- r(_0,_1,_2), >(_1,x), <=(_2,_0)."},
+         "sql2dl__intern0(_0) :- r(_0,_2,_2), !=(_0,_2), #sql>=(_0,_2)."},
+        {"SELECT a FROM r WHERE b > 'x' AND c <= a;", "sql2dl__intern0(_0) :- r(_0,_1,_2), #sql>(_1,x), #sql<=(_2,_0)."},
         {"SELECT a FROM r WHERE b = 'sales';", "sql2dl__intern0(_0) :- r(_0,sales,_2)."},
         {"SELECT a FROM r WHERE 'New York' = b;", "sql2dl__intern0(_0) :- r(_0,\"New York\",_2)."},
         {"SELECT a FROM r WHERE a = 'x1' AND b = a;", "sql2dl__intern0(x1) :- r(x1,x1,_2)."},
@@ -180,8 +182,8 @@ TEST_F(TranslationTest, RecursiveViewsMayTakeAwayWhatDoesNotDependOnThem) {
                                  "SELECT g FROM v;");
     EXPECT_EQ(p.result, 0) << p.err;
     EXPECT_EQ(sqlRulesText(),
-              "v(_0) :- r(_0,_1,_2), not aux0(_0). v(_0) :- v(_0), not aux0(_0). aux0(_0) :- s(_0,_1). "
-              "sql2dl__intern0(_0) :- v(_0).");
+              "view0:v(_0) :- r(_0,_1,_2), not aux0(_0). view0:v(_0) :- view0:v(_0), not aux0(_0). "
+              "aux0(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v(_0).");
 }
 
 // Conditions are as deep as they are long; neither their translation nor
