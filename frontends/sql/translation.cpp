@@ -427,11 +427,21 @@ ATOM predicateAtom(const std::string& name, std::vector<TERM> terms, PREDICATE_N
     return ATOM(name, std::move(terms), kind);
 }
 
+// The head predicates of query statements and set operands have names that
+// a rule file can write too. Facts read before under such a name make it a
+// relation, which an SQL statement cannot define: that is reported with
+// the SQL file's line and counted, so the run stops after reading.
 DISJUNCTION buildHeadAtom(const std::vector<Binding*>& bindings, const std::string& name) {
     std::vector<TERM> terms;
     for (const Binding* b : bindings) terms.push_back(b->term());
+    PREDICATE_NAMES::TYPE kind = PREDICATE_NAMES::IDB;
+    const auto [index, known] = PredicatesTable.find(name);
+    if (known && PredicatesTable.getKind(index) == PREDICATE_NAMES::EDB) {
+        countedError("the SQL statement's predicate " + name + " already has facts");
+        kind = PREDICATE_NAMES::UNKNOWN;
+    }
     DISJUNCTION head;
-    head.push_back(predicateAtom(name, std::move(terms), PREDICATE_NAMES::IDB));
+    head.push_back(predicateAtom(name, std::move(terms), kind));
     return head;
 }
 
