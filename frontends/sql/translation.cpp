@@ -1,12 +1,17 @@
 #include "frontends/sql/translation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/atom.h"
@@ -15,6 +20,7 @@
 #include "core/program.h"
 #include "core/rule.h"
 #include "core/term.h"
+#include "frontends/sql/text_order.h"
 #include "input/parse_state.h"
 #include "input/term_actions.h"
 
@@ -67,12 +73,45 @@ struct ParseTables {
     std::vector<Binding*> headBindings;                                    // into bindingTable or constants
     std::deque<Binding> constants;                                         // quoted texts of the conditions
     std::vector<PendingComparison> comparisons;
+
+    // One query statement: its views hide the relations of their names from
+    // the statement's start to its end, so each view has a predicate of its
+    // own. A name is known as a view from the view's start on; the atoms
+    // made over the name before are renamed then.
+    std::map<std::string, std::string> views;           // view name -> its predicate
+    std::map<std::string, std::string> viewOfPredicate; // the reverse
+    // The schema entries the views replaced, put back at the statement's end
+    // (no entry: the name was not declared), and the attribute index entries
+    // they added, taken out then.
+    std::map<std::string, std::optional<std::vector<std::string>>> hiddenSchemas;
+    std::vector<std::pair<std::string, std::string>> viewAttributes;  // (attribute, view)
+    // Body atoms of the statement's rules over names that are not views (yet):
+    // name -> (rule in IDB, literal position). The relation atoms of a body
+    // come first and keep their positions when literals are added.
+    std::map<std::string, std::vector<std::pair<size_t, size_t>>> relationReferences;
+    // The EXCEPTs of the statement: the auxiliary predicate that the rules
+    // of the head take away, and the line where the right operand ended.
+    struct Difference {
+        uint64_t auxiliary;
+        uint64_t head;
+        unsigned line;
+    };
+    std::vector<Difference> differences;
+
+    // The rules of IDB by head predicate, indices ascending; covers
+    // [0, indexedRules) and is brought up to date when it is read.
+    std::unordered_map<uint64_t, std::vector<size_t>> rulesByHead;
+    size_t indexedRules = 0;
 };
 
 std::unique_ptr<ParseTables> Tables;
 // The auxiliary predicates of EXCEPT and INTERSECT, numbered across all
 // files so that two files never define the same one.
 NameSpace AuxiliaryNames{"sql2dl__aux"};
+// The predicates of views, numbered across all files the same way. The
+// view's name follows a colon, which no predicate name of the rule
+// language holds, so a view never meets a relation of the program.
+NameSpace ViewNames{"sql2dl__view"};
 
 ParseTables& tables() {
     if (!Tables) internalError("SQL translation outside a parse");
@@ -319,45 +358,90 @@ void processCondition(const SSC_Tree& condition) {
     }
 }
 
+// ---- Dependencies between predicates ----
+
+void indexRules() {
+    ParseTables& t = tables();
+    for (; t.indexedRules < IDB.size(); ++t.indexedRules)
+        for (const ATOM& h : *IDB[t.indexedRules].getHead()) {
+            std::vector<size_t>& rules = t.rulesByHead[h.getPredIndex()];
+            if (rules.empty() || rules.back() != t.indexedRules) rules.push_back(t.indexedRules);
+        }
+}
+
 // True when the rules of IDB make `from` depend on `to`, directly or through
-// other predicates.
+// other predicates. Walks only what `from` reaches.
 bool dependsOn(uint64_t from, uint64_t to) {
-    std::vector<bool> reached(PredicatesTable.size(), false);
-    reached[from] = true;
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const RULE& rule : IDB) {
-            if (!rule.getBody()) continue;
-            bool headReached = false;
-            for (const ATOM& h : *rule.getHead()) headReached = headReached || reached[h.getPredIndex()];
-            if (!headReached) continue;
-            for (const LITERAL& l : *rule.getBody()) {
-                const uint64_t p = l.getAtom().getPredIndex();
-                if (p < reached.size() && !reached[p]) reached[p] = grew = true;
+    indexRules();
+    const ParseTables& t = tables();
+    std::unordered_set<uint64_t> reached{from};
+    std::vector<uint64_t> pending{from};
+    while (!pending.empty()) {
+        const uint64_t p = pending.back();
+        pending.pop_back();
+        if (p == to) return true;
+        const auto rules = t.rulesByHead.find(p);
+        if (rules == t.rulesByHead.end()) continue;
+        for (const size_t i : rules->second) {
+            if (!IDB[i].getBody()) continue;
+            for (const LITERAL& l : *IDB[i].getBody()) {
+                const uint64_t q = l.getAtom().getPredIndex();
+                if (reached.insert(q).second) pending.push_back(q);
             }
         }
     }
-    return reached[to];
+    return false;
+}
+
+[[noreturn]] void refuseDifferenceOverItself(unsigned line) {
+    std::cout.flush();
+    std::cerr << "At line " << line << ":" << std::endl
+              << "Error: EXCEPT over the view being defined not supported yet." << std::endl;
+    fail(4);
 }
 
 // ---- The rule ----
 
-const char* comparisonBuiltin(int code) {
-    switch (code) {
-    case SSC_Operator::NOT_EQUAL: return "!=";
-    case SSC_Operator::LESS: return "<";
-    case SSC_Operator::GREATER: return ">";
-    case SSC_Operator::LESS_OR_EQUAL: return "<=";
-    case SSC_Operator::GREATER_OR_EQUAL: return ">=";
-    }
-    internalError("SQL comparison code");
+// "<>" is the rule language's inequality, which holds between different
+// values, as in SQL; the order comparisons compare texts by their
+// characters (text_order.h).
+ATOM comparisonAtom(const PendingComparison& c) {
+    if (c.code == SSC_Operator::NOT_EQUAL) return newBuiltinAtom("!=", {c.left->term(), c.right->term()});
+    return sqlOrderAtom(c.code, c.left->term(), c.right->term());
 }
 
+// An atom over the predicate `name`. A view's predicate that is used with
+// another arity than before is reported under the view's own name.
+ATOM predicateAtom(const std::string& name, std::vector<TERM> terms, PREDICATE_NAMES::TYPE kind) {
+    const ParseTables& t = tables();
+    const auto view = t.viewOfPredicate.find(name);
+    if (view != t.viewOfPredicate.end()) {
+        const auto [index, known] = PredicatesTable.find(name);
+        if (known && PredicatesTable.getArity(index) != terms.size()) {
+            std::cout.flush();
+            std::cerr << view->second << ", first used with arity " << PredicatesTable.getArity(index)
+                      << ", now seen with arity " << terms.size() << "." << std::endl;
+            fail(1);
+        }
+    }
+    return ATOM(name, std::move(terms), kind);
+}
+
+// The head predicates of query statements and set operands have names that
+// a rule file can write too. Facts read before under such a name make it a
+// relation, which an SQL statement cannot define: that is reported with
+// the SQL file's line and counted, so the run stops after reading.
 DISJUNCTION buildHeadAtom(const std::vector<Binding*>& bindings, const std::string& name) {
     std::vector<TERM> terms;
     for (const Binding* b : bindings) terms.push_back(b->term());
+    PREDICATE_NAMES::TYPE kind = PREDICATE_NAMES::IDB;
+    const auto [index, known] = PredicatesTable.find(name);
+    if (known && PredicatesTable.getKind(index) == PREDICATE_NAMES::EDB) {
+        countedError("the SQL statement's predicate " + name + " already has facts");
+        kind = PREDICATE_NAMES::UNKNOWN;
+    }
     DISJUNCTION head;
-    head.emplace_back(name, std::move(terms), PREDICATE_NAMES::IDB);
+    head.push_back(predicateAtom(name, std::move(terms), kind));
     return head;
 }
 
@@ -373,6 +457,12 @@ void buildRelationAtom(const std::string& c, CONJUNCTION& body) {
             const Binding* b = findBinding(c, attribute);
             terms.push_back(b ? b->term() : TERM::variable(t.variableNames.counter++));
         }
+    const auto view = t.views.find(relation);
+    if (view != t.views.end()) {
+        body.add(LITERAL(predicateAtom(view->second, std::move(terms), PREDICATE_NAMES::UNKNOWN), false));
+        return;
+    }
+    t.relationReferences[relation].emplace_back(IDB.size(), body.size());
     body.add(LITERAL(ATOM(relation, std::move(terms), PREDICATE_NAMES::UNKNOWN), false));
 }
 
@@ -381,8 +471,7 @@ void buildSQLRule(const std::string& name) {
     DISJUNCTION head = buildHeadAtom(t.headBindings, name);
     CONJUNCTION body;
     for (const auto& entry : t.bindingTable) buildRelationAtom(entry.first, body);
-    for (const PendingComparison& c : t.comparisons)
-        body.add(LITERAL(newBuiltinAtom(comparisonBuiltin(c.code), {c.left->term(), c.right->term()}), false));
+    for (const PendingComparison& c : t.comparisons) body.add(LITERAL(comparisonAtom(c), false));
     IDB.emplace_back(std::move(head), std::move(body));
 }
 
@@ -414,27 +503,91 @@ void beginSqlParse() {
 
 void endSqlParse() { Tables.reset(); }
 
+namespace {
+
+// Adds (attribute, relation) to the attribute index unless it is there: a
+// relation declared again with the same attribute is still one candidate
+// for it, not two. True when added.
+bool indexAttribute(const std::string& attribute, const std::string& relation) {
+    ParseTables& t = tables();
+    const auto [from, to] = t.attributeIndex.equal_range(attribute);
+    for (auto it = from; it != to; ++it)
+        if (it->second == relation) return false;
+    t.attributeIndex.emplace(attribute, relation);
+    return true;
+}
+
+// The end of a query statement. Every EXCEPT whose right operand depends on
+// the head it takes away from, through any chain of views, is refused: the
+// cycle may have been closed by a view defined after the EXCEPT. Then the
+// relations the views hid are visible again.
+void endStatementScope() {
+    ParseTables& t = tables();
+    for (const ParseTables::Difference& d : t.differences)
+        if (dependsOn(d.auxiliary, d.head)) refuseDifferenceOverItself(d.line);
+    for (auto& [name, schema] : t.hiddenSchemas) {
+        if (schema) t.schemaTable[name] = std::move(*schema);
+        else t.schemaTable.erase(name);
+    }
+    for (const auto& [attribute, view] : t.viewAttributes) {
+        const auto [from, to] = t.attributeIndex.equal_range(attribute);
+        for (auto it = from; it != to; ++it)
+            if (it->second == view) {
+                t.attributeIndex.erase(it);
+                break;
+            }
+    }
+    t.views.clear();
+    t.viewOfPredicate.clear();
+    t.hiddenSchemas.clear();
+    t.viewAttributes.clear();
+    t.relationReferences.clear();
+    t.differences.clear();
+}
+
+// The predicate of the view `name` in the current statement, made at the
+// view's first definition; the atoms made over the name earlier in the
+// statement are moved to it.
+const std::string& viewPredicate(const std::string& name) {
+    ParseTables& t = tables();
+    const auto known = t.views.find(name);
+    if (known != t.views.end()) return known->second;
+    const std::string& predicate = t.views.emplace(name, ViewNames.get() + ":" + name).first->second;
+    t.viewOfPredicate.emplace(predicate, name);
+    const auto schema = t.schemaTable.find(name);
+    t.hiddenSchemas.emplace(name, schema == t.schemaTable.end()
+                                      ? std::nullopt
+                                      : std::optional<std::vector<std::string>>(schema->second));
+    const auto references = t.relationReferences.find(name);
+    if (references != t.relationReferences.end()) {
+        for (const auto& [rule, position] : references->second) {
+            LITERAL& literal = (*IDB[rule].getBody())[position];
+            literal = LITERAL(predicateAtom(predicate, literal.getAtom().getParams(), PREDICATE_NAMES::UNKNOWN), false);
+        }
+        t.relationReferences.erase(references);
+    }
+    return predicate;
+}
+
+}  // namespace
+
 void endQueryStatement() {
     ParseTables& t = tables();
+    endStatementScope();
     t.headNames.push_back(t.queryNames.get());
 }
 
 void declareRelationSchema(const std::string& relation, const std::vector<std::string>& attributes) {
-    ParseTables& t = tables();
-    t.schemaTable[relation] = attributes;
-    for (const std::string& attribute : attributes) {
-        // A relation declared again with the same attribute is still one
-        // candidate for it, not two.
-        const auto [from, to] = t.attributeIndex.equal_range(attribute);
-        bool known = false;
-        for (auto it = from; it != to; ++it) known = known || it->second == relation;
-        if (!known) t.attributeIndex.emplace(attribute, relation);
-    }
+    tables().schemaTable[relation] = attributes;
+    for (const std::string& attribute : attributes) indexAttribute(attribute, relation);
 }
 
 void beginView(const std::string& name, const std::vector<std::string>& columns) {
-    tables().headNames.push_back(name);
-    declareRelationSchema(name, columns);
+    ParseTables& t = tables();
+    t.headNames.push_back(viewPredicate(name));
+    t.schemaTable[name] = columns;
+    for (const std::string& column : columns)
+        if (indexAttribute(column, name)) t.viewAttributes.emplace_back(column, name);
 }
 
 void endView() { tables().headNames.pop_back(); }
@@ -494,13 +647,21 @@ void endSetOperand(size_t leftFirst, size_t leftEnd, bool negated) {
     const auto [head, known] = PredicatesTable.find(t.headNames.back());
     if (!known) internalError("SQL set operation without a left operand");
     // A view that takes away what depends on itself has no answer that
-    // instantiation could compute: its rules would negate themselves.
+    // instantiation could compute: its rules would negate themselves. Views
+    // defined later in the statement may still close such a cycle; the
+    // statement's end looks again.
     const auto [operand, defined] = PredicatesTable.find(auxiliary);
-    if (negated && defined && dependsOn(operand, head)) refuseConstruct("EXCEPT over the view being defined");
-    for (size_t i = leftFirst; i < leftEnd; ++i) {
-        RULE& rule = IDB[i];
+    if (negated && defined) {
+        if (dependsOn(operand, head)) refuseDifferenceOverItself(LineNumber);
+        t.differences.push_back({operand, head, LineNumber});
+    }
+    // The left operand's rules of the head, found through the index: a chain
+    // of operands takes each one's own rules, not the whole growing range.
+    indexRules();
+    const std::vector<size_t>& rules = t.rulesByHead[head];
+    for (auto i = std::lower_bound(rules.begin(), rules.end(), leftFirst); i != rules.end() && *i < leftEnd; ++i) {
+        RULE& rule = IDB[*i];
         const ATOM& ruleHead = rule.getHead()->front();
-        if (ruleHead.getPredIndex() != head) continue;
         rule.getBody()->add(LITERAL(ATOM(auxiliary, ruleHead.getParams(), PREDICATE_NAMES::UNKNOWN), negated));
     }
 }

@@ -2,18 +2,26 @@
 // actions (sql_parser.y) while a file is parsed: every SELECT becomes one
 // rule appended to IDB when it ends. Attribute references become variables:
 // every (correlation, attribute) pair has a Binding, an equality unifies two
-// Bindings, other comparisons become comparison built-ins; the select list
-// gives the head atom over the current head name, every correlation with a
-// Binding one body atom over its relation.
+// Bindings, other comparisons become comparison built-ins (texts ordered
+// by their characters, text_order.h); the select list gives the head atom
+// over the current head name, every correlation with a Binding one body
+// atom over its relation.
 //
 // Set operations: UNION adds the rules of both sides to the same head.
 // The right operand of EXCEPT and of INTERSECT defines an auxiliary
 // predicate instead, and the rules of the left operand get "not aux(head)"
-// or "aux(head)" added.
+// or "aux(head)" added. An EXCEPT whose right operand depends on the head
+// it takes away from is refused.
+//
+// Views: a view defines a predicate of its own, which hides the relation of
+// the same name (its schema and its facts) within the query statement that
+// defines the view, also before the view's definition; at the end of the
+// statement the relation is visible again.
 //
 // Per-parse tables (schemas, head names, numbering) live from beginSqlParse
-// to endSqlParse; per-SELECT tables from the first FROM entry to the end of
-// the SELECT. Translation errors print their lines on standard error and end
+// to endSqlParse; per-statement tables (views) to the end of the query
+// statement; per-SELECT tables from the first FROM entry to the end of the
+// SELECT. Translation errors print their lines on standard error and end
 // the process at once with a status of their own, 1 to 9.
 #pragma once
 
@@ -32,13 +40,15 @@ extern std::string sqlQueryPredicate;
 void beginSqlParse();
 void endSqlParse();
 
-// After a query statement: the next statement's head name.
+// After a query statement: ends the scope of its views (refusing an EXCEPT
+// that a later view made depend on its own head) and takes the next
+// statement's head name.
 void endQueryStatement();
 
 // One relation of a schema declaration.
 void declareRelationSchema(const std::string& relation, const std::vector<std::string>& attributes);
 
-// A view: its rules define the predicate named like the view.
+// A view: its rules define the view's predicate in the current statement.
 void beginView(const std::string& name, const std::vector<std::string>& columns);
 void endView();
 

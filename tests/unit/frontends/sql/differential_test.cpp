@@ -65,6 +65,9 @@ TEST_F(DifferentialTest, QueriesAnswerLikeTheirRules) {
          "  SELECT p.s, e.dst FROM path p, edge e WHERE p.d = e.src)\n"
          "SELECT d FROM path WHERE s = 'a';",
          "p(X, Y) :- edge(X, Y). p(X, Z) :- p(X, Y), edge(Y, Z). o(Y) :- p(a, Y).", {"(b)", "(c)", "(d)"}},
+        // The view emp hides the relation emp and its facts.
+        {"WITH emp(n) AS (SELECT mname FROM mgr) SELECT n FROM emp;", "o(N) :- mgr(N, D).",
+         {"(ann)", "(bob)", "(zoe)"}},
         {"WITH big(n) AS (SELECT ename FROM emp, dept WHERE edept = dname EXCEPT SELECT mname FROM mgr)\n"
          "SELECT n FROM big INTERSECT SELECT ename FROM emp WHERE edept = 'sales';",
          "m(N) :- mgr(N, E). b(N) :- emp(N, D), dept(D, F), not m(N). o(N) :- b(N), emp(N, sales).", {"(carl)"}},

@@ -68,9 +68,11 @@ void parseSqlUncaptured(const std::string& text) {
     parseSQLStream(stream);
 }
 
-std::string sqlRulesText() {
-    const std::string text = idbText();
-    const std::string prefix = "sql2dl__aux";
+namespace {
+
+// Renames every "<prefix><n>" of the text "<short><k>", k counting from 0
+// in order of first appearance.
+std::string numberedFromZero(const std::string& text, const std::string& prefix, const std::string& shortName) {
     std::map<std::string, std::string> renamed;
     std::string result;
     size_t from = 0;
@@ -79,12 +81,18 @@ std::string sqlRulesText() {
         while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
         result.append(text, from, at - from);
         auto [entry, added] = renamed.emplace(text.substr(at, end - at), "");
-        if (added) entry->second = "aux" + std::to_string(renamed.size() - 1);
+        if (added) entry->second = shortName + std::to_string(renamed.size() - 1);
         result += entry->second;
         from = end;
     }
     result.append(text, from, std::string::npos);
     return result;
+}
+
+}  // namespace
+
+std::string sqlRulesText() {
+    return numberedFromZero(numberedFromZero(idbText(), "sql2dl__aux", "aux"), "sql2dl__view", "view");
 }
 
 Answer answer(const std::string& ruleText, const std::string& sqlText, const std::string& oraclePredicate) {

@@ -27,8 +27,9 @@ void parseSqlUncaptured(const std::string& text);
 void enterDeathTestChild();
 
 // IDB as text (rules in order, one blank between), with every auxiliary
-// predicate "sql2dl__aux<n>" renamed "aux<k>", k counting from 0 in order of
-// first appearance.
+// predicate "sql2dl__aux<n>" renamed "aux<k>" and every view predicate
+// "sql2dl__view<n>:<name>" renamed "view<k>:<name>", k counting from 0 in
+// order of first appearance.
 std::string sqlRulesText();
 
 // The tuples of a predicate after instantiation, each as "(v1,v2,...)".

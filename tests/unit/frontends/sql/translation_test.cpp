@@ -43,10 +43,11 @@ TEST_F(TranslationTest, EverySelectBecomesOneRule) {
         {"SELECT a FROM r UNION SELECT d FROM s UNION ALL SELECT f FROM t;",
          "sql2dl__intern0(_0) :- r(_0,_1,_2). sql2dl__intern0(_0) :- s(_0,_1). sql2dl__intern0(_0) :- t(_0)."},
         {"WITH v(g) AS (SELECT a FROM r) SELECT g FROM v;",
-         "v(_0) :- r(_0,_1,_2). sql2dl__intern0(_0) :- v(_0)."},
+         "view0:v(_0) :- r(_0,_1,_2). sql2dl__intern0(_0) :- view0:v(_0)."},
         {"WITH RECURSIVE v(g, h) AS (SELECT a, b FROM r UNION SELECT x.g, y.h FROM v x, v y WHERE x.h = y.g) "
          "SELECT h FROM v WHERE g = h;",
-         "v(_0,_1) :- r(_0,_1,_2). v(_0,_1) :- v(_0,_3), v(_3,_1). sql2dl__intern0(_0) :- v(_0,_0)."},
+         "view0:v(_0,_1) :- r(_0,_1,_2). view0:v(_0,_1) :- view0:v(_0,_3), view0:v(_3,_1). "
+         "sql2dl__intern0(_0) :- view0:v(_0,_0)."},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -80,7 +81,7 @@ TEST_F(TranslationTest, ExceptAndIntersectTestAnAuxiliaryPredicate) {
         {"SELECT a FROM r EXCEPT (SELECT d FROM s EXCEPT SELECT f FROM t);",
          "sql2dl__intern0(_0) :- r(_0,_1,_2), not aux0(_0). aux0(_0) :- s(_0,_1), not aux1(_0). aux1(_0) :- t(_0)."},
         {"WITH v(g) AS (SELECT a FROM r EXCEPT SELECT d FROM s) SELECT g FROM v;",
-         "v(_0) :- r(_0,_1,_2), not aux0(_0). aux0(_0) :- s(_0,_1). sql2dl__intern0(_0) :- v(_0)."},
+         "view0:v(_0) :- r(_0,_1,_2), not aux0(_0). aux0(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v(_0)."},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -91,16 +92,18 @@ TEST_F(TranslationTest, ExceptAndIntersectTestAnAuxiliaryPredicate) {
 }
 
 // Comparisons other than "=" become comparison built-ins over the operands'
-// final Bindings; a quoted text is a constant.
+// final Bindings ("<>" the rule language's, the order comparisons the SQL
+// front-end's own); a quoted text is a constant.
 TEST_F(TranslationTest, ComparisonsAndQuotedTexts) {
     struct Case {
         const char* sql;
         const char* rules;
     } cases[] = {
-        {"SELECT a FROM r WHERE a < b;", "sql2dl__intern0(_0) :- r(_0,_1,_2), <(_0,_1)."},
+        {"SELECT a FROM r WHERE a < b;", "sql2dl__intern0(_0) :- r(_0,_1,_2), #sql<(_0,_1)."},
         {"SELECT a FROM r WHERE a <> b AND a >= c AND b = c;",
-         "sql2dl__intern0(_0) :- r(_0,_2,_2), !=(_0,_2), >=(_0,_2)."},
-        {"SELECT a FROM r WHERE b > 'x' AND c <= a;", "sql2dl__intern0(_0) :- r(_0,_1,_2), >(_1,x), <=(_2,_0)."},
+         "sql2dl__intern0(_0) :- r(_0,_2,_2), !=(_0,_2), #sql>=(_0,_2)."},
+        {"SELECT a FROM r WHERE b > 'x' AND c <= a;",
+         "sql2dl__intern0(_0) :- r(_0,_1,_2), #sql>(_1,x), #sql<=(_2,_0)."},
         {"SELECT a FROM r WHERE b = 'sales';", "sql2dl__intern0(_0) :- r(_0,sales,_2)."},
         {"SELECT a FROM r WHERE 'New York' = b;", "sql2dl__intern0(_0) :- r(_0,\"New York\",_2)."},
         {"SELECT a FROM r WHERE a = 'x1' AND b = a;", "sql2dl__intern0(x1) :- r(x1,x1,_2)."},
@@ -180,8 +183,8 @@ TEST_F(TranslationTest, RecursiveViewsMayTakeAwayWhatDoesNotDependOnThem) {
                                  "SELECT g FROM v;");
     EXPECT_EQ(p.result, 0) << p.err;
     EXPECT_EQ(sqlRulesText(),
-              "v(_0) :- r(_0,_1,_2), not aux0(_0). v(_0) :- v(_0), not aux0(_0). aux0(_0) :- s(_0,_1). "
-              "sql2dl__intern0(_0) :- v(_0).");
+              "view0:v(_0) :- r(_0,_1,_2), not aux0(_0). view0:v(_0) :- view0:v(_0), not aux0(_0). "
+              "aux0(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v(_0).");
 }
 
 // Conditions are as deep as they are long; neither their translation nor
@@ -245,6 +248,13 @@ TEST_F(TranslationTest, ErrorsEndTheRunWithTheirStatus) {
         {"SELECT f FROM TABLE (SELECT f FROM t);", 4, "At line 2:\nError: Subqueries in FROM not supported yet.\n"},
         {"WITH RECURSIVE v(g) AS (SELECT a FROM r EXCEPT SELECT x.g FROM v x, r WHERE x.g = b) SELECT g FROM v;", 4,
          "At line 2:\nError: EXCEPT over the view being defined not supported yet.\n"},
+        // Through a chain of views defined after the EXCEPT.
+        {"DATALOG SCHEMA v2(y); WITH v1(x) AS (SELECT f FROM t EXCEPT SELECT y FROM v2),\n"
+         "v2(y) AS (SELECT x FROM v1) SELECT x FROM v1;",
+         4, "At line 2:\nError: EXCEPT over the view being defined not supported yet.\n"},
+        {"DATALOG SCHEMA v3(z); WITH v1(x) AS (SELECT f FROM t EXCEPT SELECT z FROM v3), v2(y) AS\n"
+         "(SELECT x FROM v1), v3(z) AS (SELECT y FROM v2 UNION SELECT d FROM s) SELECT x FROM v1;",
+         4, "At line 2:\nError: EXCEPT over the view being defined not supported yet.\n"},
         {"SELECT f FROM t UNION TABLE t;", 4, "At line 2:\nError: TABLE not supported yet.\n"},
         {"VALUES a;", 4, "At line 2:\nError: VALUES not supported yet.\n"},
         {"SELECT a FROM r, r;", 8,
@@ -278,6 +288,40 @@ TEST_F(TranslationTest, AmbiguityBetweenRelationsListsTheCandidates) {
                  "       There are even other relations having the same attribute:\n"
                  "       Relation:\n         r\n       Correlation(s):\n         x\n"
                  "       Relation:\n         u\n       Correlation(s):\n         u\n"});
+}
+
+// A view has a predicate of its own, which stands for the view's name in
+// the whole statement (also before the view's definition) and nowhere else.
+TEST_F(TranslationTest, ViewsHideTheRelationsOfTheirNamesWithinTheirStatement) {
+    struct Case {
+        const char* sql;
+        const char* rules;
+    } cases[] = {
+        {"WITH r(g) AS (SELECT d FROM s) SELECT g FROM r; SELECT a FROM r;",
+         "view0:r(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:r(_0). sql2dl__intern1(_0) :- r(_0,_1,_2)."},
+        {"DATALOG SCHEMA v2(g); WITH v1(x) AS (SELECT g FROM v2), v2(g) AS (SELECT f FROM t) SELECT x FROM v1;",
+         "view0:v1(_0) :- view1:v2(_0). view1:v2(_0) :- t(_0). sql2dl__intern0(_0) :- view0:v1(_0)."},
+        {"WITH v(g) AS (SELECT f FROM t) SELECT g FROM v; WITH v(g) AS (SELECT d FROM s) SELECT g FROM v;",
+         "view0:v(_0) :- t(_0). sql2dl__intern0(_0) :- view0:v(_0). view1:v(_0) :- s(_0,_1). "
+         "sql2dl__intern1(_0) :- view1:v(_0)."},
+        // A later view that does not depend on the head may be taken away.
+        {"DATALOG SCHEMA v2(y); WITH v1(x) AS (SELECT f FROM t EXCEPT SELECT y FROM v2), v2(y) AS (SELECT d FROM s) "
+         "SELECT x FROM v1;",
+         "view0:v1(_0) :- t(_0), not aux0(_0). aux0(_0) :- view1:v2(_0). view1:v2(_0) :- s(_0,_1). "
+         "sql2dl__intern0(_0) :- view0:v1(_0)."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const SqlParsed p = parseSql(std::string(Schema) + c.sql);
+        EXPECT_EQ(p.result, 0) << c.sql << "\n" << p.err;
+        EXPECT_EQ(sqlRulesText(), c.rules) << c.sql;
+    }
+    // After its statement the view's columns are unknown again.
+    expectError({"WITH v(g) AS (SELECT f FROM t) SELECT g FROM v; SELECT g FROM v;", 1,
+                      "Error: reference to undefined attribute 'g'\n"});
+    // A view used with two arities is reported under its own name.
+    expectError({"WITH v(g, h) AS (SELECT f FROM t) SELECT g FROM v;", 1,
+                      "v, first used with arity 1, now seen with arity 2.\n"});
 }
 
 // Shapes the grammar never builds reach the translation only through its

@@ -1,0 +1,3 @@
+DATALOG SCHEMA s(c);
+-- the facts before make the answer's predicate a relation
+SELECT c FROM s;

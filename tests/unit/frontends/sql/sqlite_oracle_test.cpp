@@ -1,0 +1,452 @@
+// Random SQL queries over random relations, answered by the SQL front-end
+// and by sqlite3 over the same rows, compared as sets of rows.
+//
+// Values mix the three kinds both sides can write: symbolic constants (ab),
+// quoted strings ("ab c" in the rule language, 'ab c' in SQL) and integers
+// (only in facts: SQL numbers are refused). Each column holds texts,
+// integers or both. The generator leaves out what the front-end defines
+// apart from SQL: an order comparison between a text and an integer (the
+// rule language puts texts first, sqlite3 integers), a correlation whose
+// attributes are never named (it adds no body atom), two different
+// constants made equal (refused), and quoted strings written like symbolic
+// constants ("ab" and ab are one text in SQL). Tables have no column types,
+// so sqlite3 converts nothing: the integer 5 and the text '5' differ on both
+// sides.
+//
+// Queries: SELECTs over one to three correlations with conditions of the
+// six comparisons joined by AND, set operations up to two levels deep
+// (UNION, INTERSECT, EXCEPT), and views, some named like a relation they
+// hide. sqlite3 gives its set operations one precedence, so every operand
+// of a set operation is a subquery there; the front-end gets the usual
+// precedence with parentheses only where they are needed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sql_test_support.h"
+#include "support/temporary_directory.h"
+
+using namespace quarn;
+using namespace quarn::test_support;
+
+namespace {
+
+using SqliteOracleTest = SqlTest;
+
+// ---- Values ----
+
+enum Kind { TEXT = 1, INTEGER = 2, MIXED = 3 };  // bits
+
+struct Value {
+    Kind kind;
+    std::string text;  // the characters of a text, the digits of an integer
+    bool quoted;       // a text the rule language writes in double quotes
+};
+
+const Value Values[] = {
+    {TEXT, "ab", false},     {TEXT, "ac", false},       {TEXT, "abc", false},    {TEXT, "b", false},
+    {TEXT, "b1", false},     {TEXT, "k_2", false},      {TEXT, "zz", false},     {TEXT, "ab c", true},
+    {TEXT, "Ab", true},      {TEXT, "zz Top", true},    {TEXT, " ab", true},     {TEXT, "a b", true},
+    {TEXT, "5", true},       {TEXT, "10", true},        {TEXT, "New York", true}, {TEXT, "ab-c", true},
+    {TEXT, "B", true},       {TEXT, "", true},          {INTEGER, "0", false},   {INTEGER, "1", false},
+    {INTEGER, "2", false},   {INTEGER, "5", false},     {INTEGER, "10", false},  {INTEGER, "42", false},
+};
+
+std::string ruleText(const Value& v) { return v.quoted ? "\"" + v.text + "\"" : v.text; }
+// As SQL writes it, and as sqlite3 prints it in its quote mode.
+std::string sqlText(const Value& v) { return v.kind == INTEGER ? v.text : "'" + v.text + "'"; }
+
+// ---- Relations and queries ----
+
+struct Relation {
+    std::string name;
+    std::vector<std::string> columns;
+    std::vector<int> kinds;  // Kind bits per column
+};
+
+struct Operand {
+    int correlation = -1;  // -1: the text `literal`
+    int column = 0;
+    const Value* literal = nullptr;
+};
+
+struct Comparison {
+    const char* op;
+    Operand left, right;
+};
+
+struct Select {
+    std::vector<int> from;  // relation indices; correlation i is "x<i>"
+    std::vector<Operand> items;
+    std::vector<Comparison> where;
+};
+
+// A SELECT (no operands) or a set operation over two queries.
+struct Query {
+    const char* op = nullptr;
+    Select select;
+    std::unique_ptr<Query> left, right;
+};
+
+const char* const Operators[] = {"UNION", "INTERSECT", "EXCEPT"};
+const char* const OrderComparisons[] = {"<", "<=", ">", ">="};
+
+class Generator {
+public:
+    explicit Generator(unsigned seed) : random(seed) {}
+
+    int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+    std::vector<Relation> baseRelations() {
+        presentTexts.clear();
+        std::vector<Relation> relations = {{"r", {"a", "b"}, {}}, {"s", {"c", "d"}, {}}, {"t", {"e"}, {}}};
+        for (Relation& r : relations)
+            for (size_t i = 0; i < r.columns.size(); ++i) r.kinds.push_back(pick(1, 3));
+        return relations;
+    }
+
+    std::vector<std::vector<const Value*>> rows(const Relation& r) {
+        std::vector<std::vector<const Value*>> result(size_t(pick(0, 9) == 0 ? 0 : pick(2, 8)));
+        for (auto& row : result)
+            for (int kind : r.kinds) {
+                row.push_back(value(kind));
+                if (row.back()->kind == TEXT) presentTexts.push_back(row.back());
+            }
+        return result;
+    }
+
+    const Value* value(int kind) {
+        for (;;) {
+            const Value* v = &Values[pick(0, int(std::size(Values)) - 1)];
+            if (v->kind & kind) return v;
+        }
+    }
+
+    // A query of `arity` columns over the relations `available` (indices
+    // into `relations`), set operations nested up to `depth` levels.
+    std::unique_ptr<Query> query(const std::vector<Relation>& relations, const std::vector<int>& available, int arity,
+                                 int depth) {
+        auto q = std::make_unique<Query>();
+        if (depth > 0 && pick(0, 2) != 0) {
+            q->op = Operators[pick(0, 2)];
+            q->left = query(relations, available, arity, depth - 1);
+            q->right = query(relations, available, arity, depth - 1);
+        } else {
+            q->select = select(relations, available, arity);
+        }
+        return q;
+    }
+
+private:
+    // A text for a condition: mostly one that the relations hold.
+    const Value* literal() {
+        if (presentTexts.empty() || pick(0, 2) == 0) return value(TEXT);
+        return presentTexts[size_t(pick(0, int(presentTexts.size()) - 1))];
+    }
+
+    // Equalities unify attributes, and an attribute made equal to a text
+    // becomes that text: classes of attributes with their text, so that no
+    // equality makes two different texts one.
+    struct Classes {
+        std::vector<int> parent;
+        std::vector<const Value*> literal;
+        int find(int i) { return parent[size_t(i)] == i ? i : find(parent[size_t(i)]); }
+    };
+
+    Select select(const std::vector<Relation>& relations, const std::vector<int>& available, int arity) {
+        Select s;
+        const int correlations = pick(0, 3) == 0 ? 3 : pick(1, 2);
+        for (int i = 0; i < correlations; ++i) s.from.push_back(available[size_t(pick(0, int(available.size()) - 1))]);
+        Classes classes;
+        for (int i = 0; i < correlations * 2; ++i) {
+            classes.parent.push_back(i);
+            classes.literal.push_back(nullptr);
+        }
+        std::vector<bool> named(size_t(correlations), false);
+        for (int i = 0; i < arity; ++i) s.items.push_back(attribute(relations, s, named));
+        const int conditions = pick(0, 2);
+        for (int i = 0; i < conditions; ++i) s.where.push_back(comparison(relations, s, named, classes, -1));
+        for (int c = 0; c < correlations; ++c)
+            if (!named[size_t(c)]) s.where.push_back(comparison(relations, s, named, classes, c));
+        return s;
+    }
+
+    Operand attribute(const std::vector<Relation>& relations, const Select& s, std::vector<bool>& named,
+                      int correlation = -1) {
+        if (correlation < 0) correlation = pick(0, int(s.from.size()) - 1);
+        named[size_t(correlation)] = true;
+        const Relation& r = relations[size_t(s.from[size_t(correlation)])];
+        return Operand{correlation, pick(0, int(r.columns.size()) - 1), nullptr};
+    }
+
+    int kindOf(const std::vector<Relation>& relations, const Select& s, const Operand& o) {
+        if (!o.literal) return relations[size_t(s.from[size_t(o.correlation)])].kinds[size_t(o.column)];
+        return o.literal->kind;
+    }
+
+    // A comparison whose left operand is an attribute (of `correlation`
+    // when it is not -1). Order comparisons only between two texts or two
+    // integers; an equality that would make two texts one becomes "<>".
+    Comparison comparison(const std::vector<Relation>& relations, const Select& s, std::vector<bool>& named,
+                          Classes& classes, int correlation) {
+        Comparison c;
+        c.left = attribute(relations, s, named, correlation);
+        if (pick(0, 2) != 0) c.right = attribute(relations, s, named);
+        // An attribute against itself decides nothing.
+        if (c.right.correlation < 0 || (c.right.correlation == c.left.correlation && c.right.column == c.left.column))
+            c.right = Operand{-1, 0, literal()};
+        if (pick(0, 1) == 0) std::swap(c.left, c.right);
+        const int l = kindOf(relations, s, c.left), r = kindOf(relations, s, c.right);
+        const bool ordered = l == r && l != MIXED;
+        const int choice = pick(0, ordered ? 5 : 1);
+        c.op = choice == 0 ? "=" : (choice == 1 ? "<>" : OrderComparisons[choice - 2]);
+        // An integer never equals a text: mostly ask something else then.
+        if (c.op[0] == '=' && (l & r) == 0 && pick(0, 3) != 0) c.op = "<>";
+        if (c.op[0] == '=') {
+            auto classOf = [&](const Operand& o) {
+                return o.literal ? -1 : classes.find(o.correlation * 2 + o.column);
+            };
+            const int a = classOf(c.left), b = classOf(c.right);
+            const Value* textA = a < 0 ? c.left.literal : classes.literal[size_t(a)];
+            const Value* textB = b < 0 ? c.right.literal : classes.literal[size_t(b)];
+            if (textA && textB && textA->text != textB->text) {
+                c.op = "<>";
+            } else if (a >= 0 && b >= 0) {
+                classes.parent[size_t(a)] = b;
+                if (!textB) classes.literal[size_t(b)] = textA;
+            } else {
+                classes.literal[size_t(a >= 0 ? a : b)] = a >= 0 ? textB : textA;
+            }
+        }
+        return c;
+    }
+
+    std::mt19937 random;
+    std::vector<const Value*> presentTexts;  // in the rows of the current round
+};
+
+// The kinds of the columns of a query's answer.
+std::vector<int> answerKinds(const std::vector<Relation>& relations, const Query& q) {
+    if (q.op) {
+        std::vector<int> kinds = answerKinds(relations, *q.left);
+        const std::vector<int> right = answerKinds(relations, *q.right);
+        for (size_t i = 0; i < kinds.size(); ++i) kinds[i] |= right[i];
+        return kinds;
+    }
+    std::vector<int> kinds;
+    for (const Operand& o : q.select.items)
+        kinds.push_back(relations[size_t(q.select.from[size_t(o.correlation)])].kinds[size_t(o.column)]);
+    return kinds;
+}
+
+// ---- Writing the query for each side ----
+
+std::string joined(const std::vector<std::string>& parts, const char* separator) {
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) text += separator;
+        text += parts[i];
+    }
+    return text;
+}
+
+std::string operandText(const Operand& o, const std::vector<Relation>& relations, const Select& s) {
+    if (o.literal) return "'" + o.literal->text + "'";
+    return "x" + std::to_string(o.correlation) + "." +
+           relations[size_t(s.from[size_t(o.correlation)])].columns[size_t(o.column)];
+}
+
+std::string selectText(const Select& s, const std::vector<Relation>& relations) {
+    std::vector<std::string> items, from, where;
+    for (const Operand& o : s.items) items.push_back(operandText(o, relations, s));
+    for (size_t i = 0; i < s.from.size(); ++i)
+        from.push_back(relations[size_t(s.from[i])].name + " x" + std::to_string(i));
+    for (const Comparison& c : s.where)
+        where.push_back(operandText(c.left, relations, s) + " " + c.op + " " + operandText(c.right, relations, s));
+    return "SELECT " + joined(items, ", ") + " FROM " + joined(from, ", ") +
+           (where.empty() ? "" : " WHERE " + joined(where, " AND "));
+}
+
+bool isUnionOrExcept(const Query& q) { return q.op && q.op[0] != 'I'; }
+
+// The front-end's grammar: INTERSECT binds more tightly than UNION and
+// EXCEPT, and all three take their operands from the left.
+std::string quarnText(const Query& q, const std::vector<Relation>& relations) {
+    if (!q.op) return selectText(q.select, relations);
+    const std::string left = quarnText(*q.left, relations), right = quarnText(*q.right, relations);
+    auto parenthesized = [](const std::string& t) { return "(" + t + ")"; };
+    if (q.op[0] != 'I')
+        return left + " " + q.op + " " + (isUnionOrExcept(*q.right) ? parenthesized(right) : right);
+    return (isUnionOrExcept(*q.left) ? parenthesized(left) : left) + " INTERSECT " +
+           (q.right->op ? parenthesized(right) : right);
+}
+
+std::string sqliteText(const Query& q, const std::vector<Relation>& relations) {
+    if (!q.op) return selectText(q.select, relations);
+    auto operand = [&](const Query& o) {
+        return o.op ? "SELECT * FROM (" + sqliteText(o, relations) + ")" : selectText(o.select, relations);
+    };
+    return operand(*q.left) + " " + q.op + " " + operand(*q.right);
+}
+
+struct View {
+    Relation relation;
+    std::unique_ptr<Query> query;
+};
+
+std::string withText(const std::vector<View>& views, const std::vector<Relation>& relations, bool forSqlite) {
+    std::string text;
+    for (size_t i = 0; i < views.size(); ++i) {
+        const Relation& v = views[i].relation;
+        text += i ? ", " : "WITH ";
+        text += v.name + "(" + joined(v.columns, ", ") + ") AS (" +
+                (forSqlite ? sqliteText(*views[i].query, relations) : quarnText(*views[i].query, relations)) +
+                ")\n";
+    }
+    return text;
+}
+
+// ---- One round ----
+
+struct Round {
+    std::string facts;         // rule text
+    std::string quarnSql;      // for the front-end
+    std::string sqliteScript;  // tables, rows and the query
+};
+
+Round makeRound(Generator& g) {
+    Round round;
+    std::vector<Relation> relations = g.baseRelations();
+    const size_t baseCount = relations.size();
+    for (const Relation& r : relations) {
+        round.sqliteScript +=
+            "DROP TABLE IF EXISTS " + r.name + ";\nCREATE TABLE " + r.name + "(" + joined(r.columns, ", ") + ");\n";
+        std::set<std::vector<const Value*>> rows;
+        for (const auto& row : g.rows(r)) rows.insert(row);
+        for (const auto& row : rows) {
+            std::vector<std::string> ruleArgs, sqlArgs;
+            for (const Value* v : row) {
+                ruleArgs.push_back(ruleText(*v));
+                sqlArgs.push_back(sqlText(*v));
+            }
+            round.facts += r.name + "(" + joined(ruleArgs, ", ") + "). ";
+            round.sqliteScript += "INSERT INTO " + r.name + " VALUES (" + joined(sqlArgs, ", ") + ");\n";
+        }
+    }
+
+    // Views: some hide a relation of their name. A hidden relation is
+    // named by no view, since within the statement its name is the view's.
+    std::vector<View> views(size_t(g.pick(0, 2)));
+    std::vector<bool> hidden(baseCount, false);
+    for (size_t k = 0; k < views.size(); ++k) {
+        Relation& v = views[k].relation;
+        v.name = "v" + std::to_string(k);
+        if (g.pick(0, 2) == 0) {
+            const int r = g.pick(0, int(baseCount) - 1);
+            bool taken = hidden[size_t(r)];
+            if (!taken) {
+                hidden[size_t(r)] = true;
+                v.name = relations[size_t(r)].name;
+            }
+        }
+        const int arity = g.pick(1, 2);
+        for (int c = 0; c < arity; ++c) {
+            std::string column = "w";
+            column.append(std::to_string(k)).append("x").append(std::to_string(c));
+            v.columns.push_back(column);
+        }
+    }
+    std::vector<int> available;
+    for (size_t r = 0; r < baseCount; ++r)
+        if (!hidden[r]) available.push_back(int(r));
+    for (View& view : views) {
+        view.query = g.query(relations, available, int(view.relation.columns.size()), 1);
+        view.relation.kinds = answerKinds(relations, *view.query);
+        available.push_back(int(relations.size()));
+        relations.push_back(view.relation);
+    }
+    const std::unique_ptr<Query> main = g.query(relations, available, g.pick(1, 2), 2);
+
+    std::vector<std::string> declarations;
+    for (size_t r = 0; r < baseCount; ++r)
+        declarations.push_back(relations[r].name + "(" + joined(relations[r].columns, ", ") + ")");
+    round.quarnSql = "DATALOG SCHEMA " + joined(declarations, ", ") + ";\n" + withText(views, relations, false) +
+                     quarnText(*main, relations) + ";\n";
+    round.sqliteScript += withText(views, relations, true) + sqliteText(*main, relations) + ";\n";
+    return round;
+}
+
+// A tuple of the front-end's answer, "(v1,v2)", as sqlite3's quote mode
+// prints the row: 'text',42.
+std::string asSqliteRow(const std::string& tuple) {
+    std::string row;
+    std::string value;
+    auto flush = [&] {
+        if (!row.empty()) row += ",";
+        if (!value.empty() && value.front() == '"') row += "'" + value.substr(1, value.size() - 2) + "'";
+        else if (!value.empty() && value.front() >= '0' && value.front() <= '9') row += value;
+        else row += "'" + value + "'";
+        value.clear();
+    };
+    bool inQuotes = false;
+    for (size_t i = 1; i + 1 < tuple.size(); ++i) {
+        const char c = tuple[i];
+        if (c == '"') inQuotes = !inQuotes;
+        if (c == ',' && !inQuotes) flush();
+        else value += c;
+    }
+    flush();
+    return row;
+}
+
+TEST_F(SqliteOracleTest, RandomQueriesAnswerAsSqliteDoes) {
+    constexpr int RoundCount = 400;
+    Generator g(20261215);
+    std::vector<Round> rounds;
+    std::string script = ".mode quote\n";
+    for (int i = 0; i < RoundCount; ++i) {
+        rounds.push_back(makeRound(g));
+        script += "SELECT '#round " + std::to_string(i) + "';\n" + rounds.back().sqliteScript;
+    }
+    const test::TemporaryDirectory directory;
+    directory.write("script.sql", script);
+    const std::string& dir = directory.path();
+    const int status = std::system(("sqlite3 -batch -bail :memory: < " + dir + "/script.sql > " + dir +
+                                    "/out.txt 2> " + dir + "/err.txt")
+                                       .c_str());
+    ASSERT_EQ(status, 0) << "sqlite3 failed (is it installed? `make deps`):\n" << test::readFile(dir + "/err.txt");
+
+    std::vector<std::set<std::string>> expected(rounds.size());
+    std::istringstream out(test::readFile(dir + "/out.txt"));
+    int current = -1;
+    for (std::string line; std::getline(out, line);) {
+        if (line.rfind("'#round ", 0) == 0) current = std::stoi(line.substr(8));
+        else if (current >= 0) expected[size_t(current)].insert(line);
+    }
+
+    int failures = 0;
+    for (size_t i = 0; i < rounds.size() && failures < 5; ++i) {
+        SetUp();
+        const Answer a = answer(rounds[i].facts, rounds[i].quarnSql);
+        std::set<std::string> rows;
+        for (const std::string& tuple : a.sql) rows.insert(asSqliteRow(tuple));
+        if (rows == expected[i]) continue;
+        ++failures;
+        std::string got, want;
+        for (const std::string& r : rows) got += "  " + r + "\n";
+        for (const std::string& r : expected[i]) want += "  " + r + "\n";
+        ADD_FAILURE() << "round " << i << "\nfacts: " << rounds[i].facts << "\nquery:\n"
+                      << rounds[i].quarnSql << "sqlite3:\n"
+                      << rounds[i].sqliteScript << "front-end rows:\n"
+                      << got << "sqlite3 rows:\n"
+                      << want;
+    }
+}
+
+}  // namespace
