@@ -265,14 +265,20 @@ bool insertAtoms(const std::string& table, const std::vector<const ATOM*>& atoms
     return true;
 }
 
+// What the export of a predicate came to.
+enum EXPORT_RESULT {
+    EXPORT_WRITTEN,  // every atom written
+    EXPORT_NOTHING,  // no atom to write: nothing was sent, the connection is open
+    EXPORT_FAILED    // a failure, reported where it has a message of its own
+};
+
 // Writes the atoms of p into the table on the open connection, creating
-// the table when it does not exist. False after a failure (reported where
-// it has a message of its own).
-bool odbcExportPredicate(const std::string& p, const VATOMSET* trueAtoms, const GINTERPRET* model,
-                         const std::string& table) {
+// the table when it does not exist.
+EXPORT_RESULT odbcExportPredicate(const std::string& p, const VATOMSET* trueAtoms, const GINTERPRET* model,
+                                  const std::string& table) {
     std::deque<ATOM> held;
     const std::vector<const ATOM*> atoms = collectAtoms(p, trueAtoms, model, held);
-    if (atoms.empty()) return false;
+    if (atoms.empty()) return EXPORT_NOTHING;
     // A table column holds a constant or an integer; other terms have no
     // column to go to.
     for (const ATOM* atom : atoms)
@@ -281,16 +287,16 @@ bool odbcExportPredicate(const std::string& p, const VATOMSET* trueAtoms, const 
                 std::cout.flush();
                 std::cerr << "ODBC: " << *atom << " cannot be exported: only constants and integers can be written."
                           << std::endl;
-                return false;
+                return EXPORT_FAILED;
             }
     const unsigned arity = unsigned(atoms.front()->getParams().size());
 
     TABLE_STATE state = TABLE_MISSING;
     std::vector<SQLSMALLINT> types;
-    if (!odbcCheckTable(table, arity, state, types)) return false;
+    if (!odbcCheckTable(table, arity, state, types)) return EXPORT_FAILED;
     if (state == TABLE_OTHER_ARITY) {
         report("\nWARNING: table " + table + " exists but with different arity.");
-        return false;
+        return EXPORT_FAILED;
     }
     if (state == TABLE_MISSING) {
         std::string create = "CREATE TABLE " + table + " (";
@@ -309,10 +315,10 @@ bool odbcExportPredicate(const std::string& p, const VATOMSET* trueAtoms, const 
             create += k + 1 == arity ? ")" : ",";
         }
         ODBC_STATEMENT statement = nullptr;
-        if (!odbcExecute(create.c_str(), "Create", statement)) return false;
+        if (!odbcExecute(create.c_str(), "Create", statement)) return EXPORT_FAILED;
         odbcFreeStatement(statement);
     }
-    return insertAtoms(table, atoms, arity, types);
+    return insertAtoms(table, atoms, arity, types) ? EXPORT_WRITTEN : EXPORT_FAILED;
 }
 
 void odbcExport(const ODBC_EXPORT& e, const VATOMSET* trueAtoms, const GINTERPRET* model) {
@@ -328,6 +334,7 @@ void odbcExport(const ODBC_EXPORT& e, const VATOMSET* trueAtoms, const GINTERPRE
     // The deletion and the inserts form one transaction: either all of
     // them take effect or, after any failure, none.
     bool ok = odbcBeginTransaction();
+    bool deleted = false;
     if (ok && !e.replace.empty()) {
         std::string rest;
         if (!splitReplaceClause(e.replace, rest)) {
@@ -337,13 +344,20 @@ void odbcExport(const ODBC_EXPORT& e, const VATOMSET* trueAtoms, const GINTERPRE
             ODBC_STATEMENT statement = nullptr;
             if (odbcExecute(("DELETE FROM " + e.table + rest).c_str(), "Delete", statement)) {
                 odbcFreeStatement(statement);
+                deleted = true;
             } else {
                 report("Error during ODBC deletion.");
                 ok = false;
             }
         }
     }
-    ok = ok && odbcExportPredicate(e.predicate, trueAtoms, model, e.table) && odbcCommit();
+    if (ok) {
+        // With no atom to write the export still ends as a failure, but
+        // the table holds the empty result: a REPLACE deletion stands.
+        const EXPORT_RESULT result = odbcExportPredicate(e.predicate, trueAtoms, model, e.table);
+        if (result == EXPORT_NOTHING && deleted) odbcCommit();
+        ok = result == EXPORT_WRITTEN && odbcCommit();
+    }
     // Closing without a commit rolls the transaction back.
     odbcDisconnect();
     if (!ok) report("Error during ODBC export.");

@@ -229,6 +229,27 @@ TEST_P(Database, ReplaceClauseDeletesFirst) {
     EXPECT_EQ(sql(check), rows);
 }
 
+// A predicate without atoms in the answer set is the empty result: the
+// deletion of a REPLACE clause is committed (the table holds what the
+// answer set says), and the directive still reports that it wrote nothing.
+TEST_P(Database, ReplaceWithNothingToWriteKeepsTheDeletion) {
+    sql("CREATE TABLE @res(a1 INTEGER); INSERT INTO @res VALUES(7), (8);"
+        "CREATE TABLE @some(a1 INTEGER); INSERT INTO @some VALUES(7), (8);");
+    const RUN r = run("d(1). d(2). r(X) :- d(X), X > 5.\n"
+                      "#export(testdb, \"<user>\", \"<password>\", r, @res, \"REPLACE\").\n"
+                      "#export(testdb, \"<user>\", \"<password>\", r, @some, \"REPLACE WHERE a1 = 8\").\n"
+                      "#export(testdb, \"<user>\", \"<password>\", r, @absent, \"REPLACE\").\n"
+                      "#export(testdb, \"<user>\", \"<password>\", r, @never).\n");
+    EXPECT_EQ(r.out, "{d(1), d(2)}\n");
+    EXPECT_EQ(r.err, std::string(ExportFailed) + ExportFailed +
+                         "ODBC error (Delete, -1)\nError during ODBC deletion.\n" + ExportFailed + ExportFailed);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(sql("SELECT count(*) FROM @res;"), "0\n");
+    EXPECT_EQ(sql("SELECT a1 FROM @some;"), "7\n");
+    // Nothing to write makes no table.
+    sql("CREATE TABLE @absent(a1 INTEGER); CREATE TABLE @never(a1 INTEGER);");
+}
+
 TEST_P(Database, AFailedExportLeavesTheTableAsItWas) {
     // The third row breaks the table's check: the deletion of REPLACE and
     // the rows written before it are undone.
@@ -342,16 +363,21 @@ TEST_P(Database, FactsAreExportedOnlyWithFactsInTheOutput) {
     const std::string program = "k(a). k(b). d(X) :- k(X).\n"
                                 "#export(testdb, \"<user>\", \"<password>\", k, @facts).\n"
                                 "#export(testdb, \"<user>\", \"<password>\", d, @derived).\n"
-                                "#exportQueryResult(testdb, \"<user>\", \"<password>\", @derived, \"REPLACE\").\n";
+                                "#exportQueryResult(testdb, \"<user>\", \"<password>\", @queried, \"REPLACE\").\n";
+    const std::string stale = "INSERT INTO @queried VALUES('stale');";
+    sql("CREATE TABLE @queried(a1 VARCHAR(255));" + stale);
     const RUN withFacts = run(program);
     EXPECT_EQ(withFacts.err, ExportFailed);  // the query result names no predicate
     EXPECT_EQ(sql("SELECT a1 FROM @facts ORDER BY a1;"), "a\nb\n");
     EXPECT_EQ(sql("SELECT a1 FROM @derived ORDER BY a1;"), "a\nb\n");
-    sql("DROP TABLE @facts; DROP TABLE @derived;");
+    // ... and so writes the empty result: its REPLACE deletion stands.
+    EXPECT_EQ(sql("SELECT count(*) FROM @queried;"), "0\n");
+    sql("DROP TABLE @facts; DROP TABLE @derived;" + stale);
     const RUN noFacts = run(program, {"-nofacts"});
     EXPECT_EQ(noFacts.out, "{d(a), d(b)}\n");
     EXPECT_EQ(noFacts.err, std::string(ExportFailed) + ExportFailed);
     EXPECT_EQ(sql("SELECT a1 FROM @derived ORDER BY a1;"), "a\nb\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM @queried;"), "0\n");
     // Nothing of k was written: the table was not made.
     sql("CREATE TABLE @facts(a1 INTEGER);");
 }
