@@ -271,28 +271,35 @@ TEST_P(Database, AFailedExportLeavesTheTableAsItWas) {
     EXPECT_EQ(sql("SELECT a1, a2 FROM @made ORDER BY a2;"), "a|1\nb|2\n");
 }
 
-// Rows are written in batches of many rows per execution: every row of
-// several batches arrives once with its own values, and a row that fails in
-// a later batch undoes the batches before it as well.
+// Rows are written in batches of many rows per execution, each statement
+// naming many rows where the database takes that: every row of several
+// batches arrives once with its own values, also the rows left over after
+// the last whole statement, and a row that fails in a later batch undoes
+// the batches before it as well.
 TEST_P(Database, ExportsInBatchesKeepEveryRowAndTheTransaction) {
-    constexpr int Rows = 2500;  // more than two batches, the last one partial
+    constexpr int Rows = 25037;  // more than two batches, the last one partial and not of whole statements
     std::string program;
     for (int i = 1; i <= Rows; ++i) program += "k(n" + std::to_string(i) + ", " + std::to_string(i) + "). ";
     const RUN written = run(program + "\n#export(testdb, \"<user>\", \"<password>\", k, @many).\n");
     EXPECT_EQ(written.err, "");
     EXPECT_EQ(sql("SELECT count(*), sum(a2), count(DISTINCT a2) FROM @many;"),
-              std::to_string(Rows) + "|" + std::to_string(Rows * (Rows + 1) / 2) + "|" + std::to_string(Rows) + "\n");
+              std::to_string(Rows) + "|" + std::to_string(int64_t(Rows) * (Rows + 1) / 2) + "|" +
+                  std::to_string(Rows) + "\n");
     EXPECT_EQ(sql("SELECT count(*) FROM @many WHERE a1 = 'n' || a2;"), std::to_string(Rows) + "\n");
 
-    // Row 1200 breaks the table's check; the rows are written in the order
-    // of the facts, so it fails in the second batch.
-    sql("CREATE TABLE @checked(a1 VARCHAR(255), a2 INTEGER CHECK (a2 <> 1200));"
-        "INSERT INTO @checked VALUES('keep', 1);");
-    const RUN failed =
-        run(program + "\n#export(testdb, \"<user>\", \"<password>\", k, @checked, \"REPLACE\").\n");
-    EXPECT_EQ(failed.err, "ODBC error (Insert, -1)\n" + std::string(ExportFailed));
-    EXPECT_EQ(failed.status, 0);
-    EXPECT_EQ(sql("SELECT a1, a2 FROM @checked;"), "keep|1\n");
+    // One row breaks the table's check; the rows are written in the order
+    // of the facts, so it fails in a later batch: in the middle, or among
+    // the rows left over at the end.
+    for (const int broken : {1200, 12000, Rows - 3}) {
+        SCOPED_TRACE(broken);
+        sql("DROP TABLE IF EXISTS @checked; CREATE TABLE @checked(a1 VARCHAR(255), a2 INTEGER CHECK (a2 <> " +
+            std::to_string(broken) + ")); INSERT INTO @checked VALUES('keep', 1);");
+        const RUN failed =
+            run(program + "\n#export(testdb, \"<user>\", \"<password>\", k, @checked, \"REPLACE\").\n");
+        EXPECT_EQ(failed.err, "ODBC error (Insert, -1)\n" + std::string(ExportFailed));
+        EXPECT_EQ(failed.status, 0);
+        EXPECT_EQ(sql("SELECT a1, a2 FROM @checked;"), "keep|1\n");
+    }
 }
 
 TEST_P(Database, ValuesNeverBecomeSql) {
