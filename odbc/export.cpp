@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <deque>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -105,29 +104,59 @@ bool odbcCheckTable(const std::string& table, unsigned arity, TABLE_STATE& state
     return true;
 }
 
-// The atoms of predicate p to write: the true ground atoms of the answer
+// The rows to write, one per atom, with its values as the texts handed to
+// the database: a constant's name without the enclosing double quotes of a
+// quoted string, an integer in decimal.
+struct EXPORT_ROWS {
+    unsigned arity = 0;
+    size_t count = 0;
+    std::vector<std::string> texts;  // row-major, [0, count * arity)
+    std::vector<bool> integers;      // of the first row: which values are integers
+};
+
+// Adds the atom as a row. False, after the message, for an atom with a term
+// that is neither a constant nor an integer: a table column holds only
+// these.
+bool addRow(const ATOM& atom, EXPORT_ROWS& rows) {
+    const std::vector<TERM>& args = atom.getParams();
+    for (const TERM& t : args)
+        if (!t.isConst() && !t.isInt()) {
+            std::cout.flush();
+            std::cerr << "ODBC: " << atom << " cannot be exported: only constants and integers can be written."
+                      << std::endl;
+            return false;
+        }
+    if (rows.count == 0) {
+        rows.arity = unsigned(args.size());
+        for (const TERM& t : args) rows.integers.push_back(t.isInt());
+    }
+    for (const TERM& t : args)
+        rows.texts.push_back(t.isInt() ? std::to_string(t.getInt()) : exportConstantText(t.getName()));
+    ++rows.count;
+    return true;
+}
+
+// The rows of the atoms of predicate p: the true ground atoms of the answer
 // set, then (with facts in the output) its facts, then the atoms true after
-// instantiation; an atom that two sources give is written twice. The atoms
-// are copies held in `held`: a flat set makes its atoms only while it is
-// walked, the ground-atom table makes a copy on each call.
-std::vector<const ATOM*> collectAtoms(const std::string& p, const VATOMSET* trueAtoms, const GINTERPRET* model,
-                                      std::deque<ATOM>& held) {
-    std::vector<const ATOM*> atoms;
+// instantiation; an atom that two sources give is written twice. False
+// after the message for an atom that cannot be written.
+bool collectRows(const std::string& p, const VATOMSET* trueAtoms, const GINTERPRET* model, EXPORT_ROWS& rows) {
     const auto [pred, known] = PredicatesTable.find(p);
-    if (!known) return atoms;
+    if (!known) return true;
     if (model) {
         const uint64_t count = std::min<uint64_t>(GroundAtomCount, model->size());
         for (uint64_t i = 0; i < count; ++i)
-            if (isTrueValue((*model)[i])) {
-                if (GroundAtomsTable.getPredIndex(uint32_t(i)) == pred)
-                    atoms.push_back(&held.emplace_back(GroundAtomsTable.get(uint32_t(i))));
-            }
+            if (isTrueValue((*model)[i]) && GroundAtomsTable.getPredIndex(uint32_t(i)) == pred &&
+                !addRow(GroundAtomsTable.get(uint32_t(i)), rows))
+                return false;
     }
     if (FactsInOutput && pred < EDB.size())
-        for (const ATOM& a : EDB[pred]) atoms.push_back(&held.emplace_back(a));
+        for (const ATOM& a : EDB[pred])
+            if (!addRow(a, rows)) return false;
     if (trueAtoms && pred < trueAtoms->size())
-        for (const ATOM& a : (*trueAtoms)[pred]) atoms.push_back(&held.emplace_back(a));
-    return atoms;
+        for (const ATOM& a : (*trueAtoms)[pred])
+            if (!addRow(a, rows)) return false;
+    return true;
 }
 
 // Rows go to the database as executions of prepared INSERTs. Where the
@@ -170,7 +199,7 @@ void freeInsert(INSERT_STATEMENT& statement) {
 // of `width[k] + 1` bytes per row of the batch, in row order. Buffers grow to
 // the widest batch and are reused.
 struct PARAMETER_BUFFERS {
-    std::vector<std::string> texts;       // row-major, [0, rows * arity)
+    const std::string* texts = nullptr;   // of the batch's first row, row-major
     std::vector<std::vector<char>> data;  // per column, rows * (width + 1)
     std::vector<size_t> width;            // per column, widest text of the batch
     std::vector<SQLLEN> lengths;          // per parameter marker, one per set of the execution
@@ -226,21 +255,17 @@ bool prepareInsert(const std::string& table, unsigned arity, size_t rows, bool a
     return true;
 }
 
-// Puts the values of the atoms from `first` on into the buffers, at most
+// Puts the values of the rows from `first` on into the buffers, at most
 // `most` rows; answers how many.
-size_t nextBatch(const std::vector<const ATOM*>& atoms, size_t first, unsigned arity, size_t most,
-                 PARAMETER_BUFFERS& buffers) {
-    buffers.texts.resize(most * arity);
+size_t nextBatch(const EXPORT_ROWS& all, size_t first, size_t most, PARAMETER_BUFFERS& buffers) {
+    const unsigned arity = all.arity;
+    buffers.texts = all.texts.data() + first * arity;
     buffers.width.assign(arity, 0);
     size_t rows = 0;
-    for (; rows < most && first + rows < atoms.size(); ++rows) {
-        const std::vector<TERM>& args = atoms[first + rows]->getParams();
+    for (; rows < most && first + rows < all.count; ++rows) {
         size_t rowBytes = 0;
-        for (unsigned k = 0; k < arity; ++k) {
-            std::string& text = buffers.texts[rows * arity + k];
-            text = args[k].isInt() ? std::to_string(args[k].getInt()) : exportConstantText(args[k].getName());
-            rowBytes += std::max(buffers.width[k], text.size()) + 1;
-        }
+        for (unsigned k = 0; k < arity; ++k)
+            rowBytes += std::max(buffers.width[k], buffers.texts[rows * arity + k].size()) + 1;
         if (rows > 0 && (rows + 1) * rowBytes > BatchBytes) break;
         for (unsigned k = 0; k < arity; ++k)
             buffers.width[k] = std::max(buffers.width[k], buffers.texts[rows * arity + k].size());
@@ -309,13 +334,13 @@ bool executeInsert(INSERT_STATEMENT& statement, size_t sets, size_t firstRow, un
     return true;
 }
 
-// Writes the collected atoms with prepared INSERTs whose values are bound
-// parameters, many rows per execution where the database and the driver
-// allow it. False after a reported failure; a batch with a failed row is a
-// failure like a failed execution, and as the caller then closes the
-// connection without a commit, nothing of the export stays.
-bool insertAtoms(const std::string& table, const std::vector<const ATOM*>& atoms, unsigned arity,
-                 const std::vector<SQLSMALLINT>& types) {
+// Writes the rows with prepared INSERTs whose values are bound parameters,
+// many rows per execution where the database and the driver allow it.
+// False after a reported failure; a batch with a failed row is a failure
+// like a failed execution, and as the caller then closes the connection
+// without a commit, nothing of the export stays.
+bool insertRows(const std::string& table, const EXPORT_ROWS& all, const std::vector<SQLSMALLINT>& types) {
+    const unsigned arity = all.arity;
     // The statement for whole groups of rows, and one for the rows left
     // over at the end of a batch.
     INSERT_STATEMENT whole, rest;
@@ -330,7 +355,7 @@ bool insertAtoms(const std::string& table, const std::vector<const ATOM*>& atoms
     size_t rowsPerStatement = 1;
     if (arity > 0 && odbcTakesRowLists())
         rowsPerStatement = std::max<size_t>(1, std::min(RowsPerStatement, ParametersPerStatement / arity));
-    rowsPerStatement = std::min(rowsPerStatement, atoms.size());
+    rowsPerStatement = std::min(rowsPerStatement, all.count);
     // An allocation that fails is reported, and closes the connection, on
     // its own.
     ODBC_STATEMENT handle = nullptr;
@@ -339,8 +364,8 @@ bool insertAtoms(const std::string& table, const std::vector<const ATOM*>& atoms
 
     PARAMETER_BUFFERS buffers;
     buffers.data.resize(arity);
-    for (size_t first = 0; first < atoms.size();) {
-        const size_t rows = nextBatch(atoms, first, arity, whole.rows * whole.most, buffers);
+    for (size_t first = 0; first < all.count;) {
+        const size_t rows = nextBatch(all, first, whole.rows * whole.most, buffers);
         const size_t sets = rows / whole.rows, left = rows % whole.rows;
         if (sets > 0 && !executeInsert(whole, sets, 0, arity, buffers, types, rc)) return fail();
         if (left > 0) {
@@ -372,20 +397,10 @@ enum EXPORT_RESULT {
 // the table when it does not exist.
 EXPORT_RESULT odbcExportPredicate(const std::string& p, const VATOMSET* trueAtoms, const GINTERPRET* model,
                                   const std::string& table) {
-    std::deque<ATOM> held;
-    const std::vector<const ATOM*> atoms = collectAtoms(p, trueAtoms, model, held);
-    if (atoms.empty()) return EXPORT_NOTHING;
-    // A table column holds a constant or an integer; other terms have no
-    // column to go to.
-    for (const ATOM* atom : atoms)
-        for (const TERM& t : atom->getParams())
-            if (!t.isConst() && !t.isInt()) {
-                std::cout.flush();
-                std::cerr << "ODBC: " << *atom << " cannot be exported: only constants and integers can be written."
-                          << std::endl;
-                return EXPORT_FAILED;
-            }
-    const unsigned arity = unsigned(atoms.front()->getParams().size());
+    EXPORT_ROWS rows;
+    if (!collectRows(p, trueAtoms, model, rows)) return EXPORT_FAILED;
+    if (rows.count == 0) return EXPORT_NOTHING;
+    const unsigned arity = rows.arity;
 
     TABLE_STATE state = TABLE_MISSING;
     std::vector<SQLSMALLINT> types;
@@ -397,11 +412,10 @@ EXPORT_RESULT odbcExportPredicate(const std::string& p, const VATOMSET* trueAtom
     if (state == TABLE_MISSING) {
         std::string create = "CREATE TABLE " + table + " (";
         types.assign(arity, 0);
-        const std::vector<TERM>& first = atoms.front()->getParams();
         for (unsigned k = 0; k < arity; ++k) {
             create += 'a';
             create += std::to_string(k + 1);
-            if (first[k].isInt()) {
+            if (rows.integers[k]) {
                 create += " INTEGER";
                 types[k] = SQL_INTEGER;
             } else {
@@ -414,7 +428,7 @@ EXPORT_RESULT odbcExportPredicate(const std::string& p, const VATOMSET* trueAtom
         if (!odbcExecute(create.c_str(), "Create", statement)) return EXPORT_FAILED;
         odbcFreeStatement(statement);
     }
-    return insertAtoms(table, atoms, arity, types) ? EXPORT_WRITTEN : EXPORT_FAILED;
+    return insertRows(table, rows, types) ? EXPORT_WRITTEN : EXPORT_FAILED;
 }
 
 void odbcExport(const ODBC_EXPORT& e, const VATOMSET* trueAtoms, const GINTERPRET* model) {
