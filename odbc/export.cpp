@@ -215,12 +215,11 @@ std::string insertText(const std::string& table, unsigned arity, size_t rows) {
 }
 
 // Prepares the INSERT for `rows` rows on a statement allocated for it (its
-// previous one, if any, is freed first); with `arrays`,
-// asks the driver for arrays of parameter sets (up to SetsPerExecution, and
-// up to RowsPerExecution rows) with a status per set and the count of sets
-// processed. A driver that does not take arrays runs one set per
-// execution. False is the failing return code in `rc` (the statement is
-// then freed).
+// previous one, if any, is freed first); with `arrays`, asks the driver for
+// arrays of parameter sets (up to SetsPerExecution, and up to
+// RowsPerExecution rows) with a status per set and the count of sets
+// processed. A driver that does not take arrays runs one set per execution.
+// False is the failing return code in `rc` (the statement is then freed).
 bool prepareInsert(const std::string& table, unsigned arity, size_t rows, bool arrays, ODBC_STATEMENT handle,
                    INSERT_STATEMENT& statement, SQLRETURN& rc) {
     freeInsert(statement);
@@ -287,8 +286,8 @@ size_t nextBatch(const EXPORT_ROWS& all, size_t first, size_t most, PARAMETER_BU
 // in order from row `firstRow` of the buffers. False is the failing return
 // code in `rc`: a failed execution, or a set the driver reports as failed
 // or not run.
-bool executeInsert(INSERT_STATEMENT& statement, size_t sets, size_t firstRow, unsigned arity, PARAMETER_BUFFERS& buffers,
-                   const std::vector<SQLSMALLINT>& types, SQLRETURN& rc) {
+bool executeInsert(INSERT_STATEMENT& statement, size_t sets, size_t firstRow, unsigned arity,
+                   PARAMETER_BUFFERS& buffers, const std::vector<SQLSMALLINT>& types, SQLRETURN& rc) {
     SQLHSTMT h = statement.handle;
     if (sets != statement.sets) {
         rc = SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(sets)), 0);
