@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <iostream>
+#include <string_view>
 
 namespace quarn {
 
@@ -140,6 +141,15 @@ bool odbcGetText(ODBC_STATEMENT statement, unsigned k, std::string& value, bool&
         value.append(buffer, size_t(indicator));
         return true;
     }
+}
+
+bool odbcTakesRowLists() {
+    if (!odbcConnected()) return false;
+    char name[64] = "";
+    SQLSMALLINT length = 0;
+    if (!odbcSucceeded(SQLGetInfo(odbcConnection, SQL_DBMS_NAME, name, sizeof name, &length))) return false;
+    const std::string_view system(name);
+    return system == "PostgreSQL" || system == "SQLite";
 }
 
 bool odbcBeginTransaction() {

@@ -51,6 +51,11 @@ void odbcReportError(const char* step, int code);
 // True for the ODBC success codes SQL_SUCCESS and SQL_SUCCESS_WITH_INFO.
 inline bool odbcSucceeded(int code) { return code == 0 || code == 1; }
 
+// True when the database of the connection takes an INSERT whose VALUES
+// list holds several rows; known of the database systems by name, as ODBC
+// has no question for it.
+bool odbcTakesRowLists();
+
 // Transactions: switches autocommit off, so that what follows is one
 // transaction until odbcCommit; closing the connection before that rolls it
 // back. A failure is reported and closes the connection.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <deque>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -105,201 +104,317 @@ bool odbcCheckTable(const std::string& table, unsigned arity, TABLE_STATE& state
     return true;
 }
 
-// The atoms of predicate p to write: the true ground atoms of the answer
+// The rows to write, one per atom, with its values as the texts handed to
+// the database: a constant's name without the enclosing double quotes of a
+// quoted string, an integer in decimal.
+struct EXPORT_ROWS {
+    unsigned arity = 0;
+    size_t count = 0;
+    std::vector<std::string> texts;  // row-major, [0, count * arity)
+    std::vector<bool> integers;      // of the first row: which values are integers
+};
+
+// Adds the atom as a row. False, after the message, for an atom with a term
+// that is neither a constant nor an integer: a table column holds only
+// these.
+bool addRow(const ATOM& atom, EXPORT_ROWS& rows) {
+    const std::vector<TERM>& args = atom.getParams();
+    for (const TERM& t : args)
+        if (!t.isConst() && !t.isInt()) {
+            std::cout.flush();
+            std::cerr << "ODBC: " << atom << " cannot be exported: only constants and integers can be written."
+                      << std::endl;
+            return false;
+        }
+    if (rows.count == 0) {
+        rows.arity = unsigned(args.size());
+        for (const TERM& t : args) rows.integers.push_back(t.isInt());
+    }
+    for (const TERM& t : args)
+        rows.texts.push_back(t.isInt() ? std::to_string(t.getInt()) : exportConstantText(t.getName()));
+    ++rows.count;
+    return true;
+}
+
+// The rows of the atoms of predicate p: the true ground atoms of the answer
 // set, then (with facts in the output) its facts, then the atoms true after
-// instantiation; an atom that two sources give is written twice. The atoms
-// are copies held in `held`: a flat set makes its atoms only while it is
-// walked, the ground-atom table makes a copy on each call.
-std::vector<const ATOM*> collectAtoms(const std::string& p, const VATOMSET* trueAtoms, const GINTERPRET* model,
-                                      std::deque<ATOM>& held) {
-    std::vector<const ATOM*> atoms;
+// instantiation; an atom that two sources give is written twice. False
+// after the message for an atom that cannot be written.
+bool collectRows(const std::string& p, const VATOMSET* trueAtoms, const GINTERPRET* model, EXPORT_ROWS& rows) {
     const auto [pred, known] = PredicatesTable.find(p);
-    if (!known) return atoms;
+    if (!known) return true;
     if (model) {
         const uint64_t count = std::min<uint64_t>(GroundAtomCount, model->size());
         for (uint64_t i = 0; i < count; ++i)
-            if (isTrueValue((*model)[i])) {
-                if (GroundAtomsTable.getPredIndex(uint32_t(i)) == pred)
-                    atoms.push_back(&held.emplace_back(GroundAtomsTable.get(uint32_t(i))));
-            }
+            if (isTrueValue((*model)[i]) && GroundAtomsTable.getPredIndex(uint32_t(i)) == pred &&
+                !addRow(GroundAtomsTable.get(uint32_t(i)), rows))
+                return false;
     }
     if (FactsInOutput && pred < EDB.size())
-        for (const ATOM& a : EDB[pred]) atoms.push_back(&held.emplace_back(a));
+        for (const ATOM& a : EDB[pred])
+            if (!addRow(a, rows)) return false;
     if (trueAtoms && pred < trueAtoms->size())
-        for (const ATOM& a : (*trueAtoms)[pred]) atoms.push_back(&held.emplace_back(a));
-    return atoms;
+        for (const ATOM& a : (*trueAtoms)[pred])
+            if (!addRow(a, rows)) return false;
+    return true;
 }
 
-// The rows of one execution of the INSERT: at most this many, and at most
-// about this many bytes of parameter buffers (a single wider row still goes
-// alone).
-constexpr size_t BatchRows = 1000;
-constexpr size_t BatchBytes = size_t(16) << 20;
+// Rows go to the database as executions of prepared INSERTs. Where the
+// database takes a VALUES list of several rows, one statement names the
+// values of many rows ("INSERT INTO t VALUES( ?, ?), ( ?, ?), ..."), so the
+// server runs one INSERT for all of them; where the driver takes arrays of
+// parameters, one execution runs the statement on many parameter sets, so
+// the driver sends them together. A batch is the rows of one execution.
+//
+// The PostgreSQL driver sends the sets of an array in chunks of its own
+// (the data source's BatchSize, 100 by default), each set a statement of
+// its own on the server: statements of many rows save most of the
+// server's work per row.
+constexpr size_t RowsPerStatement = 100;         // rows named by one statement, at most
+constexpr size_t ParametersPerStatement = 999;   // markers of one statement, at most (SQLite's oldest limit)
+constexpr size_t SetsPerExecution = 1000;        // parameter sets of one execution, at most
+constexpr size_t RowsPerExecution = 10000;       // rows of one execution, at most, when sets hold many
+constexpr size_t BatchBytes = size_t(16) << 20;  // parameter buffers of one batch, about (one wider row still goes)
 
-// Parameter arrays for the prepared INSERT, bound column-wise: for column k
-// the texts of the batch's rows, each in a slot of `width[k] + 1` bytes, and
-// their lengths. Buffers grow to the widest batch and are reused.
-struct PARAMETER_ARRAYS {
-    std::vector<std::string> texts;            // row-major, [0, rows * arity)
-    std::vector<std::vector<char>> data;       // per column, rows * (width + 1)
-    std::vector<std::vector<SQLLEN>> lengths;  // per column, one per row
-    std::vector<size_t> width;                 // per column, widest text of the batch
-    std::vector<SQLUSMALLINT> status;          // one per row, written by the driver
-    SQLULEN processed = 0;                     // rows the driver processed
+// A prepared INSERT naming the values of `rows` rows. The driver writes
+// `status` and `processed` during an execution on an array of sets: the
+// object stays in place while the statement lives.
+struct INSERT_STATEMENT {
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    size_t rows = 0;                   // rows named, 0 while none is prepared
+    size_t most = 1;                   // parameter sets one execution may take: 1 without arrays
+    size_t sets = 1;                   // the parameter set size in force
+    std::vector<SQLUSMALLINT> status;  // one per set, [0, most), written by the driver
+    SQLULEN processed = 0;             // sets the driver processed
 };
 
-// Asks the driver for arrays of up to BatchRows parameter sets with a status
-// per set and the count of sets processed. Answers the rows one execution
-// may take: BatchRows, or 1 when the driver does not take arrays (then every
-// row is executed on its own, as a driver without arrays needs).
-size_t prepareParameterArrays(SQLHSTMT statement, PARAMETER_ARRAYS& arrays) {
-    arrays.status.assign(BatchRows, SQL_PARAM_SUCCESS);
-    if (!odbcSucceeded(SQLSetStmtAttr(statement, SQL_ATTR_PARAM_BIND_TYPE,
+void freeInsert(INSERT_STATEMENT& statement) {
+    ODBC_STATEMENT handle = statement.handle;
+    odbcFreeStatement(handle);
+    statement.handle = SQL_NULL_HSTMT;
+    statement.rows = 0;
+}
+
+// The values of a batch's rows, bound column-wise: column k holds one slot
+// of `width[k] + 1` bytes per row of the batch, in row order. Buffers grow to
+// the widest batch and are reused.
+struct PARAMETER_BUFFERS {
+    const std::string* texts = nullptr;   // of the batch's first row, row-major
+    std::vector<std::vector<char>> data;  // per column, rows * (width + 1)
+    std::vector<size_t> width;            // per column, widest text of the batch
+    std::vector<SQLLEN> lengths;          // per parameter marker, one per set of the execution
+};
+
+// The statement text for `rows` rows of `arity` values each.
+std::string insertText(const std::string& table, unsigned arity, size_t rows) {
+    std::string row = "( ";
+    for (unsigned k = 0; k < arity; ++k) row += k + 1 < arity ? "?, " : "?)";
+    std::string text = "INSERT INTO " + table + " VALUES" + row;
+    for (size_t r = 1; r < rows; ++r) text += ", " + row;
+    return text;
+}
+
+// Prepares the INSERT for `rows` rows on a statement allocated for it (its
+// previous one, if any, is freed first); with `arrays`, asks the driver for
+// arrays of parameter sets (up to SetsPerExecution, and up to
+// RowsPerExecution rows) with a status per set and the count of sets
+// processed. A driver that does not take arrays runs one set per execution.
+// False is the failing return code in `rc` (the statement is then freed).
+bool prepareInsert(const std::string& table, unsigned arity, size_t rows, bool arrays, ODBC_STATEMENT handle,
+                   INSERT_STATEMENT& statement, SQLRETURN& rc) {
+    freeInsert(statement);
+    statement.handle = static_cast<SQLHSTMT>(handle);
+    std::string text = insertText(table, arity, rows);
+    rc = SQLPrepare(statement.handle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    if (!odbcSucceeded(rc)) {
+        freeInsert(statement);
+        return false;
+    }
+    statement.rows = rows;
+    statement.most = statement.sets = 1;
+    if (!arrays) return true;
+    const size_t sets = std::max<size_t>(1, std::min(SetsPerExecution, RowsPerExecution / rows));
+    statement.status.assign(sets, SQL_PARAM_SUCCESS);
+    SQLHSTMT h = statement.handle;
+    if (!odbcSucceeded(SQLSetStmtAttr(h, SQL_ATTR_PARAM_BIND_TYPE,
                                       reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_PARAM_BIND_BY_COLUMN)), 0)) ||
-        !odbcSucceeded(SQLSetStmtAttr(statement, SQL_ATTR_PARAM_STATUS_PTR, arrays.status.data(), 0)) ||
-        !odbcSucceeded(SQLSetStmtAttr(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, &arrays.processed, 0)) ||
-        !odbcSucceeded(SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE,
-                                      reinterpret_cast<SQLPOINTER>(SQLULEN(BatchRows)), 0))) {
-        SQLSetStmtAttr(statement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
-        SQLSetStmtAttr(statement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
-        SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
-        return 1;
+        !odbcSucceeded(SQLSetStmtAttr(h, SQL_ATTR_PARAM_STATUS_PTR, statement.status.data(), 0)) ||
+        !odbcSucceeded(SQLSetStmtAttr(h, SQL_ATTR_PARAMS_PROCESSED_PTR, &statement.processed, 0)) ||
+        !odbcSucceeded(SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(sets)), 0))) {
+        SQLSetStmtAttr(h, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+        SQLSetStmtAttr(h, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+        SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+        return true;
     }
     // A driver may put a smaller size in place of the one asked for.
     SQLULEN granted = 0;
-    if (!odbcSucceeded(SQLGetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, &granted, 0, nullptr)) || granted == 0)
+    if (!odbcSucceeded(SQLGetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, &granted, 0, nullptr)) || granted == 0)
         granted = 1;
-    return std::min<size_t>(granted, BatchRows);
+    statement.most = statement.sets = std::min<size_t>(granted, sets);
+    return true;
 }
 
-// How many of the atoms from `first` on go into the next execution, with
-// the width of each column's slots set for them.
-size_t nextBatch(const std::vector<const ATOM*>& atoms, size_t first, unsigned arity, size_t most,
-                 PARAMETER_ARRAYS& arrays) {
-    arrays.texts.resize(most * arity);
-    arrays.width.assign(arity, 0);
+// Puts the values of the rows from `first` on into the buffers, at most
+// `most` rows; answers how many.
+size_t nextBatch(const EXPORT_ROWS& all, size_t first, size_t most, PARAMETER_BUFFERS& buffers) {
+    const unsigned arity = all.arity;
+    buffers.texts = all.texts.data() + first * arity;
+    buffers.width.assign(arity, 0);
     size_t rows = 0;
-    for (; rows < most && first + rows < atoms.size(); ++rows) {
-        const std::vector<TERM>& args = atoms[first + rows]->getParams();
+    for (; rows < most && first + rows < all.count; ++rows) {
         size_t rowBytes = 0;
-        for (unsigned k = 0; k < arity; ++k) {
-            std::string& text = arrays.texts[rows * arity + k];
-            text = args[k].isInt() ? std::to_string(args[k].getInt()) : exportConstantText(args[k].getName());
-            rowBytes += std::max(arrays.width[k], text.size()) + 1;
-        }
+        for (unsigned k = 0; k < arity; ++k)
+            rowBytes += std::max(buffers.width[k], buffers.texts[rows * arity + k].size()) + 1;
         if (rows > 0 && (rows + 1) * rowBytes > BatchBytes) break;
         for (unsigned k = 0; k < arity; ++k)
-            arrays.width[k] = std::max(arrays.width[k], arrays.texts[rows * arity + k].size());
+            buffers.width[k] = std::max(buffers.width[k], buffers.texts[rows * arity + k].size());
+    }
+    for (unsigned k = 0; k < arity; ++k) {
+        const size_t slot = buffers.width[k] + 1;
+        std::vector<char>& data = buffers.data[k];
+        if (data.size() < rows * slot) data.resize(rows * slot);
+        for (size_t r = 0; r < rows; ++r) {
+            const std::string& value = buffers.texts[r * arity + k];
+            std::copy(value.begin(), value.end(), data.begin() + std::ptrdiff_t(r * slot));
+            data[r * slot + value.size()] = '\0';
+        }
     }
     return rows;
 }
 
-// Writes the collected atoms with one prepared INSERT whose values are
-// bound parameters, executed once per batch of rows (once per row when the
-// driver takes no arrays). False after a reported failure; a batch with a
-// failed row is a failure like a failed execution, and as the caller then
-// closes the connection without a commit, nothing of the export stays.
-bool insertAtoms(const std::string& table, const std::vector<const ATOM*>& atoms, unsigned arity,
-                 const std::vector<SQLSMALLINT>& types) {
-    std::string text = "INSERT INTO " + table + " VALUES( ";
-    for (unsigned k = 0; k < arity; ++k) text += k + 1 < arity ? "?, " : "?)";
-    ODBC_STATEMENT statement = nullptr;
-    if (!odbcAllocStatement(statement)) return false;
-    auto fail = [&statement](SQLRETURN rc) {
-        odbcReportError("Insert", rc);
-        odbcFreeStatement(statement);
-        odbcDisconnect();
-        return false;
-    };
-    SQLRETURN rc = SQLPrepare(statement, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
-    if (!odbcSucceeded(rc)) return fail(rc);
-
-    PARAMETER_ARRAYS arrays;
-    arrays.data.resize(arity);
-    arrays.lengths.resize(arity);
-    const size_t most = prepareParameterArrays(statement, arrays);
-    size_t boundRows = 0;  // the parameter set size in force
-    for (size_t first = 0; first < atoms.size();) {
-        const size_t rows = nextBatch(atoms, first, arity, most, arrays);
-        if (rows != boundRows && most > 1) {
-            rc = SQLSetStmtAttr(statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows)), 0);
-            if (!odbcSucceeded(rc)) return fail(rc);
-            boundRows = rows;
-        }
-        for (unsigned k = 0; k < arity; ++k) {
-            const size_t slot = arrays.width[k] + 1;
-            std::vector<char>& data = arrays.data[k];
-            if (data.size() < rows * slot) data.resize(rows * slot);
-            arrays.lengths[k].resize(std::max(arrays.lengths[k].size(), rows));
-            for (size_t r = 0; r < rows; ++r) {
-                const std::string& value = arrays.texts[r * arity + k];
-                std::copy(value.begin(), value.end(), data.begin() + std::ptrdiff_t(r * slot));
-                data[r * slot + value.size()] = '\0';
-                arrays.lengths[k][r] = SQLLEN(value.size());
-            }
-            // The driver converts the text to the column's type.
-            rc = SQLBindParameter(statement, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR, types[k],
-                                  std::max<SQLULEN>(arrays.width[k], 1), 0, data.data(), SQLLEN(slot),
-                                  arrays.lengths[k].data());
-            if (!odbcSucceeded(rc)) return fail(rc);
-        }
-        // A driver that fills in only the count leaves every status as set
-        // here; one that skipped a row after a failure marks it unused.
-        arrays.processed = 0;
-        std::fill(arrays.status.begin(), arrays.status.end(), SQLUSMALLINT(SQL_PARAM_SUCCESS));
-        rc = SQLExecute(statement);
-        if (!odbcSucceeded(rc) && rc != SQL_NO_DATA) return fail(rc);
-        if (most > 1) {
-            // Some drivers report a failed row only in its status. A plain
-            // success with the count left untouched is a driver that does
-            // not report the count: every row went in.
-            const bool countReported = !(rc == SQL_SUCCESS && arrays.processed == 0);
-            if (countReported && arrays.processed != rows) return fail(SQL_ERROR);
-            for (size_t r = 0; r < rows; ++r)
-                if (arrays.status[r] == SQL_PARAM_ERROR || arrays.status[r] == SQL_PARAM_UNUSED)
-                    return fail(SQL_ERROR);
-        }
-        first += rows;
+// Executes the statement on `sets` parameter sets of its rows each, taken
+// in order from row `firstRow` of the buffers. False is the failing return
+// code in `rc`: a failed execution, or a set the driver reports as failed
+// or not run.
+bool executeInsert(INSERT_STATEMENT& statement, size_t sets, size_t firstRow, unsigned arity,
+                   PARAMETER_BUFFERS& buffers, const std::vector<SQLSMALLINT>& types, SQLRETURN& rc) {
+    SQLHSTMT h = statement.handle;
+    if (sets != statement.sets) {
+        rc = SQLSetStmtAttr(h, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(sets)), 0);
+        if (!odbcSucceeded(rc)) return false;
+        statement.sets = sets;
     }
-    odbcFreeStatement(statement);
+    // Marker j * arity + k is column k of row j of each set; set i holds
+    // the rows from firstRow + i * rows on. Slots of column k lie `slot`
+    // bytes apart, so the sets' values of one marker lie rows * slot apart.
+    const size_t rows = statement.rows;
+    buffers.lengths.resize(rows * arity * sets);
+    for (size_t j = 0; j < rows; ++j)
+        for (unsigned k = 0; k < arity; ++k) {
+            const size_t marker = j * arity + k, slot = buffers.width[k] + 1;
+            SQLLEN* lengths = buffers.lengths.data() + marker * sets;
+            for (size_t i = 0; i < sets; ++i)
+                lengths[i] = SQLLEN(buffers.texts[(firstRow + i * rows + j) * arity + k].size());
+            // The driver converts the text to the column's type.
+            rc = SQLBindParameter(h, SQLUSMALLINT(marker + 1), SQL_PARAM_INPUT, SQL_C_CHAR, types[k],
+                                  std::max<SQLULEN>(buffers.width[k], 1), 0,
+                                  buffers.data[k].data() + (firstRow + j) * slot, SQLLEN(rows * slot), lengths);
+            if (!odbcSucceeded(rc)) return false;
+        }
+    // A driver that fills in only the count leaves every status as set
+    // here; one that skipped a set after a failure marks it unused.
+    statement.processed = 0;
+    std::fill(statement.status.begin(), statement.status.end(), SQLUSMALLINT(SQL_PARAM_SUCCESS));
+    rc = SQLExecute(h);
+    if (!odbcSucceeded(rc) && rc != SQL_NO_DATA) return false;
+    if (statement.most > 1) {
+        // Some drivers report a failed set only in its status. A plain
+        // success with the count left untouched is a driver that does not
+        // report the count: every set went in.
+        const bool countReported = !(rc == SQL_SUCCESS && statement.processed == 0);
+        bool failed = countReported && statement.processed != sets;
+        for (size_t i = 0; i < sets; ++i)
+            failed = failed || statement.status[i] == SQL_PARAM_ERROR || statement.status[i] == SQL_PARAM_UNUSED;
+        if (failed) {
+            rc = SQL_ERROR;
+            return false;
+        }
+    }
     return true;
 }
 
-// Writes the atoms of p into the table on the open connection, creating
-// the table when it does not exist. False after a failure (reported where
-// it has a message of its own).
-bool odbcExportPredicate(const std::string& p, const VATOMSET* trueAtoms, const GINTERPRET* model,
-                         const std::string& table) {
-    std::deque<ATOM> held;
-    const std::vector<const ATOM*> atoms = collectAtoms(p, trueAtoms, model, held);
-    if (atoms.empty()) return false;
-    // A table column holds a constant or an integer; other terms have no
-    // column to go to.
-    for (const ATOM* atom : atoms)
-        for (const TERM& t : atom->getParams())
-            if (!t.isConst() && !t.isInt()) {
-                std::cout.flush();
-                std::cerr << "ODBC: " << *atom << " cannot be exported: only constants and integers can be written."
-                          << std::endl;
-                return false;
+// Writes the rows with prepared INSERTs whose values are bound parameters,
+// many rows per execution where the database and the driver allow it.
+// False after a reported failure; a batch with a failed row is a failure
+// like a failed execution, and as the caller then closes the connection
+// without a commit, nothing of the export stays.
+bool insertRows(const std::string& table, const EXPORT_ROWS& all, const std::vector<SQLSMALLINT>& types) {
+    const unsigned arity = all.arity;
+    // The statement for whole groups of rows, and one for the rows left
+    // over at the end of a batch.
+    INSERT_STATEMENT whole, rest;
+    SQLRETURN rc = SQL_SUCCESS;
+    auto fail = [&]() {
+        odbcReportError("Insert", rc);
+        freeInsert(whole);
+        freeInsert(rest);
+        odbcDisconnect();
+        return false;
+    };
+    size_t rowsPerStatement = 1;
+    if (arity > 0 && odbcTakesRowLists())
+        rowsPerStatement = std::max<size_t>(1, std::min(RowsPerStatement, ParametersPerStatement / arity));
+    rowsPerStatement = std::min(rowsPerStatement, all.count);
+    // An allocation that fails is reported, and closes the connection, on
+    // its own.
+    ODBC_STATEMENT handle = nullptr;
+    if (!odbcAllocStatement(handle)) return false;
+    if (!prepareInsert(table, arity, rowsPerStatement, true, handle, whole, rc)) return fail();
+
+    PARAMETER_BUFFERS buffers;
+    buffers.data.resize(arity);
+    for (size_t first = 0; first < all.count;) {
+        const size_t rows = nextBatch(all, first, whole.rows * whole.most, buffers);
+        const size_t sets = rows / whole.rows, left = rows % whole.rows;
+        if (sets > 0 && !executeInsert(whole, sets, 0, arity, buffers, types, rc)) return fail();
+        if (left > 0) {
+            if (rest.rows != left) {
+                if (!odbcAllocStatement(handle)) {
+                    // Closing the connection freed its statements.
+                    whole.handle = rest.handle = SQL_NULL_HSTMT;
+                    return false;
+                }
+                if (!prepareInsert(table, arity, left, false, handle, rest, rc)) return fail();
             }
-    const unsigned arity = unsigned(atoms.front()->getParams().size());
+            if (!executeInsert(rest, 1, sets * whole.rows, arity, buffers, types, rc)) return fail();
+        }
+        first += rows;
+    }
+    freeInsert(whole);
+    freeInsert(rest);
+    return true;
+}
+
+// What the export of a predicate came to.
+enum EXPORT_RESULT {
+    EXPORT_WRITTEN,  // every atom written
+    EXPORT_NOTHING,  // no atom to write: nothing was sent, the connection is open
+    EXPORT_FAILED    // a failure, reported where it has a message of its own
+};
+
+// Writes the atoms of p into the table on the open connection, creating
+// the table when it does not exist.
+EXPORT_RESULT odbcExportPredicate(const std::string& p, const VATOMSET* trueAtoms, const GINTERPRET* model,
+                                  const std::string& table) {
+    EXPORT_ROWS rows;
+    if (!collectRows(p, trueAtoms, model, rows)) return EXPORT_FAILED;
+    if (rows.count == 0) return EXPORT_NOTHING;
+    const unsigned arity = rows.arity;
 
     TABLE_STATE state = TABLE_MISSING;
     std::vector<SQLSMALLINT> types;
-    if (!odbcCheckTable(table, arity, state, types)) return false;
+    if (!odbcCheckTable(table, arity, state, types)) return EXPORT_FAILED;
     if (state == TABLE_OTHER_ARITY) {
         report("\nWARNING: table " + table + " exists but with different arity.");
-        return false;
+        return EXPORT_FAILED;
     }
     if (state == TABLE_MISSING) {
         std::string create = "CREATE TABLE " + table + " (";
         types.assign(arity, 0);
-        const std::vector<TERM>& first = atoms.front()->getParams();
         for (unsigned k = 0; k < arity; ++k) {
             create += 'a';
             create += std::to_string(k + 1);
-            if (first[k].isInt()) {
+            if (rows.integers[k]) {
                 create += " INTEGER";
                 types[k] = SQL_INTEGER;
             } else {
@@ -309,10 +424,10 @@ bool odbcExportPredicate(const std::string& p, const VATOMSET* trueAtoms, const 
             create += k + 1 == arity ? ")" : ",";
         }
         ODBC_STATEMENT statement = nullptr;
-        if (!odbcExecute(create.c_str(), "Create", statement)) return false;
+        if (!odbcExecute(create.c_str(), "Create", statement)) return EXPORT_FAILED;
         odbcFreeStatement(statement);
     }
-    return insertAtoms(table, atoms, arity, types);
+    return insertRows(table, rows, types) ? EXPORT_WRITTEN : EXPORT_FAILED;
 }
 
 void odbcExport(const ODBC_EXPORT& e, const VATOMSET* trueAtoms, const GINTERPRET* model) {
@@ -328,6 +443,7 @@ void odbcExport(const ODBC_EXPORT& e, const VATOMSET* trueAtoms, const GINTERPRE
     // The deletion and the inserts form one transaction: either all of
     // them take effect or, after any failure, none.
     bool ok = odbcBeginTransaction();
+    bool deleted = false;
     if (ok && !e.replace.empty()) {
         std::string rest;
         if (!splitReplaceClause(e.replace, rest)) {
@@ -337,13 +453,20 @@ void odbcExport(const ODBC_EXPORT& e, const VATOMSET* trueAtoms, const GINTERPRE
             ODBC_STATEMENT statement = nullptr;
             if (odbcExecute(("DELETE FROM " + e.table + rest).c_str(), "Delete", statement)) {
                 odbcFreeStatement(statement);
+                deleted = true;
             } else {
                 report("Error during ODBC deletion.");
                 ok = false;
             }
         }
     }
-    ok = ok && odbcExportPredicate(e.predicate, trueAtoms, model, e.table) && odbcCommit();
+    if (ok) {
+        // With no atom to write the export still ends as a failure, but
+        // the table holds the empty result: a REPLACE deletion stands.
+        const EXPORT_RESULT result = odbcExportPredicate(e.predicate, trueAtoms, model, e.table);
+        if (result == EXPORT_NOTHING && deleted) odbcCommit();
+        ok = result == EXPORT_WRITTEN && odbcCommit();
+    }
     // Closing without a commit rolls the transaction back.
     odbcDisconnect();
     if (!ok) report("Error during ODBC export.");

@@ -229,6 +229,27 @@ TEST_P(Database, ReplaceClauseDeletesFirst) {
     EXPECT_EQ(sql(check), rows);
 }
 
+// A predicate without atoms in the answer set is the empty result: the
+// deletion of a REPLACE clause is committed (the table holds what the
+// answer set says), and the directive still reports that it wrote nothing.
+TEST_P(Database, ReplaceWithNothingToWriteKeepsTheDeletion) {
+    sql("CREATE TABLE @res(a1 INTEGER); INSERT INTO @res VALUES(7), (8);"
+        "CREATE TABLE @some(a1 INTEGER); INSERT INTO @some VALUES(7), (8);");
+    const RUN r = run("d(1). d(2). r(X) :- d(X), X > 5.\n"
+                      "#export(testdb, \"<user>\", \"<password>\", r, @res, \"REPLACE\").\n"
+                      "#export(testdb, \"<user>\", \"<password>\", r, @some, \"REPLACE WHERE a1 = 8\").\n"
+                      "#export(testdb, \"<user>\", \"<password>\", r, @absent, \"REPLACE\").\n"
+                      "#export(testdb, \"<user>\", \"<password>\", r, @never).\n");
+    EXPECT_EQ(r.out, "{d(1), d(2)}\n");
+    EXPECT_EQ(r.err, std::string(ExportFailed) + ExportFailed +
+                         "ODBC error (Delete, -1)\nError during ODBC deletion.\n" + ExportFailed + ExportFailed);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(sql("SELECT count(*) FROM @res;"), "0\n");
+    EXPECT_EQ(sql("SELECT a1 FROM @some;"), "7\n");
+    // Nothing to write makes no table.
+    sql("CREATE TABLE @absent(a1 INTEGER); CREATE TABLE @never(a1 INTEGER);");
+}
+
 TEST_P(Database, AFailedExportLeavesTheTableAsItWas) {
     // The third row breaks the table's check: the deletion of REPLACE and
     // the rows written before it are undone.
@@ -250,28 +271,35 @@ TEST_P(Database, AFailedExportLeavesTheTableAsItWas) {
     EXPECT_EQ(sql("SELECT a1, a2 FROM @made ORDER BY a2;"), "a|1\nb|2\n");
 }
 
-// Rows are written in batches of many rows per execution: every row of
-// several batches arrives once with its own values, and a row that fails in
-// a later batch undoes the batches before it as well.
+// Rows are written in batches of many rows per execution, each statement
+// naming many rows where the database takes that: every row of several
+// batches arrives once with its own values, also the rows left over after
+// the last whole statement, and a row that fails in a later batch undoes
+// the batches before it as well.
 TEST_P(Database, ExportsInBatchesKeepEveryRowAndTheTransaction) {
-    constexpr int Rows = 2500;  // more than two batches, the last one partial
+    constexpr int Rows = 25037;  // more than two batches, the last one partial and not of whole statements
     std::string program;
     for (int i = 1; i <= Rows; ++i) program += "k(n" + std::to_string(i) + ", " + std::to_string(i) + "). ";
     const RUN written = run(program + "\n#export(testdb, \"<user>\", \"<password>\", k, @many).\n");
     EXPECT_EQ(written.err, "");
     EXPECT_EQ(sql("SELECT count(*), sum(a2), count(DISTINCT a2) FROM @many;"),
-              std::to_string(Rows) + "|" + std::to_string(Rows * (Rows + 1) / 2) + "|" + std::to_string(Rows) + "\n");
+              std::to_string(Rows) + "|" + std::to_string(int64_t(Rows) * (Rows + 1) / 2) + "|" +
+                  std::to_string(Rows) + "\n");
     EXPECT_EQ(sql("SELECT count(*) FROM @many WHERE a1 = 'n' || a2;"), std::to_string(Rows) + "\n");
 
-    // Row 1200 breaks the table's check; the rows are written in the order
-    // of the facts, so it fails in the second batch.
-    sql("CREATE TABLE @checked(a1 VARCHAR(255), a2 INTEGER CHECK (a2 <> 1200));"
-        "INSERT INTO @checked VALUES('keep', 1);");
-    const RUN failed =
-        run(program + "\n#export(testdb, \"<user>\", \"<password>\", k, @checked, \"REPLACE\").\n");
-    EXPECT_EQ(failed.err, "ODBC error (Insert, -1)\n" + std::string(ExportFailed));
-    EXPECT_EQ(failed.status, 0);
-    EXPECT_EQ(sql("SELECT a1, a2 FROM @checked;"), "keep|1\n");
+    // One row breaks the table's check; the rows are written in the order
+    // of the facts, so it fails in a later batch: in the middle, or among
+    // the rows left over at the end.
+    for (const int broken : {1200, 12000, Rows - 3}) {
+        SCOPED_TRACE(broken);
+        sql("DROP TABLE IF EXISTS @checked; CREATE TABLE @checked(a1 VARCHAR(255), a2 INTEGER CHECK (a2 <> " +
+            std::to_string(broken) + ")); INSERT INTO @checked VALUES('keep', 1);");
+        const RUN failed =
+            run(program + "\n#export(testdb, \"<user>\", \"<password>\", k, @checked, \"REPLACE\").\n");
+        EXPECT_EQ(failed.err, "ODBC error (Insert, -1)\n" + std::string(ExportFailed));
+        EXPECT_EQ(failed.status, 0);
+        EXPECT_EQ(sql("SELECT a1, a2 FROM @checked;"), "keep|1\n");
+    }
 }
 
 TEST_P(Database, ValuesNeverBecomeSql) {
@@ -342,16 +370,21 @@ TEST_P(Database, FactsAreExportedOnlyWithFactsInTheOutput) {
     const std::string program = "k(a). k(b). d(X) :- k(X).\n"
                                 "#export(testdb, \"<user>\", \"<password>\", k, @facts).\n"
                                 "#export(testdb, \"<user>\", \"<password>\", d, @derived).\n"
-                                "#exportQueryResult(testdb, \"<user>\", \"<password>\", @derived, \"REPLACE\").\n";
+                                "#exportQueryResult(testdb, \"<user>\", \"<password>\", @queried, \"REPLACE\").\n";
+    const std::string stale = "INSERT INTO @queried VALUES('stale');";
+    sql("CREATE TABLE @queried(a1 VARCHAR(255));" + stale);
     const RUN withFacts = run(program);
     EXPECT_EQ(withFacts.err, ExportFailed);  // the query result names no predicate
     EXPECT_EQ(sql("SELECT a1 FROM @facts ORDER BY a1;"), "a\nb\n");
     EXPECT_EQ(sql("SELECT a1 FROM @derived ORDER BY a1;"), "a\nb\n");
-    sql("DROP TABLE @facts; DROP TABLE @derived;");
+    // ... and so writes the empty result: its REPLACE deletion stands.
+    EXPECT_EQ(sql("SELECT count(*) FROM @queried;"), "0\n");
+    sql("DROP TABLE @facts; DROP TABLE @derived;" + stale);
     const RUN noFacts = run(program, {"-nofacts"});
     EXPECT_EQ(noFacts.out, "{d(a), d(b)}\n");
     EXPECT_EQ(noFacts.err, std::string(ExportFailed) + ExportFailed);
     EXPECT_EQ(sql("SELECT a1 FROM @derived ORDER BY a1;"), "a\nb\n");
+    EXPECT_EQ(sql("SELECT count(*) FROM @queried;"), "0\n");
     // Nothing of k was written: the table was not made.
     sql("CREATE TABLE @facts(a1 INTEGER);");
 }
