@@ -104,15 +104,15 @@ Callbacks chooseCallbacks() {
 
 // ---- Rewriting ----
 
-// Magic Sets, when "-ODMS" or "-OODMS" is on. Returns the rules as they were
-// before Magic Sets were tried (the finite-domain check may fall back on
-// them), nothing when they were not tried. "--print-magic" ends the run here.
 // The constraints the driver added itself (query and strong negation).
 unsigned countMarkedConstraints() {
     return unsigned(std::count_if(Constraints.begin(), Constraints.end(),
                                   [](const CONSTRAINT& c) { return c.queryMark; }));
 }
 
+// Magic Sets, when "-ODMS" or "-OODMS" is on. Returns the rules as they were
+// before Magic Sets were tried (the finite-domain check may fall back on
+// them), nothing when they were not tried. "--print-magic" ends the run here.
 std::optional<std::vector<RULE>> tryMagicSets(const ProgramUses& uses, unsigned queryConstraints) {
     std::optional<std::vector<RULE>> saved;
     if (!MagicSets && !OptimizedDisjunctiveMagicSets) return saved;
