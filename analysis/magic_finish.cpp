@@ -17,7 +17,8 @@ bool MagicSets::redundancy(const DISJUNCTION& D, const ATOM& A, const NAMES_ITEM
         if (B.getParams().empty()) continue;
         // B adorned like A: its modified rule, made when B' was processed,
         // restores this whole head and guards it with every head atom's
-        // magic atom, so it is the one this head atom would make.
+        // magic atom, so it may be the one this head atom would make. Only a
+        // hint: the other head atoms may have been adorned differently there.
         const NAMES_ITEM adorned = B.getName() + '#' + adornment;
         if (sources.count(adorned)) return findInWorklist(adorned) == nullptr;
     }

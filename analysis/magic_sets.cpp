@@ -2,6 +2,8 @@
 // and the assembly of the rewritten program.
 #include "analysis/magic_sets.h"
 
+#include <algorithm>
+
 #include "analysis/subsumption.h"
 #include "core/complex_term.h"
 #include "core/internal_error.h"
@@ -194,8 +196,15 @@ void MagicSets::process(const RULE& S, const NAMES_ITEM& N, AG_TYPE type, const 
     const bool redundant = options.optimised && redundancy(D, A, N);
     for (RULE& r : generate(adorned))
         if (!options.optimised || !isSubsumedByAny(r, magicRules)) magicRules.push_back(std::move(r));
-    if (redundant) return;
     RULE m = rebuild(modify(adorned, D));
+    // The redundancy test only foresees that another head atom with the same
+    // arguments made this rule already. The two can differ all the same: the
+    // restored head atoms and their magic guards carry the adornments each
+    // processing gave them (p#bf v q#bb against p#bb v q#bf). The rule goes
+    // only when one kept really subsumes it, guards included.
+    if (redundant && std::any_of(modifiedRules.begin(), modifiedRules.end(),
+                                 [&](const RULE& kept) { return subsumes(kept, m); }))
+        return;
     if (!options.optimised || !isSubsumedByAny(m, modifiedRules)) modifiedRules.push_back(std::move(m));
 }
 

@@ -172,7 +172,9 @@ public:
     // ---- Finishing (magic_finish.cpp) ----
 
     // Whether the modified rule for head atom A (processed for N) of the
-    // rule with head D was made already for another head atom.
+    // rule with head D may have been made already for another head atom
+    // with the same arguments. A hint: the rule is dropped only when a
+    // modified rule already kept subsumes it.
     bool redundancy(const DISJUNCTION& D, const ATOM& A, const NAMES_ITEM& N) const;
     // Copies of the rules from position factCount on with every adorned
     // intensional predicate given its input name back; magic predicates

@@ -1,5 +1,6 @@
 #include "driver/pipeline.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -102,6 +103,12 @@ Callbacks chooseCallbacks() {
 }
 
 // ---- Rewriting ----
+
+// The constraints the driver added itself (query and strong negation).
+unsigned countMarkedConstraints() {
+    return unsigned(std::count_if(Constraints.begin(), Constraints.end(),
+                                  [](const CONSTRAINT& c) { return c.queryMark; }));
+}
 
 // Magic Sets, when "-ODMS" or "-OODMS" is on. Returns the rules as they were
 // before Magic Sets were tried (the finite-domain check may fall back on
@@ -390,10 +397,19 @@ void runPipeline(RunSettings& run) {
 
     // Rewriting.
     ProgramUses uses;
+    const unsigned markedBefore = countMarkedConstraints();
     Timers[TIMER_REWRITING_BASIC].start();
     const bool satisfiable = basicRewriting(IDB, Constraints, WConstraints, uses.builtins, uses.aggregates,
                                             uses.negation, {BasicRewriting, DeleteFalseBodyRules, run.WellFounded});
     Timers[TIMER_REWRITING_BASIC].stop();
+    // Basic rewriting deletes a query constraint that can never be violated
+    // (over a predicate without definition); the strong-negation constraints
+    // stand on defined predicates and stay. Without this count a user's
+    // constraint would take the deleted one's place in the Magic Sets
+    // decision, which lets the rewriting run only without constraints of
+    // the program's own.
+    const unsigned markedDeleted = markedBefore - std::min(markedBefore, countMarkedConstraints());
+    queryConstraints -= std::min(queryConstraints, markedDeleted);
     // A constraint left without literals is violated in every interpretation.
     if (!satisfiable) exitProgram(EXIT_OK);
     VariableCount = countProgramVariables();

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -204,6 +206,197 @@ TEST(MagicSetsDifferential, PositiveDisjunctivePrograms) { compareOnRandomProgra
 
 TEST(MagicSetsDifferential, DisjunctiveProgramsWithStratifiedNegation) {
     compareOnRandomPrograms(DISJUNCTIVE_STRATIFIED, 90210);
+}
+
+// ---- Disjunctive heads whose atoms share their arguments ----
+//
+// The optimised variant ("-OODMS", also "-OMS") skips the head position that
+// generated an adornment and drops a modified rule it finds made already for
+// another head atom with the same arguments. Both bite where several head
+// atoms of one rule have the same arguments and the query calls them with
+// different bindings (p(1,Z), q(2,Y) over p(X,Y) v q(X,Y)), which the
+// generator above never writes. Positive programs only: they always have
+// answer sets, so Magic Sets may run on them by default too.
+class SharedHeadGenerator {
+public:
+    explicit SharedHeadGenerator(unsigned seed) : rng(seed) {}
+
+    std::string program() {
+        std::ostringstream out;
+        for (int n = 1 + pick(6); n-- > 0;) {
+            edges.emplace_back(constant(), constant());
+            out << "e(" << edges.back().first << ',' << edges.back().second << "). ";
+        }
+        for (int n = pick(3); n-- > 0;) out << "f(" << constant() << "). ";
+        out << '\n';
+        // Often a disjunction over the edges, the shape that the query's
+        // bindings split most easily.
+        if (pick(3)) {
+            std::string predicates = "pqr";
+            std::shuffle(predicates.begin(), predicates.end(), rng);
+            for (int k = 0, n = 2 + pick(2); k < n; ++k)
+                out << (k ? " v " : "") << predicates[size_t(k)] << "(X,Y)";
+            out << " :- e(X,Y).\n";
+        }
+        for (int n = 1 + pick(3); n-- > 0;) out << rule() << '\n';
+        if (pick(4) == 0) {
+            const std::string args = '(' + constant() + ',' + constant() + ')';
+            out << "p" << args << " v q" << args << ".\n";
+        }
+        return out.str();
+    }
+
+    // Ground or not, one or two literals of the intensional predicates:
+    // mostly two of arity 2, each argument a constant of some edge (the
+    // rules mostly copy edges) or a variable, so that the literals call the
+    // head atoms of one rule with different bindings.
+    std::string query(bool& ground) {
+        ground = pick(3) == 0;
+        const bool two = ground ? pick(3) == 0 : pick(4) != 0;
+        std::string predicates = "pqrs";
+        std::shuffle(predicates.begin(), predicates.end() - (pick(5) ? 1 : 0), rng);
+        if (two && pick(4) == 0) predicates[1] = predicates[0];  // one predicate, two bindings
+        // The second literal mostly bound like the first.
+        bool bindFirst = pick(3) != 0, bindSecond = pick(3) == 0;
+        std::string q;
+        for (int k = 0; k < (two ? 2 : 1); ++k) {
+            if (!q.empty()) q += ", ";
+            const char predicate = predicates[size_t(k)];
+            q += predicate;
+            const auto& [from, to] = edges[size_t(pick(int(edges.size())))];
+            if (predicate == 's') {
+                q += '(' + (ground || pick(2) ? from : std::string("X")) + ')';
+                continue;
+            }
+            // Variables of their own, now and then one shared: a join.
+            const bool join = k == 1 && pick(4) == 0;
+            const std::string first = ground || bindFirst ? from : std::string(1, "XZ"[k]);
+            const std::string second = ground || bindSecond ? to : std::string(1, join ? 'X' : "YW"[k]);
+            q += '(' + first + ',' + second + ')';
+            if (pick(4) == 0) {
+                bindFirst = pick(3) != 0;
+                bindSecond = pick(3) == 0;
+            }
+        }
+        return q + "?";
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    std::string constant() { return std::to_string(1 + pick(3)); }
+
+    // A variable of the body, now and then a constant: heads stay safe.
+    std::string argument(const std::string& bound) {
+        return bound.empty() || pick(6) == 0 ? constant() : std::string(1, bound[size_t(pick(int(bound.size())))]);
+    }
+
+    std::string rule() {
+        std::string body, bound, copied;
+        for (int n = 1 + pick(3); n-- > 0;) {
+            // Mostly an edge e(X,Y) first, so that the rules derive something.
+            const bool first = body.empty();
+            const int which = first && pick(4) ? 0 : pick(6);
+            int position = 0;
+            auto term = [&] {
+                if (pick(5) == 0) return constant();
+                const char v = first ? "XY"[position++ % 2] : "XYZ"[pick(3)];
+                if (bound.find(v) == std::string::npos) bound += v;
+                return std::string(1, v);
+            };
+            std::string literal;
+            if (which == 5) {
+                literal = "f(" + term() + ")";
+            } else if (which == 4) {
+                literal = "s(" + term() + ")";
+            } else {
+                const std::string a = term();
+                const std::string b = term();
+                if (first) copied = '(' + a + ',' + b + ')';
+                literal = std::string(1, "epqr"[which]) + "(" + a + "," + b + ")";
+            }
+            body += (first ? "" : ", ") + literal;
+        }
+        // One to three distinct head predicates among p, q, r (arity 2) and
+        // s (arity 1); those of arity 2 mostly on one argument pair, often
+        // that of the first body literal.
+        const std::string shared =
+            !copied.empty() && pick(4) ? copied : '(' + argument(bound) + ',' + argument(bound) + ')';
+        std::string predicates = "pqrs";
+        std::shuffle(predicates.begin(), predicates.end(), rng);
+        std::string head;
+        for (int k = 0, n = 1 + pick(3); k < n; ++k) {
+            if (!head.empty()) head += " v ";
+            head += predicates[size_t(k)];
+            if (predicates[size_t(k)] == 's')
+                head += '(' + argument(bound) + ')';
+            else
+                head += pick(6) ? shared : '(' + argument(bound) + ',' + argument(bound) + ')';
+        }
+        return head + " :- " + body + ".";
+    }
+
+    std::mt19937 rng;
+    std::vector<std::pair<std::string, std::string>> edges;  // the facts of e
+};
+
+TEST(MagicSetsDifferential, OptimisedRewritingOnSharedDisjunctiveHeads) {
+    // Each case runs without Magic Sets first, then with either name of the
+    // optimised rewriting, under brave and cautious reasoning.
+    const char* modes[] = {"-brave", "-cautious"};
+    const char* options[] = {"-ODMS-", "-OODMS", "-OMS"};
+    constexpr unsigned Programs = quarn::test::UnderSanitizer ? 20 : 150;
+    constexpr unsigned Batch = 5;  // programs whose runs proceed side by side
+    unsigned answered = 0, groundTrue = 0, groundFalse = 0;
+    for (unsigned first = 1; first <= Programs; first += Batch) {
+        const quarn::test::TemporaryDirectory files;
+        std::vector<std::string> texts;
+        std::vector<bool> ground;
+        std::vector<std::unique_ptr<quarn::test::QuarnRun>> runs;
+        for (unsigned seed = first; seed < first + Batch; ++seed) {
+            SharedHeadGenerator generator(seed);
+            bool isGround = false;
+            texts.push_back(generator.program());
+            texts.back() += generator.query(isGround) + "\n";
+            ground.push_back(isGround);
+            const std::string file = files.write(std::to_string(seed) + ".dl", texts.back());
+            for (const char* mode : modes)
+                for (const char* o : options) {
+                    quarn::test::RunRequest request;
+                    request.args = quarn::test::words(std::string("-silent ") + mode + ' ' + o);
+                    request.args.push_back(file);
+                    runs.push_back(std::make_unique<quarn::test::QuarnRun>(request));
+                }
+        }
+        size_t next = 0;
+        for (size_t p = 0; p < texts.size(); ++p)
+            for (const char* mode : modes) {
+                const quarn::test::RunResult off = runs[next++]->collect();
+                ASSERT_EQ(off.status, 0) << mode << '\n' << texts[p] << off.err;
+                std::vector<std::string> expected = off.lines();
+                // A ground verdict is one line; the answers of a non-ground
+                // query come in the order of instantiation, which the
+                // rewriting changes.
+                if (!ground[p]) std::sort(expected.begin(), expected.end());
+                if (ground[p]) {
+                    const bool isTrue = !expected.empty() && expected[0].find(" true") != std::string::npos;
+                    ++(isTrue ? groundTrue : groundFalse);
+                } else {
+                    answered += expected.empty() ? 0 : 1;
+                }
+                for (size_t k = 1; k < std::size(options); ++k) {
+                    const quarn::test::RunResult on = runs[next++]->collect();
+                    std::vector<std::string> got = on.lines();
+                    if (!ground[p]) std::sort(got.begin(), got.end());
+                    const std::string context = std::string(mode) + ' ' + options[k] + '\n' + texts[p];
+                    EXPECT_EQ(on.status, 0) << context << on.err;
+                    EXPECT_EQ(got, expected) << context;
+                }
+            }
+    }
+    // Both verdicts and real answers occur.
+    EXPECT_GT(groundTrue, 0u);
+    EXPECT_GT(groundFalse, 0u);
+    EXPECT_GT(answered, Programs / 5);
 }
 
 }  // namespace
