@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <sstream>
 
 extern char** environ;
@@ -102,6 +104,38 @@ RunResult runQuarnOn(const std::string& program, const std::string& options, boo
     request.args.push_back(files.write("program.dl", program));
     request.errorsToOutput = errorsToOutput;
     return runQuarn(request);
+}
+
+void runUnderOptions(const std::vector<std::string>& programs, const std::vector<std::string>& options,
+                     unsigned batch, bool errorsToOutput,
+                     const std::function<void(size_t program, std::vector<RunResult>& results)>& check) {
+    for (size_t first = 0; first < programs.size(); first += batch) {
+        const size_t end = std::min(programs.size(), first + batch);
+        const TemporaryDirectory files;
+        std::vector<std::unique_ptr<QuarnRun>> runs;
+        for (size_t p = first; p < end; ++p) {
+            const std::string file = files.write(std::to_string(p) + ".dl", programs[p]);
+            for (const std::string& o : options) {
+                RunRequest request;
+                request.args = words("-silent " + o);
+                request.args.push_back(file);
+                request.errorsToOutput = errorsToOutput;
+                runs.push_back(std::make_unique<QuarnRun>(request));
+            }
+        }
+        size_t next = 0;
+        for (size_t p = first; p < end; ++p) {
+            std::vector<RunResult> results;
+            for (size_t k = 0; k < options.size(); ++k) results.push_back(runs[next++]->collect());
+            check(p, results);
+        }
+    }
+}
+
+std::vector<std::string> sortedLines(const RunResult& run) {
+    std::vector<std::string> lines = run.lines();
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
 
 }  // namespace quarn::test

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,17 @@ std::vector<std::string> words(const std::string& text);
 // Runs "quarn -silent <options> <file>" on the program text, written to a
 // file of its own; standard input is empty.
 RunResult runQuarnOn(const std::string& program, const std::string& options, bool errorsToOutput = false);
+
+// Runs every program text under every option text ("quarn -silent <options>
+// <file>"), `batch` programs side by side, and hands each program's index
+// and its results, in the order of `options`, to `check`.
+void runUnderOptions(const std::vector<std::string>& programs, const std::vector<std::string>& options,
+                     unsigned batch, bool errorsToOutput,
+                     const std::function<void(size_t program, std::vector<RunResult>& results)>& check);
+
+// The lines a run printed (see RunResult::lines), sorted: for outputs whose
+// order is left open.
+std::vector<std::string> sortedLines(const RunResult& run);
 
 // True in a build with address or undefined-behaviour sanitizers, whose
 // runtime reserves far more address space than any limit a test can set,

@@ -20,6 +20,8 @@
 
 namespace {
 
+using quarn::test::sortedLines;
+
 // Each program is run many times; under the sanitizers that is slow.
 #ifdef __SANITIZE_ADDRESS__
 constexpr int Rounds = 4;
@@ -343,56 +345,44 @@ TEST(MagicSetsDifferential, OptimisedRewritingOnSharedDisjunctiveHeads) {
     // Each case runs without Magic Sets first, then with either name of the
     // optimised rewriting, under brave and cautious reasoning.
     const char* modes[] = {"-brave", "-cautious"};
-    const char* options[] = {"-ODMS-", "-OODMS", "-OMS"};
+    const char* rewritings[] = {"-ODMS-", "-OODMS", "-OMS"};
+    std::vector<std::string> options;
+    for (const char* mode : modes)
+        for (const char* o : rewritings) options.push_back(std::string(mode) + ' ' + o);
     constexpr unsigned Programs = quarn::test::UnderSanitizer ? 20 : 150;
-    constexpr unsigned Batch = 5;  // programs whose runs proceed side by side
-    unsigned answered = 0, groundTrue = 0, groundFalse = 0;
-    for (unsigned first = 1; first <= Programs; first += Batch) {
-        const quarn::test::TemporaryDirectory files;
-        std::vector<std::string> texts;
-        std::vector<bool> ground;
-        std::vector<std::unique_ptr<quarn::test::QuarnRun>> runs;
-        for (unsigned seed = first; seed < first + Batch; ++seed) {
-            SharedHeadGenerator generator(seed);
-            bool isGround = false;
-            texts.push_back(generator.program());
-            texts.back() += generator.query(isGround) + "\n";
-            ground.push_back(isGround);
-            const std::string file = files.write(std::to_string(seed) + ".dl", texts.back());
-            for (const char* mode : modes)
-                for (const char* o : options) {
-                    quarn::test::RunRequest request;
-                    request.args = quarn::test::words(std::string("-silent ") + mode + ' ' + o);
-                    request.args.push_back(file);
-                    runs.push_back(std::make_unique<quarn::test::QuarnRun>(request));
-                }
-        }
-        size_t next = 0;
-        for (size_t p = 0; p < texts.size(); ++p)
-            for (const char* mode : modes) {
-                const quarn::test::RunResult off = runs[next++]->collect();
-                ASSERT_EQ(off.status, 0) << mode << '\n' << texts[p] << off.err;
-                std::vector<std::string> expected = off.lines();
-                // A ground verdict is one line; the answers of a non-ground
-                // query come in the order of instantiation, which the
-                // rewriting changes.
-                if (!ground[p]) std::sort(expected.begin(), expected.end());
-                if (ground[p]) {
-                    const bool isTrue = !expected.empty() && expected[0].find(" true") != std::string::npos;
-                    ++(isTrue ? groundTrue : groundFalse);
-                } else {
-                    answered += expected.empty() ? 0 : 1;
-                }
-                for (size_t k = 1; k < std::size(options); ++k) {
-                    const quarn::test::RunResult on = runs[next++]->collect();
-                    std::vector<std::string> got = on.lines();
-                    if (!ground[p]) std::sort(got.begin(), got.end());
-                    const std::string context = std::string(mode) + ' ' + options[k] + '\n' + texts[p];
-                    EXPECT_EQ(on.status, 0) << context << on.err;
-                    EXPECT_EQ(got, expected) << context;
-                }
-            }
+    std::vector<std::string> texts;
+    std::vector<bool> ground;
+    for (unsigned seed = 1; seed <= Programs; ++seed) {
+        SharedHeadGenerator generator(seed);
+        bool isGround = false;
+        texts.push_back(generator.program());
+        texts.back() += generator.query(isGround) + "\n";
+        ground.push_back(isGround);
     }
+    unsigned answered = 0, groundTrue = 0, groundFalse = 0;
+    quarn::test::runUnderOptions(texts, options, 5, false, [&](size_t p, std::vector<quarn::test::RunResult>& runs) {
+        for (size_t m = 0; m < std::size(modes); ++m) {
+            const quarn::test::RunResult& off = runs[m * std::size(rewritings)];
+            ASSERT_EQ(off.status, 0) << modes[m] << '\n' << texts[p] << off.err;
+            // A ground verdict is one line; the answers of a non-ground
+            // query come in the order of instantiation, which the
+            // rewriting changes.
+            const std::vector<std::string> expected = ground[p] ? off.lines() : sortedLines(off);
+            if (ground[p]) {
+                const bool isTrue = !expected.empty() && expected[0].find(" true") != std::string::npos;
+                ++(isTrue ? groundTrue : groundFalse);
+            } else {
+                answered += expected.empty() ? 0 : 1;
+            }
+            for (size_t k = 1; k < std::size(rewritings); ++k) {
+                const quarn::test::RunResult& on = runs[m * std::size(rewritings) + k];
+                const std::vector<std::string> got = ground[p] ? on.lines() : sortedLines(on);
+                const std::string context = options[m * std::size(rewritings) + k] + '\n' + texts[p];
+                EXPECT_EQ(on.status, 0) << context << on.err;
+                EXPECT_EQ(got, expected) << context;
+            }
+        }
+    });
     // Both verdicts and real answers occur.
     EXPECT_GT(groundTrue, 0u);
     EXPECT_GT(groundFalse, 0u);

@@ -16,12 +16,7 @@
 
 namespace {
 
-// The sorted lines a run printed on standard output and standard error.
-std::vector<std::string> sortedLines(const quarn::test::RunResult& run) {
-    std::vector<std::string> lines = run.lines();
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
+using quarn::test::sortedLines;
 
 struct Predicate {
     const char* name;
@@ -179,32 +174,16 @@ private:
 };
 
 TEST(ProjectionNamesDifferential, AdversarialNamesKeepTheAnswerSets) {
-    const char* options[] = {"-ORp-", ""};
-    constexpr unsigned Programs = 150;
-    constexpr unsigned Batch = 12;  // programs whose runs proceed side by side
-    for (unsigned first = 1; first <= Programs; first += Batch) {
-        const quarn::test::TemporaryDirectory files;
-        std::vector<std::string> texts;
-        std::vector<std::unique_ptr<quarn::test::QuarnRun>> runs;
-        for (unsigned seed = first; seed < first + Batch && seed <= Programs; ++seed) {
-            texts.push_back(Generator(seed).program());
-            const std::string file = files.write(std::to_string(seed) + ".dl", texts.back());
-            for (const char* o : options) {
-                quarn::test::RunRequest request;
-                request.args = quarn::test::words(std::string("-silent ") + o);
-                request.args.push_back(file);
-                request.errorsToOutput = true;
-                runs.push_back(std::make_unique<quarn::test::QuarnRun>(request));
-            }
-        }
-        for (size_t p = 0; p < texts.size(); ++p) {
-            const quarn::test::RunResult reference = runs[p * 2]->collect();
-            const quarn::test::RunResult projected = runs[p * 2 + 1]->collect();
-            EXPECT_EQ(reference.status, 0) << texts[p] << reference.out;
-            EXPECT_EQ(projected.status, reference.status) << texts[p] << projected.out;
-            EXPECT_EQ(sortedLines(projected), sortedLines(reference)) << texts[p];
-        }
-    }
+    const std::vector<std::string> options = {"-ORp-", ""};
+    std::vector<std::string> texts;
+    for (unsigned seed = 1; seed <= 150; ++seed) texts.push_back(Generator(seed).program());
+    quarn::test::runUnderOptions(texts, options, 12, true, [&](size_t p, std::vector<quarn::test::RunResult>& runs) {
+        const quarn::test::RunResult& reference = runs[0];
+        const quarn::test::RunResult& projected = runs[1];
+        EXPECT_EQ(reference.status, 0) << texts[p] << reference.out;
+        EXPECT_EQ(projected.status, reference.status) << texts[p] << projected.out;
+        EXPECT_EQ(sortedLines(projected), sortedLines(reference)) << texts[p];
+    });
 }
 
 }  // namespace

@@ -15,12 +15,7 @@
 
 namespace {
 
-// The sorted lines a run printed on standard output and standard error.
-std::vector<std::string> sortedLines(const quarn::test::RunResult& run) {
-    std::vector<std::string> lines = run.lines();
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
+using quarn::test::sortedLines;
 
 // Programs over the predicates p, q, r, s (arity 2, 1, 1, 0), the compound
 // predicate c (one argument, a term f(.) or g(.,.)), the constants 1..3 and
@@ -125,35 +120,18 @@ private:
 
 TEST(RewritingDifferential, RandomProgramsKeepTheirAnswerSets) {
     // The option sets compared with the first one, which switches both off.
-    const char* options[] = {"-ORp-", "", "-OS", "-ORp- -OS"};
-    constexpr unsigned Programs = 40;
-    constexpr unsigned Batch = 8;  // programs whose runs proceed side by side
-    for (unsigned first = 1; first <= Programs; first += Batch) {
-        const quarn::test::TemporaryDirectory files;
-        std::vector<std::string> texts;
-        std::vector<std::unique_ptr<quarn::test::QuarnRun>> runs;
-        for (unsigned seed = first; seed < first + Batch; ++seed) {
-            texts.push_back(Generator(seed).program());
-            const std::string file = files.write(std::to_string(seed) + ".dl", texts.back());
-            for (const char* o : options) {
-                quarn::test::RunRequest request;
-                request.args = quarn::test::words(std::string("-silent ") + o);
-                request.args.push_back(file);
-                request.errorsToOutput = true;
-                runs.push_back(std::make_unique<quarn::test::QuarnRun>(request));
-            }
+    const std::vector<std::string> options = {"-ORp-", "", "-OS", "-ORp- -OS"};
+    std::vector<std::string> texts;
+    for (unsigned seed = 1; seed <= 40; ++seed) texts.push_back(Generator(seed).program());
+    quarn::test::runUnderOptions(texts, options, 8, true, [&](size_t p, std::vector<quarn::test::RunResult>& runs) {
+        const quarn::test::RunResult& reference = runs[0];
+        EXPECT_EQ(reference.status, 0) << texts[p];
+        for (size_t k = 1; k < options.size(); ++k) {
+            const std::string context = "options \"" + options[k] + "\"\n" + texts[p];
+            EXPECT_EQ(runs[k].status, reference.status) << context;
+            EXPECT_EQ(sortedLines(runs[k]), sortedLines(reference)) << context;
         }
-        for (size_t p = 0; p < texts.size(); ++p) {
-            const quarn::test::RunResult reference = runs[p * 4]->collect();
-            EXPECT_EQ(reference.status, 0) << texts[p];
-            for (size_t k = 1; k < 4; ++k) {
-                const quarn::test::RunResult o = runs[p * 4 + k]->collect();
-                const std::string context = "options \"" + std::string(options[k]) + "\"\n" + texts[p];
-                EXPECT_EQ(o.status, reference.status) << context;
-                EXPECT_EQ(sortedLines(o), sortedLines(reference)) << context;
-            }
-        }
-    }
+    });
 }
 
 }  // namespace
