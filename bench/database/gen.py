@@ -14,6 +14,7 @@ holds:
                        run the query (a: import only, into a new file)
   pg.sql               the psql script: the same with \\copy
   kind                 how the outputs are read for counting rows (rows.py)
+  size                 the size of the level (facts, edges or nodes)
 
 Workloads and the sizes of the levels tiny / small / medium / large:
   a   load:  facts e(I,J,cK)., no rules, printed with -nofacts     (facts)
@@ -78,6 +79,7 @@ class DataSet:
             put(rules[0], rules[1])
         put("quarn.args", "".join(a + "\n" for a in args))
         put("kind", kind + "\n")
+        put("size", "%d\n" % self.size)
         sqlite = [".bail on", ".mode csv"]
         pg = ["\\set ON_ERROR_STOP 1", "SET client_min_messages = warning;"]
         for name, columns, types, rows in self.relations:
@@ -180,6 +182,7 @@ def build(workload, size, directory, seed=30):
     rnd = random.Random("%s-%d-%d" % (workload, size, seed))
     made = BUILDERS[workload](size, rnd)
     d, rules, args, kind, query = made[:5]
+    d.size = size
     indexes = made[5] if len(made) > 5 else ()
     d.write(directory, rules, args, kind, query, indexes=indexes, sqlite_file=(workload == "a"))
     return directory

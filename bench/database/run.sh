@@ -65,13 +65,13 @@ run() {
     sqlite)
       rm -f "$dir/new.db"
       (cd "$dir" && bench_measure "$out" "$work/err" sqlite3 -batch "$(cat sqlite.target)" ".read sqlite.sql"
-       echo "$status $wall $kb" > "$work/sub") ;;
+       echo "$status $wall $kb $mb" > "$work/sub") ;;
     pg)
       (cd "$dir" && bench_measure "$out" "$work/err" "$PG_BIN/psql" -X -q -A -t -F , \
          -h "$PG_SOCKET" -p "$PG_PORT" -U "$PG_USER" -d "$PG_DATABASE" -f pg.sql
-       echo "$status $wall $kb" > "$work/sub") ;;
+       echo "$status $wall $kb $mb" > "$work/sub") ;;
   esac
-  if [ "$sys" != quarn ]; then read -r status wall kb < "$work/sub"; fi
+  if [ "$sys" != quarn ]; then read -r status wall kb mb < "$work/sub"; fi
   if [ "$status" != 0 ]; then
     echo "$sys failed on $dir (status $status):" >&2
     head -5 "$work/err" >&2
@@ -103,7 +103,7 @@ printf "%-4s %-7s %8s | %-24s | %-24s | %-12s | %s\n" work level size "QUARN s /
 while read -r dir; do
   name=$(basename "$dir")
   w=${name%-*} level=${name##*-}
-  size=$(python3 -c "import sys; sys.path.insert(0, '$here'); import gen; print(gen.SIZES['$w'][gen.LEVELS.index('$level')])")
+  size=$(cat "$dir/size")
   declare -A best=() mem=() count=()
   for sys in $systems; do best[$sys]=""; mem[$sys]=""; count[$sys]=""; done
   for ((rep = 1; rep <= repeat; rep++)); do
