@@ -26,7 +26,8 @@ Workloads and the sizes of the levels tiny / small / medium / large:
              and s(c,d) of half of the rows each (a = g in about a quarter
              of r)                                    1000 / 10^5 / 3*10^5 / 10^6
   d   bound: reach(1,X)? (brave, Magic Sets on) over a random graph of that
-             many edges on half as many nodes; the SQL side is a recursive CTE
+             many edges on half as many nodes (node 1 has three); the SQL
+             side is a recursive CTE
              seeded with src = 1 over an index on src
              1000 / 10^5 / 3*10^5 / 10^6
   tc  transitive closure of a chain of that many nodes, every pair printed
@@ -146,8 +147,10 @@ def sql(n, rnd):
 
 
 def bound(n, rnd):
-    nodes = max(n // 2, 4)
-    edges = [(1, 2 % nodes)] + [p for p in unique_pairs(rnd, n + n // 10, nodes, nodes) if p != (1, 2 % nodes)]
+    nodes = max(n // 2, 5)
+    # Node 1 gets three edges, so that what it reaches is rarely cut short.
+    first = [(1, 2), (1, 3), (1, 4)]
+    edges = first + [p for p in unique_pairs(rnd, n + n // 10, nodes, nodes) if p not in first]
     d = DataSet()
     d.relation("e", ["src", "dst"], ["INTEGER", "INTEGER"], edges[:n])
     rules = ("rules.dl", "reach(X,Y) :- e(X,Y).\nreach(X,Y) :- reach(X,Z), e(Z,Y).\nreach(1,X)?\n")

@@ -11,10 +11,11 @@
 # measured from the psql client, so its memory column is the client's and
 # is not shown.
 #
-#   bench/database/run.sh [LEVELS] [WORKLOADS]
+#   bench/database/run.sh [quick|full|LEVELS] [WORKLOADS]
 #
-# LEVELS: comma-separated, from tiny,small,medium,large (default
-# small,medium,large); WORKLOADS: from a,b,c,d,tc,sg (default all).
+# LEVELS: comma-separated, from tiny,small,medium,large; "full" (the
+# default) is small,medium,large, "quick" tiny,small. WORKLOADS: from
+# a,b,c,d,tc,sg (default all).
 # QUARN names the binary (default: build/quarn of this checkout), TIMEOUT
 # the seconds one run may take (default 600), SYSTEMS the systems to run
 # (default "quarn sqlite pg"). Rows: the rows each system printed in its
@@ -28,7 +29,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../lib.sh"
 bench_setup "" 600
 bench_need_binary
-levels="${1:-small,medium,large}"
+levels="${1:-full}"
+case $levels in
+  full) levels=small,medium,large ;;
+  quick) levels=tiny,small ;;
+esac
 workloads="${2:-a,b,c,d,tc,sg}"
 repeat="${REPEAT:-3}"
 systems="${SYSTEMS:-quarn sqlite pg}"
