@@ -4,6 +4,7 @@
 
 #include "core/program.h"
 #include "instantiation/grounding.h"
+#include "instantiation/predicate_stats.h"
 
 namespace quarn {
 
@@ -19,17 +20,19 @@ uint32_t INDEX_TYPE::findSlot(const POSITION& p, PACKED_TERM key) const {
     }
 }
 
-uint32_t INDEX_TYPE::slotFor(POSITION& p, PACKED_TERM key) {
-    if ((p.keys.size() + 1) * 2 > p.table.size()) {
-        std::vector<uint32_t> bigger(p.table.empty() ? 16 : p.table.size() * 2, NO_ENTRY);
-        const size_t mask = bigger.size() - 1;
-        for (uint32_t k = 0; k < p.keys.size(); ++k) {
-            size_t s = hashTerm(p.keys[k].key) & mask;
-            while (bigger[s] != NO_ENTRY) s = (s + 1) & mask;
-            bigger[s] = k;
-        }
-        p.table.swap(bigger);
+void INDEX_TYPE::rehash(POSITION& p, size_t size) {
+    std::vector<uint32_t> bigger(size, NO_ENTRY);
+    const size_t mask = bigger.size() - 1;
+    for (uint32_t k = 0; k < p.keys.size(); ++k) {
+        size_t s = hashTerm(p.keys[k].key) & mask;
+        while (bigger[s] != NO_ENTRY) s = (s + 1) & mask;
+        bigger[s] = k;
     }
+    p.table.swap(bigger);
+}
+
+uint32_t INDEX_TYPE::slotFor(POSITION& p, PACKED_TERM key) {
+    if ((p.keys.size() + 1) * 2 > p.table.size()) rehash(p, p.table.empty() ? 16 : p.table.size() * 2);
     const size_t mask = p.table.size() - 1;
     size_t s = hashTerm(key) & mask;
     for (;; s = (s + 1) & mask) {
@@ -89,6 +92,22 @@ void INDEX_TYPE::insert(unsigned position, PACKED_TERM key, uint32_t id, int par
     *tail = e;
 }
 
+void INDEX_TYPE::reserve(unsigned position, size_t keys, size_t entries, int part) {
+    if (kind == ON_EDB) part = PART_FACTS;
+    if (kind == ON_I && part >= PART_DELTA_TRUE) return;
+    POSITION& p = positions[position];
+    // The table at the size that slotFor's doublings would reach for `keys`.
+    size_t size = p.table.empty() ? 16 : p.table.size();
+    while ((keys + 1) * 2 > size) size *= 2;
+    if (size > p.table.size()) rehash(p, size);
+    if (keys > p.keys.size()) {
+        p.keys.reserve(keys);
+        if (kind == ON_I_DELTANF) p.deltaKeys.reserve(keys);
+    }
+    std::vector<INDEX_ENTRY>& pool = chainOf(part) < 2 ? p.entries : p.deltaEntries;
+    pool.reserve(pool.size() + entries);
+}
+
 void INDEX_TYPE::clearDelta() {
     if (kind != ON_I_DELTANF) return;
     ++deltaStamp;
@@ -108,8 +127,14 @@ void GROUNDING::CreateIndex(const ATOM& atom, unsigned position, bool withDelta)
     PREDICATE_ATOMS& store = atoms[p];
     const PREDICATE_NAMES::TYPE kind = atom.getKind();
     std::unique_ptr<INDEX_TYPE>& index = indices[p];
+    // The number of distinct values at the position, when the statistics
+    // already counted them for this atom (they are never computed here: a
+    // computation would change what later orderings read).
+    const size_t distinct =
+        statistics && statistics->isComputed(p) ? size_t(statistics->get(atom, position, withDelta)) : 0;
     auto fill = [&](int part) {
         if (part != PART_DELTA_TRUE && part != PART_DELTA_UNDEFINED) store.ensureSorted(part);
+        index->reserve(position, distinct, store.parts[part].ids.size(), part);
         for (uint32_t id : store.parts[part].ids)
             if (store.inPart(id, part)) index->insert(position, store.args(id)[position], id, part);
     };

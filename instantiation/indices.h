@@ -51,6 +51,10 @@ public:
     uint32_t findInstancesWithKEY(PACKED_TERM key, unsigned position, int part) const;
     // Appends an entry for atom `id` with the key to the part's chain.
     void insert(unsigned position, PACKED_TERM key, uint32_t id, int part);
+    // Makes room at the position for `keys` distinct keys in all and for
+    // `entries` more entries of the part, so that filling a position from a
+    // whole part grows no table on the way. Changes no content.
+    void reserve(unsigned position, size_t keys, size_t entries, int part);
     // The entry pool of a part: Delta parts have their own.
     const INDEX_ENTRY* pool(unsigned position, int part) const {
         const POSITION& p = positions[position];
@@ -87,6 +91,8 @@ private:
     // The key slot's number, NO_ENTRY when the key has none.
     uint32_t findSlot(const POSITION& p, PACKED_TERM key) const;
     uint32_t slotFor(POSITION& p, PACKED_TERM key);
+    // Rebuilds the table at `size` slots (a power of two).
+    void rehash(POSITION& p, size_t size);
 
     uint64_t predicate;
     KIND kind;
