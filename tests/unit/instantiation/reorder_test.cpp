@@ -362,8 +362,11 @@ TEST_F(ReorderTest, HeapChoosesAsTheScanOnTheGoldenPrograms) {
     namespace fs = std::filesystem;
     std::error_code error;
     unsigned programs = 0;
-    // Found from this file, so that the test runs from any directory.
-    const fs::path regress = fs::path(__FILE__).parent_path() / ".." / ".." / "regress";
+    // Found from this file, so that the test runs from any directory; a
+    // build that records source paths relative to itself (a compiler cache's
+    // base folder) leaves the folder ctest runs the test in, its source folder.
+    fs::path regress = fs::path(__FILE__).parent_path() / ".." / ".." / "regress";
+    if (!fs::is_directory(regress, error)) regress = fs::path("..") / ".." / "regress";
     for (const auto& area : fs::directory_iterator(regress, error)) {
         if (!area.is_directory()) continue;
         for (const auto& entry : fs::directory_iterator(area.path(), error)) {
