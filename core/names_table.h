@@ -71,20 +71,46 @@ private:
     std::unordered_map<std::string_view, uint64_t, NAMES_ITEM_hasher> index;
 };
 
+// Integers are found through an open-addressing table of indices (linear
+// probing, at most half full, doubled when it would be fuller), so interning
+// allocates nothing but the growth of two arrays and never rehashes per value.
 class INTEGERSTABLE {
 public:
     std::pair<uint64_t, bool> add(int32_t value) {
-        auto [it, inserted] = index.try_emplace(value, values.size());
-        if (inserted) values.push_back(value);
-        return {it->second, inserted};
+        if (2 * (values.size() + 1) > slots.size()) grow();
+        const size_t mask = slots.size() - 1;
+        for (size_t h = slotOf(value, mask);; h = (h + 1) & mask) {
+            const uint32_t s = slots[h];
+            if (s == EMPTY) {
+                slots[h] = uint32_t(values.size());
+                values.push_back(value);
+                return {values.size() - 1, true};
+            }
+            if (values[s] == value) return {s, false};
+        }
     }
     // Value of index i, [0, size()).
     int32_t getValue(uint64_t i) const { return values[i]; }
     uint64_t size() const { return values.size(); }
 
 private:
-    std::vector<int32_t> values;
-    std::unordered_map<int32_t, uint64_t> index;
+    static constexpr uint32_t EMPTY = UINT32_MAX;
+    static size_t slotOf(int32_t value, size_t mask) {
+        return size_t((uint64_t(uint32_t(value)) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+    }
+    void grow() {
+        std::vector<uint32_t> larger(slots.empty() ? 64 : 2 * slots.size(), EMPTY);
+        const size_t mask = larger.size() - 1;
+        for (uint32_t i = 0; i < values.size(); ++i) {
+            size_t h = slotOf(values[i], mask);
+            while (larger[h] != EMPTY) h = (h + 1) & mask;
+            larger[h] = i;
+        }
+        slots.swap(larger);
+    }
+
+    std::vector<int32_t> values;   // by index, [0, size())
+    std::vector<uint32_t> slots;   // index of a value, or EMPTY; a power of two long
 };
 
 extern NAMESTABLE<NAMES_ITEM> ConstantsTable;
