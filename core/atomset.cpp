@@ -130,7 +130,7 @@ void ATOMSET::compact() {
     const size_t arity = first.getParams().size();
     for (const ATOM& a : atoms)
         if (a.isAggregate() || a.getParams().size() != arity || a.getPredIndex() != first.getPredIndex()) return;
-    std::vector<PACKED_TERM> args;
+    std::vector<PACKED_TERM, LARGE_TABLE_ALLOCATOR<PACKED_TERM>> args;
     args.reserve(atoms.size() * arity);
     for (const ATOM& a : atoms)
         for (const TERM& t : a.getParams()) args.push_back(pack(t));
@@ -223,7 +223,7 @@ void ATOMSET::rebuildIndex(size_t slotCount) const {
 void ATOMSET::sortGathered() const {
     factSlots.clear();
     factSlots.shrink_to_fit();
-    std::vector<uint32_t> order(flatCount);
+    std::vector<uint32_t, LARGE_TABLE_ALLOCATOR<uint32_t>> order(flatCount);
     for (uint32_t i = 0; i < flatCount; ++i) order[i] = i;
     const unsigned arity = flatArity;
     std::sort(order.begin(), order.end(),

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "atom.h"
+#include "large_table_allocator.h"
 #include "packed_term.h"
 #include "rule.h"
 
@@ -140,13 +141,13 @@ private:
     unsigned flatArity = 0;
     uint32_t flatCount = 0;
     // [0, flatCount * flatArity); mutable: settle() reorders the atoms
-    mutable std::vector<PACKED_TERM> flatArguments;
+    mutable std::vector<PACKED_TERM, LARGE_TABLE_ALLOCATOR<PACKED_TERM>> flatArguments;
     // While unsorted, flat atoms gathered by addFact are in the order they
     // came, and factSlots (a power of two long, at most half full) holds the
     // position of each atom or NO_ATOM; both are reset when sorted.
     static constexpr uint32_t NO_ATOM = UINT32_MAX;
     mutable bool unsorted = false;
-    mutable std::vector<uint32_t> factSlots;
+    mutable std::vector<uint32_t, LARGE_TABLE_ALLOCATOR<uint32_t>> factSlots;
 };
 
 class VATOMSET {

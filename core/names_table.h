@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "large_table_allocator.h"
 #include "term.h"
 
 namespace quarn {
@@ -99,7 +100,7 @@ private:
         return size_t((uint64_t(uint32_t(value)) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
     }
     void grow() {
-        std::vector<uint32_t> larger(slots.empty() ? 64 : 2 * slots.size(), EMPTY);
+        std::vector<uint32_t, LARGE_TABLE_ALLOCATOR<uint32_t>> larger(slots.empty() ? 64 : 2 * slots.size(), EMPTY);
         const size_t mask = larger.size() - 1;
         for (uint32_t i = 0; i < values.size(); ++i) {
             size_t h = slotOf(values[i], mask);
@@ -109,8 +110,8 @@ private:
         slots.swap(larger);
     }
 
-    std::vector<int32_t> values;   // by index, [0, size())
-    std::vector<uint32_t> slots;   // index of a value, or EMPTY; a power of two long
+    std::vector<int32_t, LARGE_TABLE_ALLOCATOR<int32_t>> values;  // by index, [0, size())
+    std::vector<uint32_t, LARGE_TABLE_ALLOCATOR<uint32_t>> slots;   // index of a value, or EMPTY; a power of two long
 };
 
 extern NAMESTABLE<NAMES_ITEM> ConstantsTable;
