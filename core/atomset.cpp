@@ -203,20 +203,23 @@ void ATOMSET::addFact(uint64_t predicate, unsigned arity, const PACKED_TERM* arg
 
 uint32_t ATOMSET::findOrIndex(const PACKED_TERM* args, uint32_t position) const {
     const size_t mask = factSlots.size() - 1;
-    for (size_t h = tupleHash(args, flatArity) & mask;; h = (h + 1) & mask) {
-        const uint32_t s = factSlots[h];
-        if (s == NO_ATOM) {
-            factSlots[h] = position;
+    const uint64_t hash = tupleHash(args, flatArity);
+    const uint64_t tag = hash & ~uint64_t(0xFFFFFFFFu);
+    for (size_t h = hash & mask;; h = (h + 1) & mask) {
+        const uint64_t s = factSlots[h];
+        if (s == NO_SLOT) {
+            factSlots[h] = tag | position;
             return position;
         }
-        if (std::equal(args, args + flatArity, flatArgs(s))) return s;
+        const uint32_t at = uint32_t(s);
+        if ((s & ~uint64_t(0xFFFFFFFFu)) == tag && std::equal(args, args + flatArity, flatArgs(at))) return at;
     }
 }
 
 void ATOMSET::rebuildIndex(size_t slotCount) const {
     size_t n = std::max<size_t>(slotCount, 64);
     while (n < 2 * (size_t(flatCount) + 1)) n *= 2;
-    factSlots.assign(n, NO_ATOM);
+    factSlots.assign(n, NO_SLOT);
     for (uint32_t i = 0; i < flatCount; ++i) findOrIndex(flatArgs(i), i);
 }
 

@@ -143,11 +143,13 @@ private:
     // [0, flatCount * flatArity); mutable: settle() reorders the atoms
     mutable std::vector<PACKED_TERM, LARGE_TABLE_ALLOCATOR<PACKED_TERM>> flatArguments;
     // While unsorted, flat atoms gathered by addFact are in the order they
-    // came, and factSlots (a power of two long, at most half full) holds the
-    // position of each atom or NO_ATOM; both are reset when sorted.
+    // came, and factSlots (a power of two long, at most half full) holds for
+    // each atom the upper half of its hash beside its position (the lower
+    // half), or NO_SLOT; both are reset when sorted.
     static constexpr uint32_t NO_ATOM = UINT32_MAX;
+    static constexpr uint64_t NO_SLOT = UINT64_MAX;
     mutable bool unsorted = false;
-    mutable std::vector<uint32_t, LARGE_TABLE_ALLOCATOR<uint32_t>> factSlots;
+    mutable std::vector<uint64_t, LARGE_TABLE_ALLOCATOR<uint64_t>> factSlots;
 };
 
 class VATOMSET {

@@ -72,22 +72,24 @@ private:
     std::unordered_map<std::string_view, uint64_t, NAMES_ITEM_hasher> index;
 };
 
-// Integers are found through an open-addressing table of indices (linear
-// probing, at most half full, doubled when it would be fuller), so interning
-// allocates nothing but the growth of two arrays and never rehashes per value.
+// Integers are found through an open-addressing table (linear probing, at
+// most half full, doubled when it would be fuller) whose slots hold the
+// value beside its index, so a look-up reads one slot and no other memory;
+// interning allocates nothing but the growth of two arrays.
 class INTEGERSTABLE {
 public:
     std::pair<uint64_t, bool> add(int32_t value) {
         if (2 * (values.size() + 1) > slots.size()) grow();
         const size_t mask = slots.size() - 1;
         for (size_t h = slotOf(value, mask);; h = (h + 1) & mask) {
-            const uint32_t s = slots[h];
+            const uint64_t s = slots[h];
             if (s == EMPTY) {
-                slots[h] = uint32_t(values.size());
+                const uint64_t i = values.size();
+                slots[h] = entry(value, i);
                 values.push_back(value);
-                return {values.size() - 1, true};
+                return {i, true};
             }
-            if (values[s] == value) return {s, false};
+            if (int32_t(uint32_t(s >> 32)) == value) return {s & 0xFFFFFFFFu, false};
         }
     }
     // Value of index i, [0, size()).
@@ -95,23 +97,26 @@ public:
     uint64_t size() const { return values.size(); }
 
 private:
-    static constexpr uint32_t EMPTY = UINT32_MAX;
+    // A slot: the value in the upper half, its index in the lower; EMPTY
+    // has an index no table reaches.
+    static constexpr uint64_t EMPTY = UINT64_MAX;
+    static uint64_t entry(int32_t value, uint64_t i) { return uint64_t(uint32_t(value)) << 32 | i; }
     static size_t slotOf(int32_t value, size_t mask) {
         return size_t((uint64_t(uint32_t(value)) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
     }
     void grow() {
-        std::vector<uint32_t, LARGE_TABLE_ALLOCATOR<uint32_t>> larger(slots.empty() ? 64 : 2 * slots.size(), EMPTY);
+        std::vector<uint64_t, LARGE_TABLE_ALLOCATOR<uint64_t>> larger(slots.empty() ? 64 : 2 * slots.size(), EMPTY);
         const size_t mask = larger.size() - 1;
         for (uint32_t i = 0; i < values.size(); ++i) {
             size_t h = slotOf(values[i], mask);
             while (larger[h] != EMPTY) h = (h + 1) & mask;
-            larger[h] = i;
+            larger[h] = entry(values[i], i);
         }
         slots.swap(larger);
     }
 
     std::vector<int32_t, LARGE_TABLE_ALLOCATOR<int32_t>> values;  // by index, [0, size())
-    std::vector<uint32_t, LARGE_TABLE_ALLOCATOR<uint32_t>> slots;   // index of a value, or EMPTY; a power of two long
+    std::vector<uint64_t, LARGE_TABLE_ALLOCATOR<uint64_t>> slots;  // entries or EMPTY; a power of two long
 };
 
 extern NAMESTABLE<NAMES_ITEM> ConstantsTable;
