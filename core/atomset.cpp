@@ -205,7 +205,9 @@ uint32_t ATOMSET::findOrIndex(const PACKED_TERM* args, uint32_t position) const 
     const size_t mask = factSlots.size() - 1;
     const uint64_t hash = tupleHash(args, flatArity);
     const uint64_t tag = hash & ~uint64_t(0xFFFFFFFFu);
-    for (size_t h = hash & mask;; h = (h + 1) & mask) {
+    // The slot comes from the tag's bits, so growing re-places the entries
+    // without reading the atoms again.
+    for (size_t h = size_t(hash >> 32) & mask;; h = (h + 1) & mask) {
         const uint64_t s = factSlots[h];
         if (s == NO_SLOT) {
             factSlots[h] = tag | position;
@@ -219,8 +221,21 @@ uint32_t ATOMSET::findOrIndex(const PACKED_TERM* args, uint32_t position) const 
 void ATOMSET::rebuildIndex(size_t slotCount) const {
     size_t n = std::max<size_t>(slotCount, 64);
     while (n < 2 * (size_t(flatCount) + 1)) n *= 2;
-    factSlots.assign(n, NO_SLOT);
-    for (uint32_t i = 0; i < flatCount; ++i) findOrIndex(flatArgs(i), i);
+    if (factSlots.empty()) {
+        factSlots.assign(n, NO_SLOT);
+        for (uint32_t i = 0; i < flatCount; ++i) findOrIndex(flatArgs(i), i);
+        return;
+    }
+    // Growing: every atom has its entry already.
+    std::vector<uint64_t, LARGE_TABLE_ALLOCATOR<uint64_t>> larger(n, NO_SLOT);
+    const size_t mask = n - 1;
+    for (const uint64_t s : factSlots) {
+        if (s == NO_SLOT) continue;
+        size_t h = size_t(s >> 32) & mask;
+        while (larger[h] != NO_SLOT) h = (h + 1) & mask;
+        larger[h] = s;
+    }
+    factSlots.swap(larger);
 }
 
 void ATOMSET::sortGathered() const {
