@@ -21,6 +21,7 @@ const ATOM& ATOMSET::const_iterator::flatAtom() const {
 }
 
 ATOMSET::const_iterator ATOMSET::begin() const {
+    settle();
     const_iterator i;
     if (isFlat)
         i.flat = this;
@@ -30,6 +31,7 @@ ATOMSET::const_iterator ATOMSET::begin() const {
 }
 
 ATOMSET::const_iterator ATOMSET::end() const {
+    settle();
     const_iterator i;
     if (isFlat) {
         i.flat = this;
@@ -57,6 +59,7 @@ std::pair<ATOMSET::const_iterator, bool> ATOMSET::insert(ATOM&& a) {
 }
 
 bool ATOMSET::contains(const ATOM& a) const {
+    settle();
     if (!isFlat) return atoms.count(a) != 0;
     if (a.getPredIndex() != flatPredicate || a.isAggregate() || a.getParams().size() != flatArity) return false;
     PACKED_TERM key[16];
@@ -88,6 +91,9 @@ void ATOMSET::add(const ATOMSET& other) {
 
 void ATOMSET::clear() {
     atoms.clear();
+    unsorted = false;
+    factSlots.clear();
+    factSlots.shrink_to_fit();
     isFlat = false;
     flatCount = 0;
     flatArguments.clear();
@@ -95,6 +101,7 @@ void ATOMSET::clear() {
 }
 
 void ATOMSET::appendFlat(uint64_t predicate, unsigned arity, const PACKED_TERM* args) {
+    settle();
     if (!isFlat && atoms.empty()) {
         isFlat = true;
         flatPredicate = predicate;
@@ -117,12 +124,13 @@ void ATOMSET::reserveFlat(size_t n, unsigned arity) {
 }
 
 void ATOMSET::compact() {
+    settle();
     if (isFlat || atoms.empty()) return;
     const ATOM& first = *atoms.begin();
     const size_t arity = first.getParams().size();
     for (const ATOM& a : atoms)
         if (a.isAggregate() || a.getParams().size() != arity || a.getPredIndex() != first.getPredIndex()) return;
-    std::vector<PACKED_TERM> args;
+    std::vector<PACKED_TERM, LARGE_TABLE_ALLOCATOR<PACKED_TERM>> args;
     args.reserve(atoms.size() * arity);
     for (const ATOM& a : atoms)
         for (const TERM& t : a.getParams()) args.push_back(pack(t));
@@ -136,6 +144,7 @@ void ATOMSET::compact() {
 
 void ATOMSET::thaw() {
     if (!isFlat) return;
+    settle();
     isFlat = false;
     std::vector<TERM> terms(flatArity);
     for (uint32_t i = 0; i < flatCount; ++i) {
@@ -146,6 +155,116 @@ void ATOMSET::thaw() {
     flatCount = 0;
     flatArguments.clear();
     flatArguments.shrink_to_fit();
+}
+
+namespace {
+
+uint64_t tupleHash(const PACKED_TERM* args, unsigned arity) {
+    uint64_t h = arity;
+    for (unsigned i = 0; i < arity; ++i) {
+        h = (h ^ args[i]) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+}  // namespace
+
+void ATOMSET::addFact(uint64_t predicate, unsigned arity, const PACKED_TERM* args) {
+    if (!isFlat && atoms.empty()) {
+        isFlat = true;
+        flatPredicate = predicate;
+        flatArity = arity;
+        flatCount = 0;
+    }
+    if (!isFlat || predicate != flatPredicate || arity != flatArity) {
+        std::vector<TERM> terms(arity);
+        for (unsigned i = 0; i < arity; ++i) terms[i] = unpack(args[i]);
+        insert(ATOM(predicate, std::move(terms)));
+        return;
+    }
+    if (!unsorted) {
+        // Atoms coming in order stay sorted without an index.
+        const int c = flatCount == 0 ? -1 : compareTuples(flatArgs(flatCount - 1), args, arity);
+        if (c == 0) return;
+        if (c < 0) {
+            flatArguments.insert(flatArguments.end(), args, args + arity);
+            ++flatCount;
+            return;
+        }
+        rebuildIndex(0);
+        unsorted = true;
+    }
+    if (2 * (size_t(flatCount) + 1) > factSlots.size()) rebuildIndex(2 * factSlots.size());
+    if (findOrIndex(args, flatCount) != flatCount) return;
+    flatArguments.insert(flatArguments.end(), args, args + arity);
+    ++flatCount;
+}
+
+uint32_t ATOMSET::findOrIndex(const PACKED_TERM* args, uint32_t position) const {
+    const size_t mask = factSlots.size() - 1;
+    const uint64_t hash = tupleHash(args, flatArity);
+    const uint64_t tag = hash & ~uint64_t(0xFFFFFFFFu);
+    // The slot comes from the tag's bits, so growing re-places the entries
+    // without reading the atoms again.
+    for (size_t h = size_t(hash >> 32) & mask;; h = (h + 1) & mask) {
+        const uint64_t s = factSlots[h];
+        if (s == NO_SLOT) {
+            factSlots[h] = tag | position;
+            return position;
+        }
+        const uint32_t at = uint32_t(s);
+        if ((s & ~uint64_t(0xFFFFFFFFu)) == tag && std::equal(args, args + flatArity, flatArgs(at))) return at;
+    }
+}
+
+void ATOMSET::rebuildIndex(size_t slotCount) const {
+    size_t n = std::max<size_t>(slotCount, 64);
+    while (n < 2 * (size_t(flatCount) + 1)) n *= 2;
+    if (factSlots.empty()) {
+        factSlots.assign(n, NO_SLOT);
+        for (uint32_t i = 0; i < flatCount; ++i) findOrIndex(flatArgs(i), i);
+        return;
+    }
+    // Growing: every atom has its entry already.
+    std::vector<uint64_t, LARGE_TABLE_ALLOCATOR<uint64_t>> larger(n, NO_SLOT);
+    const size_t mask = n - 1;
+    for (const uint64_t s : factSlots) {
+        if (s == NO_SLOT) continue;
+        size_t h = size_t(s >> 32) & mask;
+        while (larger[h] != NO_SLOT) h = (h + 1) & mask;
+        larger[h] = s;
+    }
+    factSlots.swap(larger);
+}
+
+void ATOMSET::sortGathered() const {
+    factSlots.clear();
+    factSlots.shrink_to_fit();
+    std::vector<uint32_t, LARGE_TABLE_ALLOCATOR<uint32_t>> order(flatCount);
+    for (uint32_t i = 0; i < flatCount; ++i) order[i] = i;
+    const unsigned arity = flatArity;
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return compareTuples(flatArgs(a), flatArgs(b), arity) < 0; });
+    // Applies the permutation in place, cycle by cycle: position i takes
+    // the atom at order[i]; a done position is marked with NO_ATOM.
+    std::vector<PACKED_TERM> held(arity);
+    for (uint32_t start = 0; start < flatCount; ++start) {
+        if (order[start] == NO_ATOM || order[start] == start) continue;
+        std::copy_n(flatArguments.data() + size_t(start) * arity, arity, held.data());
+        uint32_t to = start;
+        for (;;) {
+            const uint32_t from = order[to];
+            order[to] = NO_ATOM;
+            if (from == start) {
+                std::copy_n(held.data(), arity, flatArguments.data() + size_t(to) * arity);
+                break;
+            }
+            std::copy_n(flatArguments.data() + size_t(from) * arity, arity, flatArguments.data() + size_t(to) * arity);
+            to = from;
+        }
+    }
+    unsorted = false;
 }
 
 // ---- VATOMSET ---------------------------------------------------------------
@@ -210,6 +329,23 @@ bool VATOMSET::printCensored(std::ostream& out, bool printedBefore) const {
             printed = true;
         }
     return printed;
+}
+
+void VATOMSET::addFact(const ATOM& a) {
+    if (a.isAggregate()) {
+        add(a);
+        return;
+    }
+    const std::vector<TERM>& params = a.getParams();
+    PACKED_TERM shortArgs[16];
+    std::vector<PACKED_TERM> longArgs;
+    PACKED_TERM* args = shortArgs;
+    if (params.size() > 16) {
+        longArgs.resize(params.size());
+        args = longArgs.data();
+    }
+    for (size_t i = 0; i < params.size(); ++i) args[i] = pack(params[i]);
+    of(a.getPredIndex()).addFact(a.getPredIndex(), unsigned(params.size()), args);
 }
 
 void VATOMSET::compact() {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "atom.h"
+#include "large_table_allocator.h"
 #include "packed_term.h"
 #include "rule.h"
 
@@ -102,15 +103,36 @@ public:
     bool flatForm() const { return isFlat; }
     // A flat set's arguments: size() atoms of flatArityOf() arguments each,
     // one after the other in the order of atoms. Valid until the set changes.
-    const PACKED_TERM* flatData() const { return flatArguments.data(); }
+    const PACKED_TERM* flatData() const {
+        settle();
+        return flatArguments.data();
+    }
     unsigned flatArityOf() const { return flatArity; }
     // Puts a set of plain atoms of one predicate and arity into the flat
     // form; any other set stays as it is.
     void compact();
 
+    // The fact path: adds a ground atom of `predicate` (`arity` packed
+    // arguments) in any order, without an allocation per atom. An empty or
+    // flat set of that predicate gathers such atoms flat as they come,
+    // finding duplicates by hashing; they are sorted into the order of
+    // atoms once, when the set is next read. Any other set takes the atom
+    // as insert does. The set is the same either way.
+    void addFact(uint64_t predicate, unsigned arity, const PACKED_TERM* args);
+
 private:
     // Moves the flat atoms into the ordinary form.
     void thaw();
+    // Sorts flat atoms gathered by addFact into the order of atoms; every
+    // reader calls it first. Changes the representation only.
+    void settle() const {
+        if (unsorted) sortGathered();
+    }
+    void sortGathered() const;
+    // The hash index over the flat atoms: the position of the atom with
+    // these arguments, or appends `position` as its entry when none has them.
+    uint32_t findOrIndex(const PACKED_TERM* args, uint32_t position) const;
+    void rebuildIndex(size_t slotCount) const;
     const PACKED_TERM* flatArgs(uint32_t i) const { return flatArguments.data() + size_t(i) * flatArity; }
 
     Set atoms;  // the ordinary form; empty while flat
@@ -118,7 +140,16 @@ private:
     uint64_t flatPredicate = 0;
     unsigned flatArity = 0;
     uint32_t flatCount = 0;
-    std::vector<PACKED_TERM> flatArguments;  // [0, flatCount * flatArity)
+    // [0, flatCount * flatArity); mutable: settle() reorders the atoms
+    mutable std::vector<PACKED_TERM, LARGE_TABLE_ALLOCATOR<PACKED_TERM>> flatArguments;
+    // While unsorted, flat atoms gathered by addFact are in the order they
+    // came, and factSlots (a power of two long, at most half full) holds for
+    // each atom the upper half of its hash beside its position (the lower
+    // half), or NO_SLOT; both are reset when sorted.
+    static constexpr uint32_t NO_ATOM = UINT32_MAX;
+    static constexpr uint64_t NO_SLOT = UINT64_MAX;
+    mutable bool unsorted = false;
+    mutable std::vector<uint64_t, LARGE_TABLE_ALLOCATOR<uint64_t>> factSlots;
 };
 
 class VATOMSET {
@@ -164,6 +195,9 @@ public:
     size_t count() const;
     // Puts every set that can take it into the flat form (ATOMSET::compact).
     void compact();
+    // The fact path (ATOMSET::addFact) for a plain atom; an aggregate atom
+    // is added as by add.
+    void addFact(const ATOM& a);
     bool empty() const { return count() == 0; }
     void clear() {
         sets.clear();

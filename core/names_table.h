@@ -11,6 +11,7 @@
 // Everyone may read them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "large_table_allocator.h"
 #include "term.h"
 
 namespace quarn {
@@ -71,20 +73,81 @@ private:
     std::unordered_map<std::string_view, uint64_t, NAMES_ITEM_hasher> index;
 };
 
+// Integers in [0, direct.size()), the usual numbers and identifiers of
+// data, are found by value in a direct array of indices (grown by doubling
+// while it stays dense enough, up to DIRECT_LIMIT); all others through an
+// open-addressing table (linear probing, at most half full, doubled when it
+// would be fuller) whose slots hold the value beside its index. Either way
+// a look-up reads one entry and interning allocates nothing but the growth
+// of arrays.
 class INTEGERSTABLE {
 public:
     std::pair<uint64_t, bool> add(int32_t value) {
-        auto [it, inserted] = index.try_emplace(value, values.size());
-        if (inserted) values.push_back(value);
-        return {it->second, inserted};
+        const uint32_t u = uint32_t(value);
+        if (u >= direct.size() && u < DIRECT_LIMIT) growDirect(u);
+        if (u < direct.size()) {
+            uint32_t& d = direct[u];
+            if (d != NO_INDEX) return {d, false};
+            d = uint32_t(values.size());
+            values.push_back(value);
+            return {d, true};
+        }
+        if (2 * (hashed + 1) > slots.size()) grow();
+        const size_t mask = slots.size() - 1;
+        for (size_t h = slotOf(value, mask);; h = (h + 1) & mask) {
+            const uint64_t s = slots[h];
+            if (s == EMPTY) {
+                const uint64_t i = values.size();
+                slots[h] = entry(value, i);
+                values.push_back(value);
+                ++hashed;
+                return {i, true};
+            }
+            if (int32_t(uint32_t(s >> 32)) == value) return {s & 0xFFFFFFFFu, false};
+        }
     }
     // Value of index i, [0, size()).
     int32_t getValue(uint64_t i) const { return values[i]; }
     uint64_t size() const { return values.size(); }
 
 private:
-    std::vector<int32_t> values;
-    std::unordered_map<int32_t, uint64_t> index;
+    static constexpr uint32_t DIRECT_LIMIT = uint32_t(1) << 22;
+    static constexpr uint32_t NO_INDEX = UINT32_MAX;
+    // A slot: the value in the upper half, its index in the lower; EMPTY
+    // has an index no table reaches.
+    static constexpr uint64_t EMPTY = UINT64_MAX;
+    static uint64_t entry(int32_t value, uint64_t i) { return uint64_t(uint32_t(value)) << 32 | i; }
+    static size_t slotOf(int32_t value, size_t mask) {
+        return size_t((uint64_t(uint32_t(value)) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+    }
+    // Makes the direct array cover `value` when it stays at most four
+    // entries per value interned (4096 at least); the values it now covers
+    // get their entries, whether they were looked up there or in `slots`.
+    void growDirect(uint32_t value) {
+        size_t n = 256;
+        while (n <= value) n *= 2;
+        if (n > std::max<size_t>(4096, 4 * (values.size() + 1))) return;
+        direct.assign(n, NO_INDEX);
+        for (uint32_t i = 0; i < values.size(); ++i)
+            if (uint32_t(values[i]) < n) direct[uint32_t(values[i])] = i;
+    }
+    // Re-places the entries of `slots` in a table twice as large.
+    void grow() {
+        std::vector<uint64_t, LARGE_TABLE_ALLOCATOR<uint64_t>> larger(slots.empty() ? 64 : 2 * slots.size(), EMPTY);
+        const size_t mask = larger.size() - 1;
+        for (const uint64_t s : slots) {
+            if (s == EMPTY) continue;
+            size_t h = slotOf(int32_t(uint32_t(s >> 32)), mask);
+            while (larger[h] != EMPTY) h = (h + 1) & mask;
+            larger[h] = s;
+        }
+        slots.swap(larger);
+    }
+
+    std::vector<int32_t, LARGE_TABLE_ALLOCATOR<int32_t>> values;   // by index, [0, size())
+    std::vector<uint32_t, LARGE_TABLE_ALLOCATOR<uint32_t>> direct;  // index of each value below it, or NO_INDEX
+    std::vector<uint64_t, LARGE_TABLE_ALLOCATOR<uint64_t>> slots;   // other values' entries or EMPTY; a power of two long
+    uint64_t hashed = 0;                                             // number of entries in `slots`
 };
 
 extern NAMESTABLE<NAMES_ITEM> ConstantsTable;

@@ -320,7 +320,7 @@ void storeRule(RULE& rule) {
         const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(pred);
         if (kind == PREDICATE_NAMES::UNKNOWN || kind == PREDICATE_NAMES::EDB) {
             PredicatesTable.setKind(pred, PREDICATE_NAMES::EDB);
-            target.facts.add(atom);
+            target.facts.addFact(atom);
         } else {
             PredicatesTable.setKind(pred, PREDICATE_NAMES::IDB);
             target.rules.push_back(rule);

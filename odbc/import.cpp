@@ -144,7 +144,7 @@ void odbcAddImportedFact(const std::string& predicate, const std::vector<TERM>& 
     const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(pred);
     if (kind == PREDICATE_NAMES::UNKNOWN || kind == PREDICATE_NAMES::EDB) {
         PredicatesTable.setKind(pred, PREDICATE_NAMES::EDB);
-        EDB.add(atom);
+        EDB.addFact(atom);
     } else {
         PredicatesTable.setKind(pred, PREDICATE_NAMES::IDB);
         IDB.emplace_back(DISJUNCTION{std::move(atom)});

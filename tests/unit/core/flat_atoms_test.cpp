@@ -192,3 +192,62 @@ TEST(FlatAtomSet, VAtomSetPrintsAndCopiesAlike) {
     EXPECT_TRUE(q.insert(atoms[2]).second);
     EXPECT_EQ(texts(q), std::vector<std::string>{"fv_q(10,b)"});
 }
+
+// The fact path: atoms added in random order with duplicates, near the end
+// one by the ordinary insert, read at random moments (a read sorts
+// what was gathered), give the same set as the ordinary tree, in the same
+// order, at every read. Large enough that the hash index grows several times.
+TEST(FlatAtomSet, FactsInAnyOrderAgreeWithTheOrdinarySet) {
+    std::mt19937 rnd(11);
+    const char* names[] = {"ff_a", "ff_b", "ff_c", "\"ff s\""};
+    const TERM compound = ComplexTermsTable.intern(COMPLEX_TERM::list({i(1), c("ff_b")}));
+    for (unsigned arity : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE("arity " + std::to_string(arity));
+        const std::string name = "ff_p" + std::to_string(arity);
+        auto randomAtom = [&] {
+            std::vector<TERM> args;
+            for (unsigned k = 0; k < arity; ++k) {
+                const unsigned kind = rnd() % 8;
+                args.push_back(kind == 0   ? compound
+                               : kind < 4 ? c(names[rnd() % 4])
+                                          : i(int(rnd() % 2000) - 1000 + (kind == 7 ? 2000000000 : 0)));
+            }
+            return atom(name.c_str(), args);
+        };
+        VATOMSET ordinary, facts;
+        for (int k = 0; k < 3000; ++k) {
+            const ATOM a = randomAtom();
+            ordinary.add(a);
+            if (k == 2900)  // from here on the set is an ordinary one
+                facts.add(a);
+            else
+                facts.addFact(a);
+            if (rnd() % 500 == 0 || k == 2999) {
+                const ATOMSET& f = facts[a.getPredIndex()];
+                const ATOMSET& o = ordinary[a.getPredIndex()];
+                ASSERT_EQ(texts(f), texts(o)) << "after " << k + 1 << " atoms";
+                EXPECT_EQ(f.size(), o.size());
+                const ATOM probe = randomAtom();
+                EXPECT_EQ(f.contains(probe), o.contains(probe)) << text(probe);
+            }
+        }
+        EXPECT_EQ(facts.count(), ordinary.count());
+    }
+}
+
+// Facts that come in order stay flat and sorted; a set already holding
+// ordinary atoms takes facts as insert does.
+TEST(FlatAtomSet, FactsInOrderStayFlat) {
+    VATOMSET facts;
+    for (int k = 0; k < 100; ++k) facts.addFact(atom("fo_p", {i(k / 2), c("fo_x")}));
+    const ATOM first = atom("fo_p", {i(0), c("fo_x")});
+    const ATOMSET& s = facts[first.getPredIndex()];
+    EXPECT_TRUE(s.flatForm());
+    EXPECT_EQ(s.size(), 50u);
+    EXPECT_EQ(text(*s.begin()), "fo_p(0,fo_x)");
+    VATOMSET mixed;
+    mixed.add(atom("fo_q", {i(5)}));
+    mixed.addFact(atom("fo_q", {i(1)}));
+    mixed.addFact(atom("fo_q", {i(5)}));
+    EXPECT_EQ(texts(mixed[atom("fo_q", {i(1)}).getPredIndex()]), (std::vector<std::string>{"fo_q(1)", "fo_q(5)"}));
+}

@@ -1,7 +1,9 @@
 // Terms, interning tables and compound-term operations.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sstream>
+#include <unordered_map>
 
 #include "core/complex_term.h"
 #include "core/names_table.h"
@@ -47,6 +49,36 @@ TEST(Interning, NamesSurviveTableGrowth) {
         ASSERT_TRUE(found);
         EXPECT_EQ(id, ids[i]);
     }
+}
+
+// Integers get indices in order of first interning, through growth of the
+// table, for values spread over the whole 32-bit range (extremes, -1,
+// values whose hashes collide in a small table) and small values looked up
+// both ways.
+TEST(Interning, IntegersKeepFirstInterningOrder) {
+    std::vector<int32_t> values = {INT32_MIN, INT32_MAX, -1, 0, 1};
+    for (int32_t k = 0; k < 20000; ++k) values.push_back(k % 2 ? k * 65536 : -k * 7919);
+    // Small non-negative values scattered over a range wider than the table
+    // can look up directly at first, so that some are met before and again
+    // after the direct range grows over them.
+    for (uint32_t k = 0; k < 150000; ++k) values.push_back(int32_t(k * 2654435761u % 3000000u));
+    std::unordered_map<int32_t, uint64_t> seen;
+    for (int32_t v : values) {
+        const uint64_t sizeBefore = IntegersTable.size();
+        const auto [index, inserted] = IntegersTable.add(v);
+        EXPECT_EQ(IntegersTable.getValue(index), v);
+        if (inserted) {
+            EXPECT_EQ(index, sizeBefore) << v;  // a new value takes the next index
+            EXPECT_EQ(IntegersTable.size(), sizeBefore + 1);
+        } else {
+            EXPECT_EQ(IntegersTable.size(), sizeBefore);
+        }
+        const auto [it, first] = seen.emplace(v, index);
+        if (!first) {
+            EXPECT_EQ(index, it->second) << v;
+        }
+    }
+    for (const auto& [v, index] : seen) EXPECT_EQ(IntegersTable.add(v), std::make_pair(index, false)) << v;
 }
 
 TEST(TermOrder, KindFirstThenPayload) {
