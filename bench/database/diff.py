@@ -32,7 +32,6 @@ and a closing line "N passed, N failed"; exits 1 on a difference.
 """
 import importlib.util
 import os
-import random
 import sys
 import tempfile
 
@@ -230,13 +229,10 @@ def workload_jobs(work):
 
 
 def main():
-    argv = sys.argv[1:]
-    if len(argv) < 2:
-        print(__doc__, file=sys.stderr)
+    command = gd.binaries_rounds_rng(__doc__, 60, 30)
+    if command is None:
         return 2
-    reference, candidate = (os.path.abspath(a) for a in argv[:2])
-    rounds = int(argv[2]) if len(argv) > 2 else 60
-    rnd = random.Random(int(argv[3]) if len(argv) > 3 else 30)
+    reference, candidate, rounds, rnd = command
     with tempfile.TemporaryDirectory() as work:
         jobs = workload_jobs(work) + random_jobs(rnd, work, rounds) + facts_only_jobs(rnd, work, rounds) + \
             sql_jobs(rnd, work, rounds)

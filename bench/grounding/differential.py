@@ -156,6 +156,19 @@ def generated(work, quick):
             yield ("%s %s" % (os.path.basename(f), " ".join(opts)), opts + [f], work, "")
 
 
+def binaries_rounds_rng(doc, rounds, seed):
+    """The command line REFERENCE CANDIDATE [ROUNDS] [SEED] of a random
+    differential script: (reference, candidate, rounds, random generator),
+    or None after printing the script's usage when a binary is missing."""
+    argv = sys.argv[1:]
+    if len(argv) < 2:
+        print(doc, file=sys.stderr)
+        return None
+    reference, candidate = (os.path.abspath(a) for a in argv[:2])
+    rounds = int(argv[2]) if len(argv) > 2 else rounds
+    return reference, candidate, rounds, random.Random(int(argv[3]) if len(argv) > 3 else seed)
+
+
 def tally(compare, runs, jobs):
     """Runs compare(run) -> (name, result, result) over the runs, prints each
     difference and the totals; the exit status is 1 when any run differs."""

@@ -29,7 +29,6 @@ closing line "N passed, N failed"; exits 1 on a difference.
 """
 import importlib.util
 import os
-import random
 import sys
 import tempfile
 
@@ -212,13 +211,10 @@ def long_body_program(rnd):
 
 
 def main():
-    argv = sys.argv[1:]
-    if len(argv) < 2:
-        print(__doc__, file=sys.stderr)
+    command = gd.binaries_rounds_rng(__doc__, 150, 18)
+    if command is None:
         return 2
-    reference, candidate = (os.path.abspath(a) for a in argv[:2])
-    rounds = int(argv[2]) if len(argv) > 2 else 150
-    rnd = random.Random(int(argv[3]) if len(argv) > 3 else 18)
+    reference, candidate, rounds, rnd = command
     with tempfile.TemporaryDirectory() as work:
         runs = []
         for i in range(rounds):
