@@ -103,8 +103,9 @@ TEST_F(ReaderTest, FunctionAndListTerms) {
     Parsed p = parseText("p([a|[b,c]]). q([a,b,c]). r([X|[b]]) :- s(X). t([]). u(f(g(1),[a])).");
     EXPECT_EQ(p.err, "");
     ASSERT_EQ(EDB.count(), 4u);
-    const ATOM& pa = *EDB[PredicatesTable.find("p").first].begin();
-    const ATOM& qa = *EDB[PredicatesTable.find("q").first].begin();
+    // Copies: an atom of a flat set lives in its iterator.
+    const ATOM pa = *EDB[PredicatesTable.find("p").first].begin();
+    const ATOM qa = *EDB[PredicatesTable.find("q").first].begin();
     EXPECT_EQ(pa.getParams()[0], qa.getParams()[0]) << "a ground head-tail list is the flat list";
     EXPECT_EQ(edbText(), "p([a,b,c]). q([a,b,c]). t([]). u(f(g(1),[a])).");
     ASSERT_EQ(IDB.size(), 1u);
