@@ -236,12 +236,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         jobs = workload_jobs(work) + random_jobs(rnd, work, rounds) + facts_only_jobs(rnd, work, rounds) + \
             sql_jobs(rnd, work, rounds)
-
-        def compare(job):
-            name, args, cwd, stdin_text = job
-            return name, gd.run(reference, args, cwd, stdin_text), gd.run(candidate, args, cwd, stdin_text)
-
-        return gd.tally(compare, jobs, 4)
+        return gd.compare_binaries(reference, candidate, jobs, 4)
 
 
 if __name__ == "__main__":

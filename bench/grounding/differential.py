@@ -169,6 +169,16 @@ def binaries_rounds_rng(doc, rounds, seed):
     return reference, candidate, rounds, random.Random(int(argv[3]) if len(argv) > 3 else seed)
 
 
+def compare_binaries(reference, candidate, runs, jobs):
+    """Runs every (name, args, cwd, stdin_text) with both binaries and
+    tallies the differences (see tally)."""
+    def compare(item):
+        name, args, cwd, stdin_text = item
+        return name, run(reference, args, cwd, stdin_text), run(candidate, args, cwd, stdin_text)
+
+    return tally(compare, runs, jobs)
+
+
 def tally(compare, runs, jobs):
     """Runs compare(run) -> (name, result, result) over the runs, prints each
     difference and the totals; the exit status is 1 when any run differs."""

@@ -241,12 +241,7 @@ def main():
                 option_sets.append(["-OGo1", "-instantiate"])
             runs += [("%s %s" % (os.path.basename(f), " ".join(o)), o + [f], work, "") for o in option_sets]
         runs += [r for r in gd.golden_cases() if "/magic/" in r[2] or "magic" in r[0]]
-
-        def compare(item):
-            name, args, cwd, stdin_text = item
-            return name, gd.run(reference, args, cwd, stdin_text), gd.run(candidate, args, cwd, stdin_text)
-
-        return gd.tally(compare, runs, 3)
+        return gd.compare_binaries(reference, candidate, runs, 3)
 
 
 if __name__ == "__main__":
