@@ -105,18 +105,22 @@ bool ATOM::isGround() const {
 
 void ATOM::setAggregate(const AGGREGATEATOM* a) { aggregate = a ? std::make_unique<AGGREGATEATOM>(*a) : nullptr; }
 
-bool ATOM::isCensored() const {
+bool ATOM::isCensored() const { return isCensoredPredicate(predicate); }
+
+bool ATOM::occursComplementary() const { return quarn::occursComplementary(predicate); }
+
+bool isCensoredPredicate(uint64_t predicate) {
     if (PredicatesTable.isHidden(predicate)) return true;
     if (FilterPredicates.empty() && PositiveFilterPredicates.empty()) return false;
-    const std::string& name = getName();
+    const std::string& name = PredicatesTable.getName(predicate);
     const bool negative = !name.empty() && name[0] == '-';
     if (FilterPredicates.count(negative ? name.substr(1) : name)) return false;
     if (negative) return true;
     return PositiveFilterPredicates.count(name) == 0;
 }
 
-bool ATOM::occursComplementary() const {
-    const std::string& name = getName();
+bool occursComplementary(uint64_t predicate) {
+    const std::string& name = PredicatesTable.getName(predicate);
     if (!name.empty() && name[0] == '-') return PredicatesTable.find(std::string_view(name).substr(1)).second;
     return PredicatesTable.find("-" + name).second;
 }

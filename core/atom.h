@@ -82,6 +82,11 @@ private:
     std::unique_ptr<AGGREGATEATOM> aggregate;  // set only for aggregate predicates
 };
 
+// ATOM::isCensored and ATOM::occursComplementary for the atoms of a
+// predicate: both depend on the predicate alone.
+bool isCensoredPredicate(uint64_t predicate);
+bool occursComplementary(uint64_t predicate);
+
 // Three-way comparison: negative when a orders before b, 0 when equal.
 int compare(const ATOM& a, const ATOM& b);
 inline bool operator==(const ATOM& a, const ATOM& b) { return compare(a, b) == 0; }

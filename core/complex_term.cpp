@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "names_table.h"
+#include "print_buffer.h"
 
 namespace quarn {
 
@@ -123,30 +124,45 @@ TERM COMPLEX_TERM::bindVars(const TERM* substitution) const {
 }
 
 std::ostream& COMPLEX_TERM::printTo(std::ostream& out) const {
+    std::string text;
+    printTo(text);
+    writeThrough(out, text);
+    return out;
+}
+
+void COMPLEX_TERM::printTo(std::string& text) const {
     if (kind == FUNCTION) {
-        out << FunctorsTable.getItem(functorOrHeadTail) << '(';
+        text += FunctorsTable.getItem(functorOrHeadTail);
+        text += '(';
     } else {
         const bool tailIsList = args.size() == 2 && args[1].isComplex() &&
                                 ComplexTermsTable.get(args[1].getIndex()).isList() &&
                                 !ComplexTermsTable.get(args[1].getIndex()).isHeadTail();
         if (isHeadTail() && (!ground || !tailIsList)) {
-            out << '[';
-            args[0].printTo(out) << '|';
-            return args[1].printTo(out) << ']';
+            text += '[';
+            args[0].printTo(text);
+            text += '|';
+            args[1].printTo(text);
+            text += ']';
+            return;
         }
         if (isHeadTail()) {  // a ground [h|[e1,...]] prints as the flat list it denotes
-            out << '[';
-            args[0].printTo(out);
-            for (const TERM& e : ComplexTermsTable.get(args[1].getIndex()).args) e.printTo(out << ',');
-            return out << ']';
+            text += '[';
+            args[0].printTo(text);
+            for (const TERM& e : ComplexTermsTable.get(args[1].getIndex()).args) {
+                text += ',';
+                e.printTo(text);
+            }
+            text += ']';
+            return;
         }
-        out << '[';
+        text += '[';
     }
     for (size_t i = 0; i < args.size(); ++i) {
-        if (i) out << ',';
-        args[i].printTo(out);
+        if (i) text += ',';
+        args[i].printTo(text);
     }
-    return out << (kind == FUNCTION ? ')' : ']');
+    text += kind == FUNCTION ? ')' : ']';
 }
 
 int compare(const COMPLEX_TERM& a, const COMPLEX_TERM& b) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -71,6 +72,8 @@ public:
     bool foreachVarCheck(F&& check) const;
 
     std::ostream& printTo(std::ostream& out) const;
+    // Appends the same text to `text`.
+    void printTo(std::string& text) const;
 
     // Key order of the table: kind, functor or head-tail flag, number of
     // arguments, then arguments by the order of terms.

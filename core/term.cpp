@@ -4,6 +4,7 @@
 
 #include "complex_term.h"
 #include "names_table.h"
+#include "print_buffer.h"
 
 namespace quarn {
 
@@ -44,19 +45,31 @@ int compare(const TERM& a, const TERM& b) {
 }
 
 std::ostream& TERM::printTo(std::ostream& out) const {
+    std::string text;
+    printTo(text);
+    writeThrough(out, text);
+    return out;
+}
+
+void TERM::printTo(std::string& text) const {
     switch (kind) {
     case VARIABLE:
-        return out << VariablePrefix << payload;
+        text += VariablePrefix;
+        appendDecimal(text, payload);
+        return;
     case CONSTANT:
-        return out << ConstantsTable.getItem(payload);
+        text += ConstantsTable.getItem(payload);
+        return;
     case INTEGER:
-        return out << getInt();
+        appendDecimal(text, getInt());
+        return;
     case NULLCONST:
-        return out << "NullConst";
+        text += "NullConst";
+        return;
     case COMPLEX:
-        return ComplexTermsTable.get(payload).printTo(out);
+        ComplexTermsTable.get(payload).printTo(text);
+        return;
     }
-    return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const TERM& t) { return t.printTo(out); }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 namespace quarn {
 
@@ -44,6 +45,8 @@ public:
     bool getMaxVar(unsigned& highest) const;
 
     std::ostream& printTo(std::ostream& out) const;
+    // Appends the same text to `text` (no allocation beyond its growth).
+    void printTo(std::string& text) const;
 
     friend bool operator==(const TERM& a, const TERM& b) { return a.kind == b.kind && a.payload == b.payload; }
 

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "core/ground_atom.h"
+#include "core/packed_term.h"
+#include "core/print_buffer.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "driver/query.h"
@@ -17,31 +21,117 @@ bool ExportPending = true;
 
 namespace {
 
-void printTermsLine(std::ostream& out, const ATOM& atom) {
+void printTermsLine(std::string& text, const ATOM& atom) {
     const std::vector<TERM>& args = atom.getParams();
     for (size_t i = 0; i < args.size(); ++i) {
-        if (i) out << ", ";
-        args[i].printTo(out);
+        if (i) text += ", ";
+        args[i].printTo(text);
     }
-    out << '\n';
+    text += '\n';
 }
 
-// Prints the atom unless the output filter hides it; ", " before it when
-// something was printed before.
-void printShown(std::ostream& out, const ATOM& atom, bool& printed) {
-    if (atom.isCensored()) return;
-    if (printed) out << ", ";
-    if (ObjectsUsed)
-        atom.printWithoutObjectID(out);
-    else
-        out << atom;
-    printed = true;
-}
+// Formats the shown atoms of one answer set into a PRINT_BUFFER, ", "
+// between them: atoms of a censored predicate are left out and, with
+// objects, the object argument of a predicate whose complementary predicate
+// exists. Both depend on the predicate only and are found once per answer
+// set; ordinary atoms are formatted from their packed arguments, with no
+// ATOM made and nothing allocated per atom.
+class ATOM_PRINTER {
+public:
+    explicit ATOM_PRINTER(PRINT_BUFFER& buffer) : buffer(buffer), text(buffer.text()) {}
 
-void printShown(std::ostream& out, const VATOMSET& atoms, bool& printed) {
-    for (size_t p = 0; p < atoms.size(); ++p)
-        for (const ATOM& a : atoms[p]) printShown(out, a, printed);
-}
+    // The atoms of every predicate, in predicate order and the order of atoms.
+    void print(const VATOMSET& atoms) {
+        for (size_t p = atoms.next(0); p < atoms.size(); p = atoms.next(p + 1)) {
+            const ATOMSET& set = atoms[p];
+            if (set.empty()) continue;
+            if (!set.flatForm()) {
+                for (const ATOM& a : set) print(a);
+                continue;
+            }
+            const uint64_t predicate = set.begin()->getPredIndex();
+            const FORM form = formOf(predicate);
+            if (form == HIDDEN) continue;
+            const unsigned arity = set.flatArityOf();
+            const PACKED_TERM* args = set.flatData();
+            for (size_t i = 0, n = set.size(); i < n; ++i, args += arity) print(predicate, form, args, arity);
+        }
+    }
+    // Ground atom number i.
+    void printGround(uint32_t i) {
+        if (GroundAtomsTable.isAggregate(i)) {
+            print(GroundAtomsTable.get(i));
+            return;
+        }
+        const uint64_t predicate = GroundAtomsTable.getPredIndex(i);
+        const FORM form = formOf(predicate);
+        if (form != HIDDEN) print(predicate, form, GroundAtomsTable.getArgs(i), GroundAtomsTable.getArity(i));
+    }
+
+private:
+    enum FORM : unsigned char { UNKNOWN, HIDDEN, WHOLE, WITHOUT_OBJECT };
+
+    FORM formOf(uint64_t predicate) {
+        if (predicate >= forms.size()) forms.resize(std::max<size_t>(predicate + 1, PredicatesTable.size()), UNKNOWN);
+        FORM& form = forms[predicate];
+        if (form == UNKNOWN)
+            form = isCensoredPredicate(predicate)                         ? HIDDEN
+                   : ObjectsUsed && occursComplementary(predicate) ? WITHOUT_OBJECT
+                                                                            : WHOLE;
+        return form;
+    }
+    void separate() {
+        if (printed) text += ", ";
+        printed = true;
+    }
+    void print(uint64_t predicate, FORM form, const PACKED_TERM* args, unsigned arity) {
+        separate();
+        text += PredicatesTable.getName(predicate);
+        const unsigned first = form == WITHOUT_OBJECT ? 1 : 0;
+        if (arity > first) {
+            text += '(';
+            for (unsigned k = first; k < arity; ++k) {
+                if (k > first) text += ',';
+                unpack(args[k]).printTo(text);
+            }
+            text += ')';
+        }
+        buffer.flushIfFull();
+    }
+    void print(const ATOM& atom) {
+        const FORM form = formOf(atom.getPredIndex());
+        if (form == HIDDEN) return;
+        if (atom.isAggregate()) {
+            separate();
+            std::ostringstream aggregate;
+            if (ObjectsUsed)
+                atom.printWithoutObjectID(aggregate);
+            else
+                aggregate << atom;
+            text += aggregate.str();
+            buffer.flushIfFull();
+            return;
+        }
+        separate();
+        text += atom.getName();
+        const std::vector<TERM>& args = atom.getParams();
+        const size_t first = form == WITHOUT_OBJECT ? 1 : 0;
+        if (args.size() > first) {
+            text += '(';
+            for (size_t k = first; k < args.size(); ++k) {
+                if (k > first) text += ',';
+                args[k].printTo(text);
+            }
+            text += ')';
+        }
+        buffer.flushIfFull();
+    }
+
+    PRINT_BUFFER& buffer;
+    std::string& text;
+    std::vector<FORM> forms;  // per predicate, UNKNOWN until first needed
+    bool printed = false;
+};
 
 const VATOMSET& atomsOrNone(const VATOMSET* atoms) {
     static const VATOMSET none;
@@ -85,14 +175,16 @@ bool printGroundVerdict(MODEL_GENERATOR* generator, const VATOMSET* trueAtoms, c
 }  // namespace
 
 void printModel(std::ostream& out, const VATOMSET& trueAtoms, const GINTERPRET* model) {
-    out << '{';
-    bool printed = false;
-    if (FactsInOutput) printShown(out, EDB, printed);
-    printShown(out, trueAtoms, printed);
+    PRINT_BUFFER buffer(out);
+    buffer.text() += '{';
+    ATOM_PRINTER atoms(buffer);
+    if (FactsInOutput) atoms.print(EDB);
+    atoms.print(trueAtoms);
     if (model)
         for (uint64_t i = 0, count = std::min<uint64_t>(GroundAtomCount, model->size()); i < count; ++i)
-            if (isTrueValue((*model)[i])) printShown(out, GroundAtomsTable.get(uint32_t(i)), printed);
-    out << '}';
+            if (isTrueValue((*model)[i])) atoms.printGround(uint32_t(i));
+    buffer.text() += '}';
+    buffer.flush();
     if (ExportPending) {
         ExportPending = false;
         odbcExportAll(&trueAtoms, model);
@@ -179,14 +271,19 @@ void printCostLine(std::ostream& out, const COST& totals) {
 void printQueryAnswers(std::ostream& out, const VATOMSET& trueAtoms, const std::vector<unsigned char>& answers) {
     const auto [query, exists] = PredicatesTable.find("#query");
     if (!exists) return;
+    PRINT_BUFFER buffer(out);
     if (query < trueAtoms.size())
-        for (const ATOM& a : trueAtoms[query]) printTermsLine(out, a);
+        for (const ATOM& a : trueAtoms[query]) {
+            printTermsLine(buffer.text(), a);
+            buffer.flushIfFull();
+        }
     const uint64_t count = std::min<uint64_t>(GroundAtomCount, answers.size());
     for (uint64_t i = 0; i < count; ++i) {
-        if (answers[i] <= 3) continue;
-        const ATOM& a = GroundAtomsTable.get(uint32_t(i));
-        if (a.getPredIndex() == query) printTermsLine(out, a);
+        if (answers[i] <= 3 || GroundAtomsTable.getPredIndex(uint32_t(i)) != query) continue;
+        printTermsLine(buffer.text(), GroundAtomsTable.get(uint32_t(i)));
+        buffer.flushIfFull();
     }
+    buffer.flush();
 }
 
 }  // namespace quarn

@@ -1,11 +1,11 @@
 #include "frontends/sql/result.h"
 
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "core/atomset.h"
 #include "core/predicates.h"
+#include "core/print_buffer.h"
 #include "core/term.h"
 #include "frontends/sql/translation.h"
 
@@ -14,18 +14,19 @@ namespace quarn {
 void printSQLResult(const VATOMSET& trueAtoms) {
     const auto [predicate, known] = PredicatesTable.find(sqlQueryPredicate);
     if (!known || predicate >= trueAtoms.size()) return;
-    std::ostringstream value;
+    PRINT_BUFFER buffer(std::cout);
+    std::string& text = buffer.text();
     for (const ATOM& tuple : trueAtoms[predicate]) {
         for (const TERM& t : tuple.getParams()) {
-            value.str("");
-            t.printTo(value);
-            const std::string text = value.str();
-            std::cout << text;
-            if (t.isInt() || text.size() <= 7) std::cout << '\t';
-            std::cout << '\t';
+            const size_t start = text.size();
+            t.printTo(text);
+            if (t.isInt() || text.size() - start <= 7) text += '\t';
+            text += '\t';
         }
-        std::cout << '\n';
+        text += '\n';
+        buffer.flushIfFull();
     }
+    buffer.flush();
     std::cout.flush();
 }
 
