@@ -3,12 +3,14 @@
 // the stream in large blocks instead of a stream operation per piece.
 //
 // Basic idea. std::cout writes through the C standard output, whose buffer
-// is written out only when more text arrives than fits; a block larger than
-// that buffer goes out at once except for its tail. writeThrough hands a
-// block over as all but its last byte and then the last byte alone, which
-// leaves the C buffer holding exactly what many small writes of the same
-// text would leave in it, so output on stderr meets stdout at the same
-// places whether stdout is a terminal, a pipe or a file.
+// is written out only when more text arrives than fits (or, on a terminal,
+// at the end of a line); a block larger than the free room goes out at once
+// except for its tail, without looking for line ends. writeThrough hands a
+// block over as its lines up to the last line end and then the rest, each
+// as all but its last byte followed by the last byte alone. That leaves the
+// C buffer holding exactly what writing the same text piece by piece would
+// leave in it, so output on stderr meets stdout at the same places whether
+// stdout is a terminal, a pipe or a file.
 #pragma once
 
 #include <charconv>
@@ -20,11 +22,23 @@
 
 namespace quarn {
 
-// Writes `text` to `out` as the sequence of its pieces would be written.
-inline void writeThrough(std::ostream& out, std::string_view text) {
-    if (text.empty()) return;
+namespace print_buffer_detail {
+inline void writeEnding(std::ostream& out, std::string_view text) {
     if (text.size() > 1) out.write(text.data(), std::streamsize(text.size() - 1));
     out.put(text.back());
+}
+}  // namespace print_buffer_detail
+
+// Writes `text` to `out`, leaving the stream's buffers as writing it piece
+// by piece would.
+inline void writeThrough(std::ostream& out, std::string_view text) {
+    if (text.empty()) return;
+    const size_t lineEnd = text.rfind('\n');
+    if (lineEnd != std::string_view::npos && lineEnd + 1 < text.size()) {
+        print_buffer_detail::writeEnding(out, text.substr(0, lineEnd + 1));
+        text.remove_prefix(lineEnd + 1);
+    }
+    print_buffer_detail::writeEnding(out, text);
 }
 
 // Appends the decimal digits of an integer, as operator<< prints it.

@@ -113,17 +113,31 @@ TEST(TermPrinting, AllKinds) {
         const char* text;
     } cases[] = {
         {var(12), "_12"},
+        {TERM::variable(1234567890123ULL), "_1234567890123"},
         {a, "a"},
         {TERM::constant("\"Hello world\""), "\"Hello world\""},
+        {TERM::constant("\"say \\\"hi\\\"\\n\""), "\"say \\\"hi\\\"\\n\""},
         {TERM::integer(-5), "-5"},
+        {TERM::integer(0), "0"},
+        {TERM::integer(INT32_MIN), "-2147483648"},
+        {TERM::integer(INT32_MAX), "2147483647"},
         {TERM::null(), "NullConst"},
         {fn("f", {a, fn("g", {TERM::integer(1)})}), "f(a,g(1))"},
+        {fn("f", {TERM::integer(-7), TERM::constant("\"x\"")}), "f(-7,\"x\")"},
         {list({a, b}), "[a,b]"},
         {list({}), "[]"},
         {headTail(var(0), var(1)), "[_0|_1]"},
+        {headTail(a, b), "[a|b]"},
+        {headTail(a, list({b, TERM::integer(-2)})), "[a,b,-2]"},
         {list({fn("f", {a}), list({b})}), "[f(a),[b]]"},
     };
-    for (const Case& c : cases) EXPECT_EQ(str(c.term), c.text);
+    for (const Case& c : cases) {
+        EXPECT_EQ(str(c.term), c.text);
+        // The appending form continues the text it is given.
+        std::string text = "x(";
+        c.term.printTo(text);
+        EXPECT_EQ(text, std::string("x(") + c.text);
+    }
 }
 
 TEST(TermPrinting, VariablePrefix) {

@@ -115,6 +115,70 @@ TEST_F(OutputTest, PrintModelAppliesTheOutputFilters) {
     }
 }
 
+// The answer set as printed atom by atom through the atoms' own printing,
+// which printModel must match byte for byte.
+std::string atomByAtom(const VATOMSET& trueAtoms, const GINTERPRET* m) {
+    std::ostringstream out;
+    out << '{';
+    bool printed = false;
+    auto show = [&](const ATOM& a) {
+        if (a.isCensored()) return;
+        if (printed) out << ", ";
+        if (ObjectsUsed)
+            a.printWithoutObjectID(out);
+        else
+            out << a;
+        printed = true;
+    };
+    auto showAll = [&](const VATOMSET& atoms) {
+        for (size_t p = 0; p < atoms.size(); ++p)
+            for (const ATOM& a : atoms[p]) show(a);
+    };
+    if (FactsInOutput) showAll(EDB);
+    showAll(trueAtoms);
+    if (m)
+        for (uint32_t i = 0; i < GroundAtomCount; ++i)
+            if (isTrueValue((*m)[i])) show(GroundAtomsTable.get(i));
+    out << '}';
+    return out.str();
+}
+
+TEST_F(OutputTest, LargeAnswerSetsPrintAsTheirAtomsDo) {
+    // Several blocks of output: integers of both signs, quoted strings with
+    // backslashes and a line end, function terms, lists, strong negation, an argument-free
+    // atom, facts (flat sets), given atoms and atoms of the model.
+    std::string program = "go. -p(x, 0, \"two\nlines\").\n";
+    for (int i = 0; i < 4000; ++i) {
+        const std::string n = std::to_string(i * 7919);
+        program += "p(o" + std::to_string(i % 50) + ", " + n + ", \"s\\\\" + n + "\\n\"). ";
+        program += "q(f(" + n + ", [a, " + n + ", [b]]), g(h), [" + n + "|[c]]).\n";
+    }
+    program += "t(X) :- p(o1, X, Y).\n";
+    read(program);
+    VATOMSET trueAtoms;
+    for (int i = 0; i < 3000; ++i)
+        trueAtoms.add(ATOM(PredicatesTable.find("t").first, {TERM::integer(i - 1500)}));
+    GroundAtomsFrozen = false;
+    std::vector<GATOM> ground;
+    for (int i = 0; i < 2000; ++i)
+        ground.emplace_back(ATOM(PredicatesTable.find("t").first, {TERM::integer(5000 - 3 * i)}));
+    GroundAtomCount = GroundAtomsTable.size();
+    GINTERPRET m(size_t(GroundAtomCount), 0);
+    for (size_t i = 0; i < ground.size(); i += 3) m.setValueSilently(ground[i].getIndex(), TruthValue::TRUE);
+
+    struct Case {
+        std::vector<std::string> filter;
+        bool objects;
+    } cases[] = {{{}, false}, {{}, true}, {{"p"}, false}, {{"p", "t"}, true}, {{"q"}, true}};
+    for (const Case& c : cases) {
+        FilterPredicates = {c.filter.begin(), c.filter.end()};
+        ObjectsUsed = c.objects;
+        const std::string expected = atomByAtom(trueAtoms, &m);
+        EXPECT_EQ(model(trueAtoms, &m), expected) << c.filter.size() << " filtered, objects " << c.objects;
+        if (c.filter.empty()) EXPECT_GT(expected.size(), size_t(1) << 18);
+    }
+}
+
 TEST_F(OutputTest, CostLineShowsTotalsInThousandthsPerLevel) {
     struct Case {
         std::vector<uint64_t> totals;
