@@ -124,13 +124,13 @@ TERM COMPLEX_TERM::bindVars(const TERM* substitution) const {
 }
 
 std::ostream& COMPLEX_TERM::printTo(std::ostream& out) const {
-    std::string text;
+    TEXT_BUFFER text;
     printTo(text);
-    writeThrough(out, text);
+    writeThrough(out, text.view());
     return out;
 }
 
-void COMPLEX_TERM::printTo(std::string& text) const {
+void COMPLEX_TERM::printTo(TEXT_BUFFER& text) const {
     if (kind == FUNCTION) {
         text += FunctorsTable.getItem(functorOrHeadTail);
         text += '(';

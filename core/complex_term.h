@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <set>
-#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -73,7 +72,7 @@ public:
 
     std::ostream& printTo(std::ostream& out) const;
     // Appends the same text to `text`.
-    void printTo(std::string& text) const;
+    void printTo(TEXT_BUFFER& text) const;
 
     // Key order of the table: kind, functor or head-tail flag, number of
     // arguments, then arguments by the order of terms.

@@ -45,23 +45,23 @@ int compare(const TERM& a, const TERM& b) {
 }
 
 std::ostream& TERM::printTo(std::ostream& out) const {
-    std::string text;
+    TEXT_BUFFER text;
     printTo(text);
-    writeThrough(out, text);
+    writeThrough(out, text.view());
     return out;
 }
 
-void TERM::printTo(std::string& text) const {
+void TERM::printTo(TEXT_BUFFER& text) const {
     switch (kind) {
     case VARIABLE:
         text += VariablePrefix;
-        appendDecimal(text, payload);
+        text.appendDecimal(payload);
         return;
     case CONSTANT:
         text += ConstantsTable.getItem(payload);
         return;
     case INTEGER:
-        appendDecimal(text, getInt());
+        text.appendDecimal(int64_t(getInt()));
         return;
     case NULLCONST:
         text += "NullConst";

@@ -9,9 +9,10 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <string>
 
 namespace quarn {
+
+class TEXT_BUFFER;
 
 class TERM {
 public:
@@ -45,8 +46,8 @@ public:
     bool getMaxVar(unsigned& highest) const;
 
     std::ostream& printTo(std::ostream& out) const;
-    // Appends the same text to `text` (no allocation beyond its growth).
-    void printTo(std::string& text) const;
+    // Appends the same text to `text`.
+    void printTo(TEXT_BUFFER& text) const;
 
     friend bool operator==(const TERM& a, const TERM& b) { return a.kind == b.kind && a.payload == b.payload; }
 

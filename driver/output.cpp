@@ -21,7 +21,7 @@ bool ExportPending = true;
 
 namespace {
 
-void printTermsLine(std::string& text, const ATOM& atom) {
+void printTermsLine(TEXT_BUFFER& text, const ATOM& atom) {
     const std::vector<TERM>& args = atom.getParams();
     for (size_t i = 0; i < args.size(); ++i) {
         if (i) text += ", ";
@@ -108,7 +108,7 @@ private:
                 atom.printWithoutObjectID(aggregate);
             else
                 aggregate << atom;
-            text += aggregate.str();
+            text += std::string_view(aggregate.str());
             buffer.flushIfFull();
             return;
         }
@@ -128,7 +128,7 @@ private:
     }
 
     PRINT_BUFFER& buffer;
-    std::string& text;
+    TEXT_BUFFER& text;
     std::vector<FORM> forms;  // per predicate, UNKNOWN until first needed
     bool printed = false;
 };

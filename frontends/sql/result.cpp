@@ -15,7 +15,7 @@ void printSQLResult(const VATOMSET& trueAtoms) {
     const auto [predicate, known] = PredicatesTable.find(sqlQueryPredicate);
     if (!known || predicate >= trueAtoms.size()) return;
     PRINT_BUFFER buffer(std::cout);
-    std::string& text = buffer.text();
+    TEXT_BUFFER& text = buffer.text();
     for (const ATOM& tuple : trueAtoms[predicate]) {
         for (const TERM& t : tuple.getParams()) {
             const size_t start = text.size();

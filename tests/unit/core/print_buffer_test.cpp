@@ -5,10 +5,13 @@
 
 #include <unistd.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <ext/stdio_sync_filebuf.h>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/print_buffer.h"
 
@@ -67,13 +70,32 @@ TEST(PrintBuffer, BlocksLeaveTheCBufferAsBytesWrittenOneByOneDo) {
                 }
 }
 
+TEST(PrintBuffer, DecimalsAsTheStandardLibraryWritesThem) {
+    std::vector<int64_t> values = {INT64_MIN, INT64_MIN + 1, INT64_MAX, INT32_MIN, INT32_MAX};
+    for (int64_t power = 1; power <= INT64_MAX / 10; power *= 10)
+        for (int64_t v : {power - 1, power, power + 1, 7 * power, -power, 1 - power}) values.push_back(v);
+    // Past the inline room and every later growth.
+    TEXT_BUFFER all;
+    std::string expected;
+    for (int round = 0; round < 200; ++round)
+        for (int64_t v : values) {
+            all.appendDecimal(v);
+            all += ' ';
+            expected += std::to_string(v) + ' ';
+        }
+    EXPECT_EQ(all.view(), expected);
+    TEXT_BUFFER largest;
+    largest.appendDecimal(UINT64_MAX);
+    EXPECT_EQ(largest.view(), std::to_string(UINT64_MAX));
+}
+
 TEST(PrintBuffer, WritesWhatWasAppendedInOrder) {
     CFile file(_IOFBF, 4096);
     {
         PRINT_BUFFER buffer(file.out);
         std::string expected;
         for (int i = -70000; i < 70000; i += 7) {
-            appendDecimal(buffer.text(), i);
+            buffer.text().appendDecimal(int64_t(i));
             buffer.text() += ", ";
             buffer.flushIfFull();
             expected += std::to_string(i) + ", ";

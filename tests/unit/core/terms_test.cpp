@@ -7,6 +7,7 @@
 
 #include "core/complex_term.h"
 #include "core/names_table.h"
+#include "core/print_buffer.h"
 
 using namespace quarn;
 
@@ -134,9 +135,10 @@ TEST(TermPrinting, AllKinds) {
     for (const Case& c : cases) {
         EXPECT_EQ(str(c.term), c.text);
         // The appending form continues the text it is given.
-        std::string text = "x(";
+        TEXT_BUFFER text;
+        text += "x(";
         c.term.printTo(text);
-        EXPECT_EQ(text, std::string("x(") + c.text);
+        EXPECT_EQ(text.view(), std::string("x(") + c.text);
     }
 }
 
