@@ -49,12 +49,11 @@ public:
                 for (const ATOM& a : set) print(a);
                 continue;
             }
-            const uint64_t predicate = set.begin()->getPredIndex();
-            const FORM form = formOf(predicate);
+            const FORM form = formOf(p);
             if (form == HIDDEN) continue;
             const unsigned arity = set.flatArityOf();
             const PACKED_TERM* args = set.flatData();
-            for (size_t i = 0, n = set.size(); i < n; ++i, args += arity) print(predicate, form, args, arity);
+            for (size_t i = 0, n = set.size(); i < n; ++i, args += arity) print(p, form, args, arity);
         }
     }
     // Ground atom number i.
@@ -74,10 +73,12 @@ private:
     FORM formOf(uint64_t predicate) {
         if (predicate >= forms.size()) forms.resize(std::max<size_t>(predicate + 1, PredicatesTable.size()), UNKNOWN);
         FORM& form = forms[predicate];
-        if (form == UNKNOWN)
-            form = isCensoredPredicate(predicate)                         ? HIDDEN
-                   : ObjectsUsed && occursComplementary(predicate) ? WITHOUT_OBJECT
-                                                                            : WHOLE;
+        if (form == UNKNOWN) {
+            if (isCensoredPredicate(predicate))
+                form = HIDDEN;
+            else
+                form = ObjectsUsed && occursComplementary(predicate) ? WITHOUT_OBJECT : WHOLE;
+        }
         return form;
     }
     void separate() {
