@@ -175,7 +175,9 @@ TEST_F(OutputTest, LargeAnswerSetsPrintAsTheirAtomsDo) {
         ObjectsUsed = c.objects;
         const std::string expected = atomByAtom(trueAtoms, &m);
         EXPECT_EQ(model(trueAtoms, &m), expected) << c.filter.size() << " filtered, objects " << c.objects;
-        if (c.filter.empty()) EXPECT_GT(expected.size(), size_t(1) << 18);
+        if (c.filter.empty()) {
+            EXPECT_GT(expected.size(), size_t(1) << 18);
+        }
     }
 }
 
