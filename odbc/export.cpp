@@ -7,6 +7,7 @@
 #include <cctype>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/atom.h"
@@ -385,6 +386,159 @@ bool insertRows(const std::string& table, const EXPORT_ROWS& all, const std::vec
     return true;
 }
 
+// ---- Whole batches as one array (PostgreSQL) --------------------------------
+//
+// Each row of a multi-row INSERT still costs PostgreSQL a row of parsing
+// and planning. It takes a batch instead as ONE bound parameter: the text
+// of an array of the table's row type, unnested into the table,
+//   INSERT INTO t SELECT * FROM pg_catalog.unnest(CAST(? AS t[]))
+// so that a statement of thousands of rows is parsed and planned once.
+// The server reads every value with the input routine of its column, with
+// the column's length or precision, as it reads a value bound to a marker
+// of that column; values stay data, escaped in the array's and the row's
+// text forms, never SQL.
+//
+// The driver hands over the values of most column types as they are and
+// converts others itself (binary columns, for one, take hexadecimal text):
+// a table with a column of such a type keeps the INSERTs above.
+constexpr size_t RowsPerArray = 10000;  // rows of one array, at most
+
+// True for the column types whose values the PostgreSQL driver hands over
+// as the text bound, for the server to read: the types it gives the
+// integer, numeric, floating, character, text, date, timestamp, boolean,
+// interval, json, array, name and uuid columns. It turns text for a binary
+// column into bytes itself.
+bool keptAsText(SQLSMALLINT type) {
+    switch (type) {
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+        case SQL_NUMERIC:
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_GUID:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The name of the table's row type for the statement text, written by the
+// server (qualified where the bare name would find another type, as a
+// table named "date" would); empty when the table has no row type with an
+// array type. The table is found as "INSERT INTO <table>" finds it. False
+// after a reported failure (the connection is then closed).
+bool rowTypeName(const std::string& table, std::string& name) {
+    name.clear();
+    // The table name is an identifier (checked): it is safe in a literal.
+    const std::string query =
+        "SELECT pg_catalog.format_type(c.reltype, NULL) FROM pg_catalog.pg_class c "
+        "JOIN pg_catalog.pg_type y ON y.oid = c.reltype "
+        "WHERE c.oid = pg_catalog.to_regclass('" + table + "') AND y.typarray <> 0";
+    ODBC_STATEMENT statement = nullptr;
+    if (!odbcExecute(query.c_str(), "Select", statement)) return false;
+    const SQLRETURN rc = SQLFetch(statement);
+    if (rc == SQL_NO_DATA) {
+        odbcFreeStatement(statement);
+        return true;
+    }
+    bool isNull = false;
+    if (!odbcSucceeded(rc)) odbcReportError("SQLFetch", rc);
+    if (!odbcSucceeded(rc) || !odbcGetText(statement, 1, name, isNull)) {
+        odbcFreeStatement(statement);
+        odbcDisconnect();
+        return false;
+    }
+    odbcFreeStatement(statement);
+    if (isNull) name.clear();
+    return true;
+}
+
+// Appends the text with every '"' and '\' escaped by a '\', as inside a
+// double-quoted element of an array or field of a row.
+void appendEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+}
+
+// Appends one row as an element of an array literal: the row literal
+// ("v1","v2") with every field quoted (so that an empty text is an empty
+// string, not NULL), itself quoted as an array element.
+void appendRowElement(std::string& out, std::string& row, const std::string* values, unsigned arity) {
+    row.clear();
+    row += '(';
+    for (unsigned k = 0; k < arity; ++k) {
+        if (k > 0) row += ',';
+        row += '"';
+        appendEscaped(row, values[k]);
+        row += '"';
+    }
+    row += ')';
+    out += '"';
+    appendEscaped(out, row);
+    out += '"';
+}
+
+// Writes the rows as arrays of the table's row type, one statement
+// execution per array. False after a reported failure; as the caller then
+// closes the connection without a commit, nothing of the export stays.
+bool insertRowArrays(const std::string& table, const std::string& rowType, const EXPORT_ROWS& all) {
+    const unsigned arity = all.arity;
+    ODBC_STATEMENT handle = nullptr;
+    if (!odbcAllocStatement(handle)) return false;
+    SQLHSTMT h = static_cast<SQLHSTMT>(handle);
+    SQLRETURN rc = SQL_SUCCESS;
+    auto fail = [&]() {
+        odbcReportError("Insert", rc);
+        odbcFreeStatement(handle);
+        odbcDisconnect();
+        return false;
+    };
+    std::string text = "INSERT INTO " + table + " SELECT * FROM pg_catalog.unnest(CAST(? AS " + rowType + "[]))";
+    rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    if (!odbcSucceeded(rc)) return fail();
+    std::string literal, row;
+    for (size_t first = 0; first < all.count;) {
+        literal.clear();
+        literal += '{';
+        size_t rows = 0;
+        for (; rows < RowsPerArray && first + rows < all.count; ++rows) {
+            if (rows > 0 && literal.size() >= BatchBytes) break;
+            if (rows > 0) literal += ',';
+            appendRowElement(literal, row, all.texts.data() + (first + rows) * arity, arity);
+        }
+        literal += '}';
+        SQLLEN length = SQLLEN(literal.size());
+        rc = SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, literal.size(), 0, literal.data(),
+                              length, &length);
+        if (!odbcSucceeded(rc)) return fail();
+        rc = SQLExecute(h);
+        if (!odbcSucceeded(rc)) return fail();
+        first += rows;
+    }
+    odbcFreeStatement(handle);
+    return true;
+}
+
+// Writes the rows: as row arrays where the database is PostgreSQL and the
+// table's columns allow it, with multi-row INSERTs otherwise.
+bool writeRows(const std::string& table, const EXPORT_ROWS& all, const std::vector<SQLSMALLINT>& types) {
+    if (all.arity > 0 && odbcDatabaseSystem() == "PostgreSQL" &&
+        std::all_of(types.begin(), types.end(), keptAsText)) {
+        std::string rowType;
+        if (!rowTypeName(table, rowType)) return false;
+        if (!rowType.empty()) return insertRowArrays(table, rowType, all);
+    }
+    return insertRows(table, all, types);
+}
+
 // What the export of a predicate came to.
 enum EXPORT_RESULT {
     EXPORT_WRITTEN,  // every atom written
@@ -427,7 +581,7 @@ EXPORT_RESULT odbcExportPredicate(const std::string& p, const VATOMSET* trueAtom
         if (!odbcExecute(create.c_str(), "Create", statement)) return EXPORT_FAILED;
         odbcFreeStatement(statement);
     }
-    return insertRows(table, rows, types) ? EXPORT_WRITTEN : EXPORT_FAILED;
+    return writeRows(table, rows, types) ? EXPORT_WRITTEN : EXPORT_FAILED;
 }
 
 void odbcExport(const ODBC_EXPORT& e, const VATOMSET* trueAtoms, const GINTERPRET* model) {
