@@ -404,10 +404,10 @@ bool insertRows(const std::string& table, const EXPORT_ROWS& all, const std::vec
 constexpr size_t RowsPerArray = 10000;  // rows of one array, at most
 
 // True for the column types whose values the PostgreSQL driver hands over
-// as the text bound, for the server to read: the types it gives the
-// integer, numeric, floating, character, text, date, timestamp, boolean,
-// interval, json, array, name and uuid columns. It turns text for a binary
-// column into bytes itself.
+// as the text bound, for the server to read: the types it gives integer,
+// numeric, floating, character, text, boolean, interval, json, array and
+// uuid columns. It reads text for date and timestamp columns itself, and
+// turns text for binary columns into bytes.
 bool keptAsText(SQLSMALLINT type) {
     switch (type) {
         case SQL_CHAR:
@@ -419,8 +419,6 @@ bool keptAsText(SQLSMALLINT type) {
         case SQL_NUMERIC:
         case SQL_REAL:
         case SQL_FLOAT:
-        case SQL_TYPE_DATE:
-        case SQL_TYPE_TIMESTAMP:
         case SQL_GUID:
             return true;
         default:
