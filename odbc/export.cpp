@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ namespace {
 void report(const std::string& message) {
     std::cout.flush();
     std::cerr << message << std::endl;
+}
+
+// A constant's name without the enclosing double quotes of a quoted string.
+std::string_view constantText(std::string_view name) {
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    return name;
 }
 
 // State of the target table.
@@ -111,8 +118,15 @@ bool odbcCheckTable(const std::string& table, unsigned arity, TABLE_STATE& state
 struct EXPORT_ROWS {
     unsigned arity = 0;
     size_t count = 0;
-    std::vector<std::string> texts;  // row-major, [0, count * arity)
-    std::vector<bool> integers;      // of the first row: which values are integers
+    std::string chars;           // the texts of all values, one after the other
+    std::vector<size_t> ends;    // where each value's text ends in chars, row-major, [0, count * arity)
+    std::vector<bool> integers;  // of the first row: which values are integers
+
+    // The text of value i, row-major.
+    std::string_view text(size_t i) const {
+        const size_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(chars).substr(begin, ends[i] - begin);
+    }
 };
 
 // Adds the atom as a row. False, after the message, for an atom with a term
@@ -131,8 +145,16 @@ bool addRow(const ATOM& atom, EXPORT_ROWS& rows) {
         rows.arity = unsigned(args.size());
         for (const TERM& t : args) rows.integers.push_back(t.isInt());
     }
-    for (const TERM& t : args)
-        rows.texts.push_back(t.isInt() ? std::to_string(t.getInt()) : exportConstantText(t.getName()));
+    for (const TERM& t : args) {
+        if (t.isInt()) {
+            char digits[16];
+            const char* end = std::to_chars(digits, digits + sizeof digits, t.getInt()).ptr;
+            rows.chars.append(digits, size_t(end - digits));
+        } else {
+            rows.chars += constantText(t.getName());
+        }
+        rows.ends.push_back(rows.chars.size());
+    }
     ++rows.count;
     return true;
 }
@@ -200,7 +222,8 @@ void freeInsert(INSERT_STATEMENT& statement) {
 // of `width[k] + 1` bytes per row of the batch, in row order. Buffers grow to
 // the widest batch and are reused.
 struct PARAMETER_BUFFERS {
-    const std::string* texts = nullptr;   // of the batch's first row, row-major
+    const EXPORT_ROWS* all = nullptr;     // the rows,
+    size_t first = 0;                     // and the batch's first value in them
     std::vector<std::vector<char>> data;  // per column, rows * (width + 1)
     std::vector<size_t> width;            // per column, widest text of the batch
     std::vector<SQLLEN> lengths;          // per parameter marker, one per set of the execution
@@ -259,23 +282,25 @@ bool prepareInsert(const std::string& table, unsigned arity, size_t rows, bool a
 // `most` rows; answers how many.
 size_t nextBatch(const EXPORT_ROWS& all, size_t first, size_t most, PARAMETER_BUFFERS& buffers) {
     const unsigned arity = all.arity;
-    buffers.texts = all.texts.data() + first * arity;
+    buffers.all = &all;
+    buffers.first = first * arity;
+    auto size = [&](size_t i) { return all.text(buffers.first + i).size(); };
     buffers.width.assign(arity, 0);
     size_t rows = 0;
     for (; rows < most && first + rows < all.count; ++rows) {
         size_t rowBytes = 0;
         for (unsigned k = 0; k < arity; ++k)
-            rowBytes += std::max(buffers.width[k], buffers.texts[rows * arity + k].size()) + 1;
+            rowBytes += std::max(buffers.width[k], size(rows * arity + k)) + 1;
         if (rows > 0 && (rows + 1) * rowBytes > BatchBytes) break;
         for (unsigned k = 0; k < arity; ++k)
-            buffers.width[k] = std::max(buffers.width[k], buffers.texts[rows * arity + k].size());
+            buffers.width[k] = std::max(buffers.width[k], size(rows * arity + k));
     }
     for (unsigned k = 0; k < arity; ++k) {
         const size_t slot = buffers.width[k] + 1;
         std::vector<char>& data = buffers.data[k];
         if (data.size() < rows * slot) data.resize(rows * slot);
         for (size_t r = 0; r < rows; ++r) {
-            const std::string& value = buffers.texts[r * arity + k];
+            const std::string_view value = all.text(buffers.first + r * arity + k);
             std::copy(value.begin(), value.end(), data.begin() + std::ptrdiff_t(r * slot));
             data[r * slot + value.size()] = '\0';
         }
@@ -305,7 +330,7 @@ bool executeInsert(INSERT_STATEMENT& statement, size_t sets, size_t firstRow, un
             const size_t marker = j * arity + k, slot = buffers.width[k] + 1;
             SQLLEN* lengths = buffers.lengths.data() + marker * sets;
             for (size_t i = 0; i < sets; ++i)
-                lengths[i] = SQLLEN(buffers.texts[(firstRow + i * rows + j) * arity + k].size());
+                lengths[i] = SQLLEN(buffers.all->text(buffers.first + (firstRow + i * rows + j) * arity + k).size());
             // The driver converts the text to the column's type.
             rc = SQLBindParameter(h, SQLUSMALLINT(marker + 1), SQL_PARAM_INPUT, SQL_C_CHAR, types[k],
                                   std::max<SQLULEN>(buffers.width[k], 1), 0,
@@ -469,13 +494,13 @@ void appendEscaped(std::string& out, std::string_view text) {
 // Appends one row as an element of an array literal: the row literal
 // ("v1","v2") with every field quoted (so that an empty text is an empty
 // string, not NULL), itself quoted as an array element.
-void appendRowElement(std::string& out, std::string& row, const std::string* values, unsigned arity) {
+void appendRowElement(std::string& out, std::string& row, const EXPORT_ROWS& all, size_t first) {
     row.clear();
     row += '(';
-    for (unsigned k = 0; k < arity; ++k) {
+    for (unsigned k = 0; k < all.arity; ++k) {
         if (k > 0) row += ',';
         row += '"';
-        appendEscaped(row, values[k]);
+        appendEscaped(row, all.text(first + k));
         row += '"';
     }
     row += ')';
@@ -510,7 +535,7 @@ bool insertRowArrays(const std::string& table, const std::string& rowType, const
         for (; rows < RowsPerArray && first + rows < all.count; ++rows) {
             if (rows > 0 && literal.size() >= BatchBytes) break;
             if (rows > 0) literal += ',';
-            appendRowElement(literal, row, all.texts.data() + (first + rows) * arity, arity);
+            appendRowElement(literal, row, all, (first + rows) * arity);
         }
         literal += '}';
         SQLLEN length = SQLLEN(literal.size());
@@ -643,10 +668,7 @@ bool splitReplaceClause(std::string_view clause, std::string& rest) {
     return true;
 }
 
-std::string exportConstantText(std::string_view name) {
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-    return std::string(name);
-}
+std::string exportConstantText(std::string_view name) { return std::string(constantText(name)); }
 
 void odbcExportAll(const VATOMSET* trueAtoms, const GINTERPRET* model) {
     for (const ODBC_EXPORT& e : ODBCExports) odbcExport(e, trueAtoms, model);
