@@ -542,8 +542,10 @@ bool insertRowArrays(const std::string& table, const std::string& rowType, const
         rc = SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, literal.size(), 0, literal.data(),
                               length, &length);
         if (!odbcSucceeded(rc)) return fail();
+        // "No data" is an INSERT that a rule or trigger turned into nothing,
+        // as for the INSERTs of single rows.
         rc = SQLExecute(h);
-        if (!odbcSucceeded(rc)) return fail();
+        if (!odbcSucceeded(rc) && rc != SQL_NO_DATA) return fail();
         first += rows;
     }
     odbcFreeStatement(handle);
