@@ -411,17 +411,30 @@ bool insertRows(const std::string& table, const EXPORT_ROWS& all, const std::vec
     return true;
 }
 
-// ---- Whole batches as one array (PostgreSQL) --------------------------------
+// ---- Whole batches as arrays (PostgreSQL) -----------------------------------
 //
 // Each row of a multi-row INSERT still costs PostgreSQL a row of parsing
-// and planning. It takes a batch instead as ONE bound parameter: the text
-// of an array of the table's row type, unnested into the table,
+// and planning. It takes a batch instead as bound parameters that are
+// whole arrays, unnested into the table, so that a statement of thousands
+// of rows is parsed and planned once. Values stay data, escaped in the
+// arrays' text form, never SQL.
+//
+// The faster form binds one array per column, of the column's type:
+//   INSERT INTO t SELECT * FROM ROWS FROM (pg_catalog.unnest(CAST(? AS integer[])),
+//                                          pg_catalog.unnest(CAST(? AS text[])))
+// The server reads every value with the input routine of the column's
+// type, and the INSERT then fits it to the column's length or precision,
+// as for a value bound to a marker of that column. It is taken for columns
+// of plain base types that are not arrays themselves.
+//
+// Otherwise one array of the table's row type:
 //   INSERT INTO t SELECT * FROM pg_catalog.unnest(CAST(? AS t[]))
-// so that a statement of thousands of rows is parsed and planned once.
-// The server reads every value with the input routine of its column, with
-// the column's length or precision, as it reads a value bound to a marker
-// of that column; values stay data, escaped in the array's and the row's
-// text forms, never SQL.
+// where the server reads every value with its column's input routine and
+// length or precision at once. That comes to the same only where a length
+// or precision does not change how a text is read: it is taken for tables
+// whose columns have none, or those of varchar(n), char(n), numeric(p,s)
+// (an interval's fields do: "7" is 7 minutes to an interval hour to minute,
+// 7 seconds, cut to none, to the INSERT of a bound value).
 //
 // The driver hands over the values of most column types as they are and
 // converts others itself (binary columns, for one, take hexadecimal text):
@@ -454,7 +467,8 @@ bool keptAsText(SQLSMALLINT type) {
 // The name of the table's row type for the statement text, written by the
 // server (qualified where the bare name would find another type, as a
 // table named "date" would); empty when the table has no row type with an
-// array type. The table is found as "INSERT INTO <table>" finds it. False
+// array type, or has a column with a length or precision other than of
+// varchar(n), char(n) or numeric(p,s). The table is found as "INSERT INTO <table>" finds it. False
 // after a reported failure (the connection is then closed).
 bool rowTypeName(const std::string& table, std::string& name) {
     name.clear();
@@ -462,7 +476,10 @@ bool rowTypeName(const std::string& table, std::string& name) {
     const std::string query =
         "SELECT pg_catalog.format_type(c.reltype, NULL) FROM pg_catalog.pg_class c "
         "JOIN pg_catalog.pg_type y ON y.oid = c.reltype "
-        "WHERE c.oid = pg_catalog.to_regclass('" + table + "') AND y.typarray <> 0";
+        "WHERE c.oid = pg_catalog.to_regclass('" + table + "') AND y.typarray <> 0 AND NOT EXISTS ("
+        "SELECT 1 FROM pg_catalog.pg_attribute a WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+        "AND a.atttypmod >= 0 AND a.atttypid NOT IN ('pg_catalog.varchar'::pg_catalog.regtype, "
+        "'pg_catalog.bpchar'::pg_catalog.regtype, 'pg_catalog.numeric'::pg_catalog.regtype))";
     ODBC_STATEMENT statement = nullptr;
     if (!odbcExecute(query.c_str(), "Select", statement)) return false;
     const SQLRETURN rc = SQLFetch(statement);
@@ -552,11 +569,113 @@ bool insertRowArrays(const std::string& table, const std::string& rowType, const
     return true;
 }
 
-// Writes the rows: as row arrays where the database is PostgreSQL and the
-// table's columns allow it, with multi-row INSERTs otherwise.
+// The names of the types of the table's columns for the statement text,
+// in column order, written by the server without a length or precision
+// (asked for as -1: "bpchar", as the bare "character" would be char(1));
+// empty when a column is not of a
+// type the column arrays take (see above) or the table is not found as
+// "INSERT INTO <table>" finds it. False after a reported failure (the
+// connection is then closed).
+bool columnTypeNames(const std::string& table, unsigned arity, std::vector<std::string>& names) {
+    names.clear();
+    // The table name is an identifier (checked): it is safe in a literal.
+    const std::string query =
+        "SELECT CASE WHEN y.typtype = 'b' AND y.typcategory <> 'A' AND y.typarray <> 0 "
+        "THEN pg_catalog.format_type(a.atttypid, -1) END "
+        "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type y ON y.oid = a.atttypid "
+        "WHERE a.attrelid = pg_catalog.to_regclass('" + table + "') AND a.attnum > 0 AND NOT a.attisdropped "
+        "ORDER BY a.attnum";
+    ODBC_STATEMENT statement = nullptr;
+    if (!odbcExecute(query.c_str(), "Select", statement)) return false;
+    bool usable = true;
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(statement);
+        if (rc == SQL_NO_DATA) break;
+        std::string name;
+        bool isNull = false;
+        if (!odbcSucceeded(rc)) odbcReportError("SQLFetch", rc);
+        if (!odbcSucceeded(rc) || !odbcGetText(statement, 1, name, isNull)) {
+            odbcFreeStatement(statement);
+            odbcDisconnect();
+            return false;
+        }
+        usable = usable && !isNull;
+        names.push_back(std::move(name));
+    }
+    odbcFreeStatement(statement);
+    if (!usable || names.size() != arity) names.clear();
+    return true;
+}
+
+// Writes the rows as one array per column, one statement execution per
+// batch. False after a reported failure; as the caller then closes the
+// connection without a commit, nothing of the export stays.
+bool insertColumnArrays(const std::string& table, const std::vector<std::string>& typeNames,
+                        const EXPORT_ROWS& all) {
+    const unsigned arity = all.arity;
+    ODBC_STATEMENT handle = nullptr;
+    if (!odbcAllocStatement(handle)) return false;
+    SQLHSTMT h = static_cast<SQLHSTMT>(handle);
+    SQLRETURN rc = SQL_SUCCESS;
+    auto fail = [&]() {
+        odbcReportError("Insert", rc);
+        odbcFreeStatement(handle);
+        odbcDisconnect();
+        return false;
+    };
+    std::string text = "INSERT INTO " + table + " SELECT * FROM ROWS FROM (";
+    for (unsigned k = 0; k < arity; ++k)
+        text += (k > 0 ? ", pg_catalog.unnest(CAST(? AS " : "pg_catalog.unnest(CAST(? AS ") + typeNames[k] + "[]))";
+    text += ")";
+    rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    if (!odbcSucceeded(rc)) return fail();
+    // Every element quoted, so that an empty text is an empty string, not
+    // NULL.
+    std::vector<std::string> literals(arity);
+    std::vector<SQLLEN> lengths(arity);
+    for (size_t first = 0; first < all.count;) {
+        for (std::string& literal : literals) {
+            literal.clear();
+            literal += '{';
+        }
+        size_t rows = 0, bytes = 0;
+        for (; rows < RowsPerArray && first + rows < all.count && (rows == 0 || bytes < BatchBytes); ++rows)
+            for (unsigned k = 0; k < arity; ++k) {
+                std::string& literal = literals[k];
+                const size_t before = literal.size();
+                if (rows > 0) literal += ',';
+                literal += '"';
+                appendEscaped(literal, all.text((first + rows) * arity + k));
+                literal += '"';
+                bytes += literal.size() - before;
+            }
+        for (unsigned k = 0; k < arity; ++k) {
+            std::string& literal = literals[k];
+            literal += '}';
+            lengths[k] = SQLLEN(literal.size());
+            rc = SQLBindParameter(h, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
+                                  literal.size(), 0, literal.data(), lengths[k], &lengths[k]);
+            if (!odbcSucceeded(rc)) return fail();
+        }
+        // "No data" is an INSERT that a rule or trigger turned into nothing,
+        // as for the INSERTs of single rows.
+        rc = SQLExecute(h);
+        if (!odbcSucceeded(rc) && rc != SQL_NO_DATA) return fail();
+        first += rows;
+    }
+    odbcFreeStatement(handle);
+    return true;
+}
+
+// Writes the rows: as column arrays, or else row arrays, where the
+// database is PostgreSQL and the table's columns allow it; with multi-row
+// INSERTs otherwise.
 bool writeRows(const std::string& table, const EXPORT_ROWS& all, const std::vector<SQLSMALLINT>& types) {
     if (all.arity > 0 && odbcDatabaseSystem() == "PostgreSQL" &&
         std::all_of(types.begin(), types.end(), keptAsText)) {
+        std::vector<std::string> typeNames;
+        if (!columnTypeNames(table, all.arity, typeNames)) return false;
+        if (!typeNames.empty()) return insertColumnArrays(table, typeNames, all);
         std::string rowType;
         if (!rowTypeName(table, rowType)) return false;
         if (!rowType.empty()) return insertRowArrays(table, rowType, all);

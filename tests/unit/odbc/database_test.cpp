@@ -439,15 +439,16 @@ TEST_F(Postgres, PasswordsAreNotShownWhenStatementsFail) {
     // run() itself checks both outputs for the password.
 }
 
-// The rows of a batch go to PostgreSQL as one array of the table's row
-// type where the table's columns allow it; a table with a binary column
-// keeps one INSERT row per parameter set. The same values written both ways
+// The rows of a batch go to PostgreSQL as one array per column, or one
+// array of the table's row type (for a column that is an array itself),
+// where the table's columns allow it; a table with a binary column keeps
+// one INSERT row per parameter set. The same values written both ways
 // into columns of the same type must be stored alike, and a value that a
 // column does not take must fail both ways alike: the binary column of the
 // second table is there only to keep its rows on the row-at-a-time path.
 // (The driver reads text for date and timestamp columns itself, so that
 // "2024-01-05T10:00" becomes midnight: such columns keep that path too.)
-TEST_F(Postgres, RowArraysStoreWhatRowAtATimeInsertsStore) {
+TEST_F(Postgres, BatchArraysStoreWhatRowAtATimeInsertsStore) {
     const std::string longText = std::string(50000, 'x') + "\\,{}()' \\" + std::string(50000, 'y');
     struct CASE {
         const char* type;
@@ -474,6 +475,13 @@ TEST_F(Postgres, RowArraysStoreWhatRowAtATimeInsertsStore) {
         {"JSON", {"\"[1, 2]\"", "\"  null \"", "\"{}\""}},
         {"INTEGER[]", {"\"{1,2}\"", "\"{}\"", "\"{NULL}\""}},
         {"TIME", {"\"10:00\"", "\"23:59:59.5\""}},
+        {"NUMERIC", {"\"1.005\"", "\" 1e-20 \"", "\"NaN\""}},
+        {"VARCHAR", {"\"free\"", "\" \""}},
+        {"CHAR", {"\"a\"", "\"b  \""}},
+        {"NAME", {"\"ab c\""}},
+        {"INTERVAL HOUR TO MINUTE", {"\"7\"", "\"1 day 2:03:04\""}},
+        {"INTERVAL HOUR TO MINUTE[]", {"\"{7}\""}},
+        {"VARCHAR(3)[]", {"\"{abc,\\x,a   }\"", "\"{}\""}},
     };
     // Values the column refuses: each breaks an export of good rows.
     const std::vector<CASE> refused = {
@@ -484,6 +492,8 @@ TEST_F(Postgres, RowArraysStoreWhatRowAtATimeInsertsStore) {
         {"DATE", {"\"2024-02-30\""}},
         {"REAL", {"\"1e39\"", "\"1,5\""}},
         {"SMALLINT", {"\"32768\""}},
+        {"CHAR", {"\"ab\""}},
+        {"VARCHAR(3)[]", {"\"{abcd}\""}},
         {"UUID", {"xyz"}},
         {"BOOLEAN", {"\"maybe\""}},
         {"INTEGER[]", {"\"{1,\""}},
@@ -541,18 +551,23 @@ TEST_F(Postgres, RowArraysStoreWhatRowAtATimeInsertsStore) {
     EXPECT_EQ(ws->sql("SELECT a2 FROM @arrays_quoted ORDER BY a1;"), "say \"hi\"\na\\\"b\n\"(x\ny)\"\n{\"}\n");
 }
 
-// The array is of the row type of the table the INSERT writes: found as
-// the INSERT finds the table, also when a type of the system has the same
-// name, and without the columns dropped from the table.
-TEST_F(Postgres, RowArraysAreOfTheTablesOwnRowType) {
-    ws->sql("DROP TABLE IF EXISTS circle; CREATE TABLE circle(a1 TEXT, a2 INTEGER);"
-            "CREATE TABLE @dropped(a1 TEXT, gone INTEGER, a2 INTEGER); ALTER TABLE @dropped DROP COLUMN gone;");
-    const RUN r = ws->run("p(a, 1). p(\"b,c\", 2).\n"
+// The arrays are of the types of the table the INSERT writes, found as
+// the INSERT finds the table: its row type also when a type of the system
+// has the same name (a column that is an array itself takes the row
+// arrays), and without the columns dropped from the table.
+TEST_F(Postgres, BatchArraysAreOfTheTablesOwnTypes) {
+    ws->sql("DROP TABLE IF EXISTS circle; CREATE TABLE circle(a1 TEXT, a2 INTEGER[]);"
+            "CREATE TABLE @dropped(a1 TEXT, gone INTEGER, a2 INTEGER); ALTER TABLE @dropped DROP COLUMN gone;"
+            "CREATE TABLE @dropped_rows(a1 TEXT, gone INTEGER, a2 INTEGER[]);"
+            "ALTER TABLE @dropped_rows DROP COLUMN gone;");
+    const RUN r = ws->run("p(a, \"{1}\"). p(\"b,c\", \"{2,3}\"). q(a, 1). q(\"b,c\", 2).\n"
                           "#export(testdb, \"<user>\", \"<password>\", p, Circle).\n"
-                          "#export(testdb, \"<user>\", \"<password>\", p, @dropped).\n");
+                          "#export(testdb, \"<user>\", \"<password>\", q, @dropped).\n"
+                          "#export(testdb, \"<user>\", \"<password>\", p, @dropped_rows).\n");
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(ws->sql("SELECT a1, a2 FROM circle ORDER BY a2; DROP TABLE circle;"), "a|1\nb,c|2\n");
+    EXPECT_EQ(ws->sql("SELECT a1, a2 FROM circle ORDER BY a1; DROP TABLE circle;"), "a|{1}\nb,c|{2,3}\n");
     EXPECT_EQ(ws->sql("SELECT a1, a2 FROM @dropped ORDER BY a2;"), "a|1\nb,c|2\n");
+    EXPECT_EQ(ws->sql("SELECT a1, a2 FROM @dropped_rows ORDER BY a1;"), "a|{1}\nb,c|{2,3}\n");
 }
 
 }  // namespace
