@@ -433,8 +433,9 @@ bool insertRows(const std::string& table, const EXPORT_ROWS& all, const std::vec
 // length or precision at once. That comes to the same only where a length
 // or precision does not change how a text is read: it is taken for tables
 // whose columns have none, or those of varchar(n), char(n), numeric(p,s)
-// (an interval's fields do: "7" is 7 minutes to an interval hour to minute,
-// 7 seconds, cut to none, to the INSERT of a bound value).
+// (an interval's fields do: for a column of type interval hour to minute,
+// "7" read with them is 7 minutes, while a bound value is read as 7
+// seconds and then cut to no time at all).
 //
 // The driver hands over the values of most column types as they are and
 // converts others itself (binary columns, for one, take hexadecimal text):
