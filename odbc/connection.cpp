@@ -4,7 +4,6 @@
 #include <sqlext.h>
 
 #include <iostream>
-#include <string_view>
 
 namespace quarn {
 
@@ -143,12 +142,16 @@ bool odbcGetText(ODBC_STATEMENT statement, unsigned k, std::string& value, bool&
     }
 }
 
-bool odbcTakesRowLists() {
-    if (!odbcConnected()) return false;
+std::string odbcDatabaseSystem() {
+    if (!odbcConnected()) return "";
     char name[64] = "";
     SQLSMALLINT length = 0;
-    if (!odbcSucceeded(SQLGetInfo(odbcConnection, SQL_DBMS_NAME, name, sizeof name, &length))) return false;
-    const std::string_view system(name);
+    if (!odbcSucceeded(SQLGetInfo(odbcConnection, SQL_DBMS_NAME, name, sizeof name, &length))) return "";
+    return name;
+}
+
+bool odbcTakesRowLists() {
+    const std::string system = odbcDatabaseSystem();
     return system == "PostgreSQL" || system == "SQLite";
 }
 

@@ -55,6 +55,9 @@ inline bool odbcSucceeded(int code) { return code == 0 || code == 1; }
 // list holds several rows; known of the database systems by name, as ODBC
 // has no question for it.
 bool odbcTakesRowLists();
+// The name of the database system of the connection as its driver gives
+// it ("PostgreSQL", "SQLite", ...); empty when it cannot be asked.
+std::string odbcDatabaseSystem();
 
 // Transactions: switches autocommit off, so that what follows is one
 // transaction until odbcCommit; closing the connection before that rolls it

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/atom.h"
@@ -24,6 +26,12 @@ namespace {
 void report(const std::string& message) {
     std::cout.flush();
     std::cerr << message << std::endl;
+}
+
+// A constant's name without the enclosing double quotes of a quoted string.
+std::string_view constantText(std::string_view name) {
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    return name;
 }
 
 // State of the target table.
@@ -110,8 +118,15 @@ bool odbcCheckTable(const std::string& table, unsigned arity, TABLE_STATE& state
 struct EXPORT_ROWS {
     unsigned arity = 0;
     size_t count = 0;
-    std::vector<std::string> texts;  // row-major, [0, count * arity)
-    std::vector<bool> integers;      // of the first row: which values are integers
+    std::string chars;           // the texts of all values, one after the other
+    std::vector<size_t> ends;    // where each value's text ends in chars, row-major, [0, count * arity)
+    std::vector<bool> integers;  // of the first row: which values are integers
+
+    // The text of value i, row-major.
+    std::string_view text(size_t i) const {
+        const size_t begin = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(chars).substr(begin, ends[i] - begin);
+    }
 };
 
 // Adds the atom as a row. False, after the message, for an atom with a term
@@ -130,8 +145,16 @@ bool addRow(const ATOM& atom, EXPORT_ROWS& rows) {
         rows.arity = unsigned(args.size());
         for (const TERM& t : args) rows.integers.push_back(t.isInt());
     }
-    for (const TERM& t : args)
-        rows.texts.push_back(t.isInt() ? std::to_string(t.getInt()) : exportConstantText(t.getName()));
+    for (const TERM& t : args) {
+        if (t.isInt()) {
+            char digits[16];
+            const char* end = std::to_chars(digits, digits + sizeof digits, t.getInt()).ptr;
+            rows.chars.append(digits, size_t(end - digits));
+        } else {
+            rows.chars += constantText(t.getName());
+        }
+        rows.ends.push_back(rows.chars.size());
+    }
     ++rows.count;
     return true;
 }
@@ -199,7 +222,8 @@ void freeInsert(INSERT_STATEMENT& statement) {
 // of `width[k] + 1` bytes per row of the batch, in row order. Buffers grow to
 // the widest batch and are reused.
 struct PARAMETER_BUFFERS {
-    const std::string* texts = nullptr;   // of the batch's first row, row-major
+    const EXPORT_ROWS* all = nullptr;     // the rows,
+    size_t first = 0;                     // and the batch's first value in them
     std::vector<std::vector<char>> data;  // per column, rows * (width + 1)
     std::vector<size_t> width;            // per column, widest text of the batch
     std::vector<SQLLEN> lengths;          // per parameter marker, one per set of the execution
@@ -258,23 +282,25 @@ bool prepareInsert(const std::string& table, unsigned arity, size_t rows, bool a
 // `most` rows; answers how many.
 size_t nextBatch(const EXPORT_ROWS& all, size_t first, size_t most, PARAMETER_BUFFERS& buffers) {
     const unsigned arity = all.arity;
-    buffers.texts = all.texts.data() + first * arity;
+    buffers.all = &all;
+    buffers.first = first * arity;
+    auto size = [&](size_t i) { return all.text(buffers.first + i).size(); };
     buffers.width.assign(arity, 0);
     size_t rows = 0;
     for (; rows < most && first + rows < all.count; ++rows) {
         size_t rowBytes = 0;
         for (unsigned k = 0; k < arity; ++k)
-            rowBytes += std::max(buffers.width[k], buffers.texts[rows * arity + k].size()) + 1;
+            rowBytes += std::max(buffers.width[k], size(rows * arity + k)) + 1;
         if (rows > 0 && (rows + 1) * rowBytes > BatchBytes) break;
         for (unsigned k = 0; k < arity; ++k)
-            buffers.width[k] = std::max(buffers.width[k], buffers.texts[rows * arity + k].size());
+            buffers.width[k] = std::max(buffers.width[k], size(rows * arity + k));
     }
     for (unsigned k = 0; k < arity; ++k) {
         const size_t slot = buffers.width[k] + 1;
         std::vector<char>& data = buffers.data[k];
         if (data.size() < rows * slot) data.resize(rows * slot);
         for (size_t r = 0; r < rows; ++r) {
-            const std::string& value = buffers.texts[r * arity + k];
+            const std::string_view value = all.text(buffers.first + r * arity + k);
             std::copy(value.begin(), value.end(), data.begin() + std::ptrdiff_t(r * slot));
             data[r * slot + value.size()] = '\0';
         }
@@ -304,7 +330,7 @@ bool executeInsert(INSERT_STATEMENT& statement, size_t sets, size_t firstRow, un
             const size_t marker = j * arity + k, slot = buffers.width[k] + 1;
             SQLLEN* lengths = buffers.lengths.data() + marker * sets;
             for (size_t i = 0; i < sets; ++i)
-                lengths[i] = SQLLEN(buffers.texts[(firstRow + i * rows + j) * arity + k].size());
+                lengths[i] = SQLLEN(buffers.all->text(buffers.first + (firstRow + i * rows + j) * arity + k).size());
             // The driver converts the text to the column's type.
             rc = SQLBindParameter(h, SQLUSMALLINT(marker + 1), SQL_PARAM_INPUT, SQL_C_CHAR, types[k],
                                   std::max<SQLULEN>(buffers.width[k], 1), 0,
@@ -385,6 +411,279 @@ bool insertRows(const std::string& table, const EXPORT_ROWS& all, const std::vec
     return true;
 }
 
+// ---- Whole batches as arrays (PostgreSQL) -----------------------------------
+//
+// Each row of a multi-row INSERT still costs PostgreSQL a row of parsing
+// and planning. It takes a batch instead as bound parameters that are
+// whole arrays, unnested into the table, so that a statement of thousands
+// of rows is parsed and planned once. Values stay data, escaped in the
+// arrays' text form, never SQL.
+//
+// The faster form binds one array per column, of the column's type:
+//   INSERT INTO t SELECT * FROM ROWS FROM (pg_catalog.unnest(CAST(? AS integer[])),
+//                                          pg_catalog.unnest(CAST(? AS text[])))
+// The server reads every value with the input routine of the column's
+// type, and the INSERT then fits it to the column's length or precision,
+// as for a value bound to a marker of that column. It is taken for columns
+// of plain base types that are not arrays themselves.
+//
+// Otherwise one array of the table's row type:
+//   INSERT INTO t SELECT * FROM pg_catalog.unnest(CAST(? AS t[]))
+// where the server reads every value with its column's input routine and
+// length or precision at once. That comes to the same only where a length
+// or precision does not change how a text is read: it is taken for tables
+// whose columns have none, or those of varchar(n), char(n), numeric(p,s)
+// (an interval's fields do: for a column of type interval hour to minute,
+// "7" read with them is 7 minutes, while a bound value is read as 7
+// seconds and then cut to no time at all).
+//
+// The driver hands over the values of most column types as they are and
+// converts others itself (binary columns, for one, take hexadecimal text):
+// a table with a column of such a type keeps the INSERTs above.
+constexpr size_t RowsPerArray = 10000;  // rows of one array, at most
+
+// True for the column types whose values the PostgreSQL driver hands over
+// as the text bound, for the server to read: the types it gives integer,
+// numeric, floating, character, text, boolean, interval, json, array and
+// uuid columns. It reads text for date and timestamp columns itself, and
+// turns text for binary columns into bytes.
+bool keptAsText(SQLSMALLINT type) {
+    switch (type) {
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+        case SQL_NUMERIC:
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_GUID:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The name of the table's row type for the statement text, written by the
+// server (qualified where the bare name would find another type, as a
+// table named "date" would); empty when the table has no row type with an
+// array type, or has a column with a length or precision other than of
+// varchar(n), char(n) or numeric(p,s). The table is found as "INSERT INTO <table>" finds it. False
+// after a reported failure (the connection is then closed).
+bool rowTypeName(const std::string& table, std::string& name) {
+    name.clear();
+    // The table name is an identifier (checked): it is safe in a literal.
+    const std::string query =
+        "SELECT pg_catalog.format_type(c.reltype, NULL) FROM pg_catalog.pg_class c "
+        "JOIN pg_catalog.pg_type y ON y.oid = c.reltype "
+        "WHERE c.oid = pg_catalog.to_regclass('" + table + "') AND y.typarray <> 0 AND NOT EXISTS ("
+        "SELECT 1 FROM pg_catalog.pg_attribute a WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+        "AND a.atttypmod >= 0 AND a.atttypid NOT IN ('pg_catalog.varchar'::pg_catalog.regtype, "
+        "'pg_catalog.bpchar'::pg_catalog.regtype, 'pg_catalog.numeric'::pg_catalog.regtype))";
+    ODBC_STATEMENT statement = nullptr;
+    if (!odbcExecute(query.c_str(), "Select", statement)) return false;
+    const SQLRETURN rc = SQLFetch(statement);
+    if (rc == SQL_NO_DATA) {
+        odbcFreeStatement(statement);
+        return true;
+    }
+    bool isNull = false;
+    if (!odbcSucceeded(rc)) odbcReportError("SQLFetch", rc);
+    if (!odbcSucceeded(rc) || !odbcGetText(statement, 1, name, isNull)) {
+        odbcFreeStatement(statement);
+        odbcDisconnect();
+        return false;
+    }
+    odbcFreeStatement(statement);
+    if (isNull) name.clear();
+    return true;
+}
+
+// Appends the text with every '"' and '\' escaped by a '\', as inside a
+// double-quoted element of an array or field of a row.
+void appendEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+}
+
+// Appends one row as an element of an array literal: the row literal
+// ("v1","v2") with every field quoted (so that an empty text is an empty
+// string, not NULL), itself quoted as an array element.
+void appendRowElement(std::string& out, std::string& row, const EXPORT_ROWS& all, size_t first) {
+    row.clear();
+    row += '(';
+    for (unsigned k = 0; k < all.arity; ++k) {
+        if (k > 0) row += ',';
+        row += '"';
+        appendEscaped(row, all.text(first + k));
+        row += '"';
+    }
+    row += ')';
+    out += '"';
+    appendEscaped(out, row);
+    out += '"';
+}
+
+// Writes the rows as arrays of the table's row type, one statement
+// execution per array. False after a reported failure; as the caller then
+// closes the connection without a commit, nothing of the export stays.
+bool insertRowArrays(const std::string& table, const std::string& rowType, const EXPORT_ROWS& all) {
+    const unsigned arity = all.arity;
+    ODBC_STATEMENT handle = nullptr;
+    if (!odbcAllocStatement(handle)) return false;
+    SQLHSTMT h = static_cast<SQLHSTMT>(handle);
+    SQLRETURN rc = SQL_SUCCESS;
+    auto fail = [&]() {
+        odbcReportError("Insert", rc);
+        odbcFreeStatement(handle);
+        odbcDisconnect();
+        return false;
+    };
+    std::string text = "INSERT INTO " + table + " SELECT * FROM pg_catalog.unnest(CAST(? AS " + rowType + "[]))";
+    rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    if (!odbcSucceeded(rc)) return fail();
+    std::string literal, row;
+    for (size_t first = 0; first < all.count;) {
+        literal.clear();
+        literal += '{';
+        size_t rows = 0;
+        for (; rows < RowsPerArray && first + rows < all.count; ++rows) {
+            if (rows > 0 && literal.size() >= BatchBytes) break;
+            if (rows > 0) literal += ',';
+            appendRowElement(literal, row, all, (first + rows) * arity);
+        }
+        literal += '}';
+        SQLLEN length = SQLLEN(literal.size());
+        rc = SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, literal.size(), 0, literal.data(),
+                              length, &length);
+        if (!odbcSucceeded(rc)) return fail();
+        // "No data" is an INSERT that a rule or trigger turned into nothing,
+        // as for the INSERTs of single rows.
+        rc = SQLExecute(h);
+        if (!odbcSucceeded(rc) && rc != SQL_NO_DATA) return fail();
+        first += rows;
+    }
+    odbcFreeStatement(handle);
+    return true;
+}
+
+// The names of the types of the table's columns for the statement text,
+// in column order, written by the server without a length or precision
+// (asked for as -1: "bpchar", as the bare "character" would be char(1));
+// empty when a column is not of a
+// type the column arrays take (see above) or the table is not found as
+// "INSERT INTO <table>" finds it. False after a reported failure (the
+// connection is then closed).
+bool columnTypeNames(const std::string& table, unsigned arity, std::vector<std::string>& names) {
+    names.clear();
+    // The table name is an identifier (checked): it is safe in a literal.
+    const std::string query =
+        "SELECT CASE WHEN y.typtype = 'b' AND y.typcategory <> 'A' AND y.typarray <> 0 "
+        "THEN pg_catalog.format_type(a.atttypid, -1) END "
+        "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type y ON y.oid = a.atttypid "
+        "WHERE a.attrelid = pg_catalog.to_regclass('" + table + "') AND a.attnum > 0 AND NOT a.attisdropped "
+        "ORDER BY a.attnum";
+    ODBC_STATEMENT statement = nullptr;
+    if (!odbcExecute(query.c_str(), "Select", statement)) return false;
+    bool usable = true;
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(statement);
+        if (rc == SQL_NO_DATA) break;
+        std::string name;
+        bool isNull = false;
+        if (!odbcSucceeded(rc)) odbcReportError("SQLFetch", rc);
+        if (!odbcSucceeded(rc) || !odbcGetText(statement, 1, name, isNull)) {
+            odbcFreeStatement(statement);
+            odbcDisconnect();
+            return false;
+        }
+        usable = usable && !isNull;
+        names.push_back(std::move(name));
+    }
+    odbcFreeStatement(statement);
+    if (!usable || names.size() != arity) names.clear();
+    return true;
+}
+
+// Writes the rows as one array per column, one statement execution per
+// batch. False after a reported failure; as the caller then closes the
+// connection without a commit, nothing of the export stays.
+bool insertColumnArrays(const std::string& table, const std::vector<std::string>& typeNames,
+                        const EXPORT_ROWS& all) {
+    const unsigned arity = all.arity;
+    ODBC_STATEMENT handle = nullptr;
+    if (!odbcAllocStatement(handle)) return false;
+    SQLHSTMT h = static_cast<SQLHSTMT>(handle);
+    SQLRETURN rc = SQL_SUCCESS;
+    auto fail = [&]() {
+        odbcReportError("Insert", rc);
+        odbcFreeStatement(handle);
+        odbcDisconnect();
+        return false;
+    };
+    std::string text = "INSERT INTO " + table + " SELECT * FROM ROWS FROM (";
+    for (unsigned k = 0; k < arity; ++k)
+        text += (k > 0 ? ", pg_catalog.unnest(CAST(? AS " : "pg_catalog.unnest(CAST(? AS ") + typeNames[k] + "[]))";
+    text += ")";
+    rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    if (!odbcSucceeded(rc)) return fail();
+    // Every element quoted, so that an empty text is an empty string, not
+    // NULL.
+    std::vector<std::string> literals(arity);
+    std::vector<SQLLEN> lengths(arity);
+    for (size_t first = 0; first < all.count;) {
+        for (std::string& literal : literals) {
+            literal.clear();
+            literal += '{';
+        }
+        size_t rows = 0, bytes = 0;
+        for (; rows < RowsPerArray && first + rows < all.count && (rows == 0 || bytes < BatchBytes); ++rows)
+            for (unsigned k = 0; k < arity; ++k) {
+                std::string& literal = literals[k];
+                const size_t before = literal.size();
+                if (rows > 0) literal += ',';
+                literal += '"';
+                appendEscaped(literal, all.text((first + rows) * arity + k));
+                literal += '"';
+                bytes += literal.size() - before;
+            }
+        for (unsigned k = 0; k < arity; ++k) {
+            std::string& literal = literals[k];
+            literal += '}';
+            lengths[k] = SQLLEN(literal.size());
+            rc = SQLBindParameter(h, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
+                                  literal.size(), 0, literal.data(), lengths[k], &lengths[k]);
+            if (!odbcSucceeded(rc)) return fail();
+        }
+        // "No data" is an INSERT that a rule or trigger turned into nothing,
+        // as for the INSERTs of single rows.
+        rc = SQLExecute(h);
+        if (!odbcSucceeded(rc) && rc != SQL_NO_DATA) return fail();
+        first += rows;
+    }
+    odbcFreeStatement(handle);
+    return true;
+}
+
+// Writes the rows: as column arrays, or else row arrays, where the
+// database is PostgreSQL and the table's columns allow it; with multi-row
+// INSERTs otherwise.
+bool writeRows(const std::string& table, const EXPORT_ROWS& all, const std::vector<SQLSMALLINT>& types) {
+    if (all.arity > 0 && odbcDatabaseSystem() == "PostgreSQL" &&
+        std::all_of(types.begin(), types.end(), keptAsText)) {
+        std::vector<std::string> typeNames;
+        if (!columnTypeNames(table, all.arity, typeNames)) return false;
+        if (!typeNames.empty()) return insertColumnArrays(table, typeNames, all);
+        std::string rowType;
+        if (!rowTypeName(table, rowType)) return false;
+        if (!rowType.empty()) return insertRowArrays(table, rowType, all);
+    }
+    return insertRows(table, all, types);
+}
+
 // What the export of a predicate came to.
 enum EXPORT_RESULT {
     EXPORT_WRITTEN,  // every atom written
@@ -427,7 +726,7 @@ EXPORT_RESULT odbcExportPredicate(const std::string& p, const VATOMSET* trueAtom
         if (!odbcExecute(create.c_str(), "Create", statement)) return EXPORT_FAILED;
         odbcFreeStatement(statement);
     }
-    return insertRows(table, rows, types) ? EXPORT_WRITTEN : EXPORT_FAILED;
+    return writeRows(table, rows, types) ? EXPORT_WRITTEN : EXPORT_FAILED;
 }
 
 void odbcExport(const ODBC_EXPORT& e, const VATOMSET* trueAtoms, const GINTERPRET* model) {
@@ -491,10 +790,7 @@ bool splitReplaceClause(std::string_view clause, std::string& rest) {
     return true;
 }
 
-std::string exportConstantText(std::string_view name) {
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-    return std::string(name);
-}
+std::string exportConstantText(std::string_view name) { return std::string(constantText(name)); }
 
 void odbcExportAll(const VATOMSET* trueAtoms, const GINTERPRET* model) {
     for (const ODBC_EXPORT& e : ODBCExports) odbcExport(e, trueAtoms, model);

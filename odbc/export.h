@@ -10,11 +10,14 @@
 // is the empty result: the deletion of its REPLACE clause is committed,
 // though the directive still reports that it exported nothing. Values are
 // handed to the database as bound parameters of prepared INSERTs, never
-// pasted into the SQL text. An INSERT names many rows where the database
-// takes a VALUES list of rows (PostgreSQL, SQLite), one row elsewhere, and
-// runs on arrays of parameter sets, many per round trip, or set by set
-// where the driver takes no arrays. Failures are reported and the next
-// directive runs; they never end the run.
+// pasted into the SQL text. PostgreSQL takes a whole batch of rows as
+// arrays, one parameter per column (or one of the table's row type), where
+// the driver passes the text of every column on as bound. Otherwise an INSERT
+// names many rows where the database takes a VALUES list of rows
+// (PostgreSQL, SQLite), one row elsewhere, and runs on arrays of parameter
+// sets, many per round trip, or set by set where the driver takes no
+// arrays. Failures are reported and the next directive runs; they never end
+// the run.
 #pragma once
 
 #include <string>

@@ -439,5 +439,136 @@ TEST_F(Postgres, PasswordsAreNotShownWhenStatementsFail) {
     // run() itself checks both outputs for the password.
 }
 
+// The rows of a batch go to PostgreSQL as one array per column, or one
+// array of the table's row type (for a column that is an array itself),
+// where the table's columns allow it; a table with a binary column keeps
+// one INSERT row per parameter set. The same values written both ways
+// into columns of the same type must be stored alike, and a value that a
+// column does not take must fail both ways alike: the binary column of the
+// second table is there only to keep its rows on the row-at-a-time path.
+// (The driver reads text for date and timestamp columns itself, so that
+// "2024-01-05T10:00" becomes midnight: such columns keep that path too.)
+TEST_F(Postgres, BatchArraysStoreWhatRowAtATimeInsertsStore) {
+    const std::string longText = std::string(50000, 'x') + "\\,{}()' \\" + std::string(50000, 'y');
+    struct CASE {
+        const char* type;
+        std::vector<std::string> values;  // as written in the program
+    };
+    const std::vector<CASE> cases = {
+        {"TEXT",
+         {"abc", "7", "\"O'Neil\"", "\"back\\slash\\\"", "\"a,b\"", "\"{1,2}\"", "\"(a,b)\"", "\"\"", "\" \"",
+          "\"  two  \"", "\"\xc3\xbcn\xc3\xaf\xe2\x82\xac \xe6\x97\xa5\"", "\"NULL\"", "\"null\"", "\"a\nb\"",
+          "\"tab\there\"", "\"\\\\x41\"", "\"" + longText + "\""}},
+        {"VARCHAR(8)", {"\"abc\"", "\"abcdefgh   \"", "\"\"", "\" a b \""}},
+        {"CHAR(5)", {"\"ab\"", "\"abcde  \"", "\"\""}},
+        {"INTEGER", {"7", "0", "\"-7\"", "\"  42  \"", "\"+5\"", "\"-2147483648\""}},
+        {"BIGINT", {"\"9223372036854775807\"", "\"-5\""}},
+        {"SMALLINT", {"\"-32768\"", "\" 5\""}},
+        {"NUMERIC(6,2)", {"\"1.005\"", "\"-0\"", "\"1234.5\"", "\"1e2\"", "\" 12.50 \""}},
+        {"REAL", {"\"1.5\"", "\"1e-3\"", "\"NaN\"", "\"-Infinity\"", "\"3.4e38\""}},
+        {"DOUBLE PRECISION", {"\"0.1\"", "\"1e308\"", "\"  -1.5e3 \""}},
+        {"DATE", {"\"2024-01-05\"", "\"1999-12-31\""}},
+        {"TIMESTAMP", {"\"2024-01-05 10:00:00.123456\"", "\"2024-01-05T10:00\""}},
+        {"UUID", {"\"A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11\"", "\"{a0eebc99-9c0b4ef8-bb6d6bb9-bd380a11}\""}},
+        {"BOOLEAN", {"\"t\"", "\"yes\"", "\"0\"", "\" on \""}},
+        {"INTERVAL", {"\"1 day\"", "\"7\"", "\"P1D\""}},
+        {"JSON", {"\"[1, 2]\"", "\"  null \"", "\"{}\""}},
+        {"INTEGER[]", {"\"{1,2}\"", "\"{}\"", "\"{NULL}\""}},
+        {"TIME", {"\"10:00\"", "\"23:59:59.5\""}},
+        {"NUMERIC", {"\"1.005\"", "\" 1e-20 \"", "\"NaN\""}},
+        {"VARCHAR", {"\"free\"", "\" \""}},
+        {"CHAR", {"\"a\"", "\"b  \""}},
+        {"NAME", {"\"ab c\""}},
+        {"INTERVAL HOUR TO MINUTE", {"\"7\"", "\"1 day 2:03:04\""}},
+        {"INTERVAL HOUR TO MINUTE[]", {"\"{7}\""}},
+        {"VARCHAR(3)[]", {"\"{abc,\\x,a   }\"", "\"{}\""}},
+    };
+    // Values the column refuses: each breaks an export of good rows.
+    const std::vector<CASE> refused = {
+        {"INTEGER", {"\"1.5\"", "\"2147483648\"", "abc", "\"\"", "\"1e3\"", "\"0x1F\""}},
+        {"VARCHAR(8)", {"\"abcdefghi\""}},
+        {"CHAR(5)", {"\"abcdef\""}},
+        {"NUMERIC(6,2)", {"\"12345.678\""}},
+        {"DATE", {"\"2024-02-30\""}},
+        {"REAL", {"\"1e39\"", "\"1,5\""}},
+        {"SMALLINT", {"\"32768\""}},
+        {"CHAR", {"\"ab\""}},
+        {"VARCHAR(3)[]", {"\"{abcd}\""}},
+        {"UUID", {"xyz"}},
+        {"BOOLEAN", {"\"maybe\""}},
+        {"INTEGER[]", {"\"{1,\""}},
+    };
+    std::string setup, program;
+    // Writes table pair `name` of column type `type` with the values; with
+    // `seeded`, both tables start with one row that must stay alone.
+    auto add = [&](const std::string& name, const char* type, const std::vector<std::string>& values, bool seeded) {
+        setup += "CREATE TABLE @rows_" + name + "(a1 INTEGER, a2 " + type + ", a3 BYTEA);" + "CREATE TABLE @arrays_" +
+                 name + "(a1 INTEGER, a2 " + type + ");";
+        if (seeded)
+            setup += "INSERT INTO @rows_" + name + " VALUES(0, NULL, NULL); INSERT INTO @arrays_" + name +
+                     " VALUES(0, NULL);";
+        for (size_t i = 0; i < values.size(); ++i)
+            program += "v_" + name + "(" + std::to_string(i + 1) + ", " + values[i] + ").\n";
+        program += "r_" + name + "(I, V, 0) :- v_" + name + "(I, V).\na_" + name + "(I, V) :- v_" + name +
+                   "(I, V).\n#export(testdb, \"<user>\", \"<password>\", r_" + name + ", @rows_" + name +
+                   ").\n#export(testdb, \"<user>\", \"<password>\", a_" + name + ", @arrays_" + name + ").\n";
+    };
+    for (size_t k = 0; k < cases.size(); ++k) add(std::to_string(k), cases[k].type, cases[k].values, false);
+    std::string refusals;
+    for (size_t k = 0; k < refused.size(); ++k)
+        for (size_t j = 0; j < refused[k].values.size(); ++j) {
+            // The refused value among good ones of the first case of its
+            // type.
+            std::vector<std::string> values;
+            for (const CASE& c : cases)
+                if (std::string(c.type) == refused[k].type && values.empty()) values = c.values;
+            values.insert(values.begin() + std::ptrdiff_t(values.size() / 2), refused[k].values[j]);
+            add("bad" + std::to_string(k) + "_" + std::to_string(j), refused[k].type, values, true);
+            refusals += "ODBC error (Insert, -1)\n" + std::string(ExportFailed) + "ODBC error (Insert, -1)\n" +
+                        ExportFailed;
+        }
+    // Values with double quotes inside come from an import only.
+    setup += "CREATE TABLE @quoted(a1 INTEGER, a2 TEXT); INSERT INTO @quoted VALUES"
+             "(1, 'say \"hi\"'), (2, 'a\\\"b'), (3, '\"(x'), (4, 'y)\"'), (5, '{\"}');";
+    program += "#import(testdb, \"<user>\", \"<password>\", \"SELECT a1, a2 FROM @quoted\", v_quoted, "
+               "type: U_INT, CONST).\n";
+    add("quoted", "TEXT", {}, false);
+    ws->sql(setup);
+    const RUN r = ws->run(program);
+    EXPECT_EQ(r.err, refusals);
+    EXPECT_EQ(r.status, 0);
+    auto compare = [&](const std::string& name, size_t rows) {
+        SCOPED_TRACE(name);
+        const std::string arrays = ws->sql("SELECT a1, a2 FROM @arrays_" + name + " ORDER BY a1;");
+        EXPECT_EQ(arrays, ws->sql("SELECT a1, a2 FROM @rows_" + name + " ORDER BY a1;"));
+        EXPECT_EQ(ws->sql("SELECT count(*) FROM @arrays_" + name + ";"), std::to_string(rows) + "\n");
+    };
+    for (size_t k = 0; k < cases.size(); ++k) compare(std::to_string(k), cases[k].values.size());
+    for (size_t k = 0; k < refused.size(); ++k)
+        for (size_t j = 0; j < refused[k].values.size(); ++j)
+            compare("bad" + std::to_string(k) + "_" + std::to_string(j), 1);
+    compare("quoted", 5);
+    EXPECT_EQ(ws->sql("SELECT a2 FROM @arrays_quoted ORDER BY a1;"), "say \"hi\"\na\\\"b\n\"(x\ny)\"\n{\"}\n");
+}
+
+// The arrays are of the types of the table the INSERT writes, found as
+// the INSERT finds the table: its row type also when a type of the system
+// has the same name (a column that is an array itself takes the row
+// arrays), and without the columns dropped from the table.
+TEST_F(Postgres, BatchArraysAreOfTheTablesOwnTypes) {
+    ws->sql("DROP TABLE IF EXISTS circle; CREATE TABLE circle(a1 TEXT, a2 INTEGER[]);"
+            "CREATE TABLE @dropped(a1 TEXT, gone INTEGER, a2 INTEGER); ALTER TABLE @dropped DROP COLUMN gone;"
+            "CREATE TABLE @dropped_rows(a1 TEXT, gone INTEGER, a2 INTEGER[]);"
+            "ALTER TABLE @dropped_rows DROP COLUMN gone;");
+    const RUN r = ws->run("p(a, \"{1}\"). p(\"b,c\", \"{2,3}\"). q(a, 1). q(\"b,c\", 2).\n"
+                          "#export(testdb, \"<user>\", \"<password>\", p, Circle).\n"
+                          "#export(testdb, \"<user>\", \"<password>\", q, @dropped).\n"
+                          "#export(testdb, \"<user>\", \"<password>\", p, @dropped_rows).\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ws->sql("SELECT a1, a2 FROM circle ORDER BY a1; DROP TABLE circle;"), "a|{1}\nb,c|{2,3}\n");
+    EXPECT_EQ(ws->sql("SELECT a1, a2 FROM @dropped ORDER BY a2;"), "a|1\nb,c|2\n");
+    EXPECT_EQ(ws->sql("SELECT a1, a2 FROM @dropped_rows ORDER BY a1;"), "a|{1}\nb,c|{2,3}\n");
+}
+
 }  // namespace
 }  // namespace quarn::test
