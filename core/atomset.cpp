@@ -62,14 +62,8 @@ bool ATOMSET::contains(const ATOM& a) const {
     settle();
     if (!isFlat) return atoms.count(a) != 0;
     if (a.getPredIndex() != flatPredicate || a.isAggregate() || a.getParams().size() != flatArity) return false;
-    PACKED_TERM key[16];
-    std::vector<PACKED_TERM> longKey;
-    PACKED_TERM* k = key;
-    if (flatArity > 16) {
-        longKey.resize(flatArity);
-        k = longKey.data();
-    }
-    for (unsigned i = 0; i < flatArity; ++i) k[i] = pack(a.getParams()[i]);
+    const PACKED_ARGS key(a.getParams());
+    const PACKED_TERM* k = key.data();
     uint32_t low = 0, high = flatCount;
     while (low < high) {
         const uint32_t middle = low + (high - low) / 2;
@@ -336,16 +330,12 @@ void VATOMSET::addFact(const ATOM& a) {
         add(a);
         return;
     }
-    const std::vector<TERM>& params = a.getParams();
-    PACKED_TERM shortArgs[16];
-    std::vector<PACKED_TERM> longArgs;
-    PACKED_TERM* args = shortArgs;
-    if (params.size() > 16) {
-        longArgs.resize(params.size());
-        args = longArgs.data();
-    }
-    for (size_t i = 0; i < params.size(); ++i) args[i] = pack(params[i]);
-    of(a.getPredIndex()).addFact(a.getPredIndex(), unsigned(params.size()), args);
+    const PACKED_ARGS args(a.getParams());
+    addFact(a.getPredIndex(), args.size(), args.data());
+}
+
+void VATOMSET::addFact(uint64_t predicate, unsigned arity, const PACKED_TERM* args) {
+    of(predicate).addFact(predicate, arity, args);
 }
 
 void VATOMSET::compact() {

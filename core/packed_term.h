@@ -5,7 +5,9 @@
 // plain numbers; the order functions give the order of terms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "names_table.h"
 #include "term.h"
@@ -15,6 +17,34 @@ namespace quarn {
 using PACKED_TERM = uint64_t;
 inline PACKED_TERM pack(const TERM& t) { return (t.getIndex() << 3) | uint64_t(t.getType()); }
 inline TERM unpack(PACKED_TERM p) { return TERM(TERM::TYPE(p & 7), p >> 3); }
+
+// The packed arguments of one atom, for a lookup or an insertion into a
+// flat table: held inline up to PACKED_ARGS::INLINE arguments (no
+// allocation for the atoms of any usual arity), on the heap beyond.
+// Not copyable: it points into itself.
+class PACKED_ARGS {
+public:
+    static constexpr size_t INLINE = 16;
+    PACKED_ARGS(const TERM* terms, size_t n) : args(inlineArgs), count(unsigned(n)) {
+        if (n > INLINE) {
+            heapArgs.resize(n);
+            args = heapArgs.data();
+        }
+        for (size_t i = 0; i < n; ++i) args[i] = pack(terms[i]);
+    }
+    explicit PACKED_ARGS(const std::vector<TERM>& terms) : PACKED_ARGS(terms.data(), terms.size()) {}
+    PACKED_ARGS(const PACKED_ARGS&) = delete;
+    PACKED_ARGS& operator=(const PACKED_ARGS&) = delete;
+
+    const PACKED_TERM* data() const { return args; }
+    unsigned size() const { return count; }
+
+private:
+    PACKED_TERM inlineArgs[INLINE];
+    std::vector<PACKED_TERM> heapArgs;
+    PACKED_TERM* args;
+    unsigned count;
+};
 
 // Three-way order of two packed terms as compare(TERM, TERM) gives it.
 inline int compareTerms(PACKED_TERM a, PACKED_TERM b) {
