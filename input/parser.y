@@ -163,6 +163,21 @@ std::vector<TERM> takeTerms(uint32_t start) {
     return terms;
 }
 
+// The predicate of a plain atom as ATOM::internPredicate gives it. Facts
+// come in runs of one predicate: the predicate of the previous atom is
+// tried first, and taken when it has this name and arity (a known name of
+// the right arity is all that interning checks for an atom of unset
+// kind), so a run is read without hashing its name.
+uint64_t PreviousPredicate = UINT64_MAX;
+
+uint64_t atomPredicate(const std::string& name, unsigned arity) {
+    const uint64_t p = PreviousPredicate;
+    if (p < PredicatesTable.size() && PredicatesTable.getArity(p) == arity && PredicatesTable.getName(p) == name)
+        return p;
+    PreviousPredicate = ATOM::internPredicate(name, arity, PREDICATE_NAMES::UNKNOWN);
+    return PreviousPredicate;
+}
+
 PendingAtom pendingAtom(uint64_t predicate, uint32_t start) { return {predicate, start, termsFrom(start)}; }
 PendingAtom pendingPropositionalAtom(uint64_t predicate) { return {predicate, uint32_t(TermStack.size()), 0}; }
 
@@ -551,7 +566,7 @@ body_literal
 
 atom
     : prop_atom                         { $$ = $1; }
-    | identifier "(" term_list ")"      { $$ = pendingAtom(ATOM::internPredicate(*own($1), termsFrom($3), PREDICATE_NAMES::UNKNOWN), $3); }
+    | identifier "(" term_list ")"      { $$ = pendingAtom(atomPredicate(*own($1), termsFrom($3)), $3); }
     | "~" identifier "(" term_list ")"  { $$ = pendingAtom(trueNegatedPredicate(*own($2), termsFrom($4)), $4); }
     | "-" identifier "(" term_list ")"  { $$ = pendingAtom(trueNegatedPredicate(*own($2), termsFrom($4)), $4); }
     ;
