@@ -58,6 +58,16 @@ inline int compareTerms(PACKED_TERM a, PACKED_TERM b) {
     return a < b ? -1 : 1;
 }
 
+// One number per packed term, ordered as compareTerms orders the terms:
+// the kind in the top bits, below it the integer's value (biased to
+// unsigned) or the table index. Equal numbers are equal terms.
+inline uint64_t termOrderKey(PACKED_TERM p) {
+    const uint64_t kind = p & 7;
+    const uint64_t rest =
+        kind == TERM::INTEGER ? uint64_t(uint32_t(IntegersTable.getValue(p >> 3)) ^ 0x80000000u) : p >> 3;
+    return kind << 61 | rest;
+}
+
 // Three-way order of two argument tuples of the same length, as the order
 // of atoms of one predicate.
 inline int compareTuples(const PACKED_TERM* a, const PACKED_TERM* b, unsigned arity) {
