@@ -183,7 +183,8 @@ PendingAtom pendingPropositionalAtom(uint64_t predicate) { return {predicate, ui
 
 // The atom built; its arguments (the top of the term stack) are taken off.
 ATOM builtAtom(PendingAtom atom) {
-    ATOM built(atom.predicate, std::vector<TERM>(TermStack.begin() + atom.first, TermStack.begin() + atom.first + atom.arity));
+    const auto first = TermStack.begin() + atom.first;
+    ATOM built(atom.predicate, std::vector<TERM>(first, first + atom.arity));
     TermStack.resize(atom.first);
     return built;
 }
@@ -572,7 +573,7 @@ atom
     ;
 
 prop_atom
-    : identifier                        { $$ = pendingPropositionalAtom(ATOM::internPredicate(*own($1), 0, PREDICATE_NAMES::UNKNOWN)); }
+    : identifier                        { $$ = pendingPropositionalAtom(atomPredicate(*own($1), 0)); }
     | "~" identifier                    { $$ = pendingPropositionalAtom(trueNegatedPredicate(*own($2), 0)); }
     | "-" identifier                    { $$ = pendingPropositionalAtom(trueNegatedPredicate(*own($2), 0)); }
     ;
