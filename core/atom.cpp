@@ -17,22 +17,23 @@ ATOM::~ATOM() = default;
 ATOM::ATOM(ATOM&& other) noexcept = default;
 ATOM& ATOM::operator=(ATOM&& other) noexcept = default;
 
-ATOM::ATOM(std::string_view name, std::vector<TERM> args, PREDICATE_NAMES::TYPE kind) : params(std::move(args)) {
-    const unsigned n = unsigned(params.size());
-    auto [index, inserted] = PredicatesTable.intern(name, n, kind);
-    predicate = index;
-    if (inserted || kind == PREDICATE_NAMES::QUERY) return;
+ATOM::ATOM(std::string_view name, std::vector<TERM> args, PREDICATE_NAMES::TYPE kind)
+    : predicate(internPredicate(name, unsigned(args.size()), kind)), params(std::move(args)) {}
+
+uint64_t ATOM::internPredicate(std::string_view name, unsigned arity, PREDICATE_NAMES::TYPE kind) {
+    auto [index, inserted] = PredicatesTable.intern(name, arity, kind);
+    if (inserted || kind == PREDICATE_NAMES::QUERY) return index;
     const unsigned a = PredicatesTable.getArity(index);
-    if (a != n) {
+    if (a != arity) {
         std::cout.flush();
-        std::cerr << name << ", first used with arity " << a << ", now seen with arity " << n << "." << std::endl;
+        std::cerr << name << ", first used with arity " << a << ", now seen with arity " << arity << "." << std::endl;
         quitProcess(1);
     }
     const PREDICATE_NAMES::TYPE k = PredicatesTable.getKind(index);
-    if (kind == PREDICATE_NAMES::UNKNOWN || kind == k) return;
+    if (kind == PREDICATE_NAMES::UNKNOWN || kind == k) return index;
     if (k == PREDICATE_NAMES::UNKNOWN) {
         PredicatesTable.setKind(index, kind);
-        return;
+        return index;
     }
     internalError("ATOM constructor");
 }

@@ -31,6 +31,9 @@ public:
     // set kinds is the internal error "ATOM constructor". Both checks are
     // skipped for the QUERY kind.
     ATOM(std::string_view name, std::vector<TERM> args, PREDICATE_NAMES::TYPE kind);
+    // The same interning and checks for a predicate of `arity` arguments,
+    // without making an atom: its index (the parser's fact path).
+    static uint64_t internPredicate(std::string_view name, unsigned arity, PREDICATE_NAMES::TYPE kind);
     ATOM(std::string_view name, PREDICATE_NAMES::TYPE kind) : ATOM(name, std::vector<TERM>{}, kind) {}
     // An aggregate atom of the aggregate predicate `name`; takes ownership.
     ATOM(std::string_view name, std::unique_ptr<AGGREGATEATOM> aggregate);

@@ -62,14 +62,8 @@ bool ATOMSET::contains(const ATOM& a) const {
     settle();
     if (!isFlat) return atoms.count(a) != 0;
     if (a.getPredIndex() != flatPredicate || a.isAggregate() || a.getParams().size() != flatArity) return false;
-    PACKED_TERM key[16];
-    std::vector<PACKED_TERM> longKey;
-    PACKED_TERM* k = key;
-    if (flatArity > 16) {
-        longKey.resize(flatArity);
-        k = longKey.data();
-    }
-    for (unsigned i = 0; i < flatArity; ++i) k[i] = pack(a.getParams()[i]);
+    const PACKED_ARGS key(a.getParams());
+    const PACKED_TERM* k = key.data();
     uint32_t low = 0, high = flatCount;
     while (low < high) {
         const uint32_t middle = low + (high - low) / 2;
@@ -241,11 +235,26 @@ void ATOMSET::rebuildIndex(size_t slotCount) const {
 void ATOMSET::sortGathered() const {
     factSlots.clear();
     factSlots.shrink_to_fit();
-    std::vector<uint32_t, LARGE_TABLE_ALLOCATOR<uint32_t>> order(flatCount);
-    for (uint32_t i = 0; i < flatCount; ++i) order[i] = i;
     const unsigned arity = flatArity;
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return compareTuples(flatArgs(a), flatArgs(b), arity) < 0; });
+    std::vector<uint32_t, LARGE_TABLE_ALLOCATOR<uint32_t>> order(flatCount);
+    if (arity > 0) {
+        // Sorted by the order key of the first argument, which needs no
+        // lookup while sorting (integers are compared by value, and their
+        // values lie scattered in the integers table); ties by the rest.
+        struct KEYED {
+            uint64_t key;
+            uint32_t atom;
+        };
+        std::vector<KEYED, LARGE_TABLE_ALLOCATOR<KEYED>> keyed(flatCount);
+        for (uint32_t i = 0; i < flatCount; ++i) keyed[i] = {termOrderKey(flatArgs(i)[0]), i};
+        std::sort(keyed.begin(), keyed.end(), [&](const KEYED& a, const KEYED& b) {
+            if (a.key != b.key) return a.key < b.key;
+            return compareTuples(flatArgs(a.atom) + 1, flatArgs(b.atom) + 1, arity - 1) < 0;
+        });
+        for (uint32_t i = 0; i < flatCount; ++i) order[i] = keyed[i].atom;
+    } else {
+        for (uint32_t i = 0; i < flatCount; ++i) order[i] = i;
+    }
     // Applies the permutation in place, cycle by cycle: position i takes
     // the atom at order[i]; a done position is marked with NO_ATOM.
     std::vector<PACKED_TERM> held(arity);
@@ -336,16 +345,12 @@ void VATOMSET::addFact(const ATOM& a) {
         add(a);
         return;
     }
-    const std::vector<TERM>& params = a.getParams();
-    PACKED_TERM shortArgs[16];
-    std::vector<PACKED_TERM> longArgs;
-    PACKED_TERM* args = shortArgs;
-    if (params.size() > 16) {
-        longArgs.resize(params.size());
-        args = longArgs.data();
-    }
-    for (size_t i = 0; i < params.size(); ++i) args[i] = pack(params[i]);
-    of(a.getPredIndex()).addFact(a.getPredIndex(), unsigned(params.size()), args);
+    const PACKED_ARGS args(a.getParams());
+    addFact(a.getPredIndex(), args.size(), args.data());
+}
+
+void VATOMSET::addFact(uint64_t predicate, unsigned arity, const PACKED_TERM* args) {
+    of(predicate).addFact(predicate, arity, args);
 }
 
 void VATOMSET::compact() {

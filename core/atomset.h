@@ -198,6 +198,8 @@ public:
     // The fact path (ATOMSET::addFact) for a plain atom; an aggregate atom
     // is added as by add.
     void addFact(const ATOM& a);
+    // The same for a plain atom given as its predicate and packed arguments.
+    void addFact(uint64_t predicate, unsigned arity, const PACKED_TERM* args);
     bool empty() const { return count() == 0; }
     void clear() {
         sets.clear();

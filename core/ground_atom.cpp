@@ -110,16 +110,8 @@ std::pair<uint32_t, bool> GROUNDATOMSTABLE::add(uint64_t predicate, const PACKED
 
 std::pair<uint32_t, bool> GROUNDATOMSTABLE::add(const ATOM& atom) {
     if (!atom.isAggregate()) {
-        const std::vector<TERM>& params = atom.getParams();
-        PACKED_TERM small[8];
-        std::vector<PACKED_TERM> large;
-        PACKED_TERM* packed = small;
-        if (params.size() > 8) {
-            large.resize(params.size());
-            packed = large.data();
-        }
-        for (size_t i = 0; i < params.size(); ++i) packed[i] = pack(params[i]);
-        return add(atom.getPredIndex(), packed, unsigned(params.size()));
+        const PACKED_ARGS packed(atom.getParams());
+        return add(atom.getPredIndex(), packed.data(), packed.size());
     }
     auto it = aggregateIndex.find(atom);
     if (it != aggregateIndex.end()) return {*it, false};
@@ -142,10 +134,8 @@ std::pair<uint32_t, bool> GROUNDATOMSTABLE::find(const ATOM& atom) const {
     }
     if (indexedCount != predicates.size()) indexAppended();
     if (slots.empty()) return {0, false};
-    const std::vector<TERM>& params = atom.getParams();
-    std::vector<PACKED_TERM> packed(params.size());
-    for (size_t i = 0; i < params.size(); ++i) packed[i] = pack(params[i]);
-    const unsigned arity = unsigned(packed.size());
+    const PACKED_ARGS packed(atom.getParams());
+    const unsigned arity = packed.size();
     const uint64_t predicate = atom.getPredIndex();
     const uint32_t tag = uint32_t(hashOf(predicate, packed.data(), arity) >> 32);
     const size_t mask = slots.size() - 1;

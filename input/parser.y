@@ -12,7 +12,16 @@
  * owned by the stack. An action takes each of its pointer values over with
  * own() (or hands it on as $$), so every value is freed exactly once; values
  * that error recovery pops or discards are freed by the %destructor. Terms
- * and numbers are plain values.
+ * and numbers are plain values. Texts freed by actions are recycled for
+ * later tokens.
+ *
+ * The arguments of term lists lie on one term stack: a term list is its
+ * start there, and whatever takes the list (an atom, a function or list
+ * term, an aggregate) takes the terms from that start to the top off the
+ * stack. An atom is kept pending (its predicate and its place on the term
+ * stack) until a body literal or a head of several atoms needs it built; a
+ * plain fact is stored from the term stack without ever being built as an
+ * atom or a rule, so reading facts allocates nothing per fact.
  *
  * Syntax errors: the only place where the error token can be shifted is the
  * initial state (program: error), so a bad statement is dropped as a whole,
@@ -71,6 +80,29 @@ struct TermSlot {
     TERM get() const { return TERM(TERM::TYPE(kind), payload); }
     static TermSlot of(TERM t) { return {t.getType(), t.getIndex()}; }
 };
+// A NUMBER token: its value and its number of digits as written (leading
+// zeros included; at most 9 digits, so the value fits).
+struct NumberToken {
+    int32_t value;
+    int32_t length;
+};
+// An atom read but not built: its interned predicate and its arguments,
+// which lie on the term stack at [first, first + arity).
+struct PendingAtom {
+    uint64_t predicate;
+    uint32_t first;
+    uint32_t arity;
+};
+// A rule head: its atoms, or null while the head is the one atom `single`.
+struct HeadValue {
+    DISJUNCTION* atoms;
+    PendingAtom single;
+};
+// The rules of a rule statement, or null for the one plain fact `fact`.
+struct ReadRules {
+    std::vector<RULE>* rules;
+    PendingAtom fact;
+};
 }  // namespace quarn
 }
 
@@ -88,6 +120,79 @@ namespace {
 template <typename T>
 std::unique_ptr<T> own(T* value) { return std::unique_ptr<T>(value); }
 
+// Texts of IDENT tokens come from a free list of strings that the actions
+// give back, so that scanning names allocates nothing once the list holds
+// a few strings. Unusually long strings are freed instead of kept.
+std::vector<std::unique_ptr<std::string>> FreeTexts;
+constexpr size_t KeptTextCapacity = 256;
+
+std::string* newText(std::string_view text) {
+    if (FreeTexts.empty()) return new std::string(text);
+    std::string* s = FreeTexts.back().release();
+    FreeTexts.pop_back();
+    s->assign(text);
+    return s;
+}
+
+struct RecycleText {
+    void operator()(std::string* text) const {
+        if (text->capacity() > KeptTextCapacity)
+            delete text;
+        else
+            FreeTexts.emplace_back(text);
+    }
+};
+using TEXT = std::unique_ptr<std::string, RecycleText>;
+TEXT own(std::string* text) { return TEXT(text); }
+
+// The arguments of the term lists being read (see the banner).
+std::vector<TERM> TermStack;
+
+uint32_t startTerms(TERM first) {
+    const uint32_t start = uint32_t(TermStack.size());
+    TermStack.push_back(first);
+    return start;
+}
+
+uint32_t termsFrom(uint32_t start) { return uint32_t(TermStack.size()) - start; }
+
+// The terms from `start` to the top, taken off the stack.
+std::vector<TERM> takeTerms(uint32_t start) {
+    std::vector<TERM> terms(TermStack.begin() + start, TermStack.end());
+    TermStack.resize(start);
+    return terms;
+}
+
+// The predicate of a plain atom as ATOM::internPredicate gives it. Facts
+// come in runs of one predicate: the predicate of the previous atom is
+// tried first, and taken when it has this name and arity (a known name of
+// the right arity is all that interning checks for an atom of unset
+// kind), so a run is read without hashing its name.
+uint64_t PreviousPredicate = UINT64_MAX;
+
+uint64_t atomPredicate(const std::string& name, unsigned arity) {
+    const uint64_t p = PreviousPredicate;
+    if (p < PredicatesTable.size() && PredicatesTable.getArity(p) == arity && PredicatesTable.getName(p) == name)
+        return p;
+    PreviousPredicate = ATOM::internPredicate(name, arity, PREDICATE_NAMES::UNKNOWN);
+    return PreviousPredicate;
+}
+
+PendingAtom pendingAtom(uint64_t predicate, uint32_t start) { return {predicate, start, termsFrom(start)}; }
+PendingAtom pendingPropositionalAtom(uint64_t predicate) { return {predicate, uint32_t(TermStack.size()), 0}; }
+
+// The atom built; its arguments (the top of the term stack) are taken off.
+ATOM builtAtom(PendingAtom atom) {
+    const auto first = TermStack.begin() + atom.first;
+    ATOM built(atom.predicate, std::vector<TERM>(first, first + atom.arity));
+    TermStack.resize(atom.first);
+    return built;
+}
+
+HeadValue singleHead(PendingAtom atom) { return {nullptr, atom}; }
+void appendHeadAtom(HeadValue& head, PendingAtom atom);
+std::unique_ptr<DISJUNCTION> builtHead(HeadValue head);
+
 TermSlot slot(TERM t) { return TermSlot::of(t); }
 
 std::unique_ptr<CONJUNCTION> finished(std::unique_ptr<BODY_BUILDER> body) {
@@ -95,21 +200,22 @@ std::unique_ptr<CONJUNCTION> finished(std::unique_ptr<BODY_BUILDER> body) {
 }
 
 // Statement actions, defined after the grammar.
-std::vector<RULE>* factRule(std::unique_ptr<DISJUNCTION> head);
-std::vector<RULE>* ruleWithBody(std::unique_ptr<DISJUNCTION> head, std::unique_ptr<CONJUNCTION> body);
-std::vector<RULE>* rangeFacts(bool trueNegated, std::unique_ptr<std::string> name, TermSlot lower, TermSlot upper);
-void storeRules(std::unique_ptr<std::vector<RULE>> rules, bool strict);
+ReadRules factRule(HeadValue head);
+ReadRules ruleWithBody(std::unique_ptr<DISJUNCTION> head, std::unique_ptr<CONJUNCTION> body);
+ReadRules rangeFacts(bool trueNegated, TEXT name, TermSlot lower, TermSlot upper);
+void storeRules(ReadRules read, bool strict);
 void storeConstraint(std::unique_ptr<CONJUNCTION> body);
 void storeWeakConstraint(std::unique_ptr<CONJUNCTION> body, std::unique_ptr<WeightLevel> weightLevel);
 void storeQuery(std::unique_ptr<CONJUNCTION> body);
 void beginObject(const std::string& name, const std::vector<unsigned>* parents);
-std::string* unquoted(std::unique_ptr<std::string> text, const char* complaint);
+std::string* unquoted(TEXT text, const char* complaint);
 void checkTypeKeyword(const std::string& word);
-void addExport(std::unique_ptr<std::string> dataSource, std::unique_ptr<std::string> user,
-               std::unique_ptr<std::string> password, const std::string& table, const std::string& predicate,
-               std::unique_ptr<std::string> replace);
-int integerValue(const std::string& digits);
+void addExport(TEXT dataSource, TEXT user, TEXT password, const std::string& table, const std::string& predicate,
+               TEXT replace);
+NumberToken numberToken(std::string_view digits);
+std::string writtenDigits(NumberToken number);
 LITERAL* newLiteral(std::unique_ptr<ATOM> atom, bool negated);
+LITERAL* newLiteral(PendingAtom atom, bool negated);
 ATOM* builtinAtom(const char* name, std::vector<TERM> args);
 // A guard as written: its term and whether the comparison includes it.
 struct WrittenGuard {
@@ -129,27 +235,35 @@ using namespace quarn;
 
 %union {
     std::string* text;
+    quarn::NumberToken numberToken;
     int number;
     long long thousandths;
     unsigned aggregateKind;
     const char* builtinName;
     quarn::TermSlot term;
     std::vector<quarn::TERM>* terms;
+    uint32_t termsStart;
+    quarn::PendingAtom pending;
     quarn::ATOM* atom;
     quarn::AGGREGATEPRED* aggregate;
     quarn::LITERAL* literal;
     quarn::BODY_BUILDER* body;
-    quarn::DISJUNCTION* head;
-    std::vector<quarn::RULE>* rules;
+    quarn::HeadValue head;
+    quarn::ReadRules rules;
     quarn::WeightLevel* weightLevel;
     std::vector<unsigned>* parents;
 }
 
-%destructor { delete $$; } <text> <terms> <atom> <aggregate> <literal> <body> <head> <rules> <weightLevel> <parents>
+%destructor { delete $$; } <text> <terms> <atom> <aggregate> <literal> <body> <weightLevel> <parents>
+%destructor { delete $$.atoms; } <head>
+%destructor { delete $$.rules; } <rules>
+
+/* Every parse starts with an empty term stack. */
+%initial-action { TermStack.clear(); }
 
 /* Token codes are part of the scanner's contract. */
 %token <text> IDENT 258
-%token <text> NUMBER 259
+%token <numberToken> NUMBER 259
 %token LEXICAL_ERROR 260
 %token END_OF_DIRECTIVE 261
 %token COMMA 262 ","
@@ -219,9 +333,11 @@ using namespace quarn;
 %type <thousandths> decimal
 %type <aggregateKind> aggr_fn
 %type <term> term assign_term int_term maxint_def weight level function_term list_term
-%type <terms> term_list args1 args2 args3 args4
+%type <termsStart> term_list
+%type <terms> args1 args2 args3 args4
 %type <builtinName> cmp_op arith_op list_fn1 list_fn2
-%type <atom> atom prop_atom builtin list_builtin aggregate_literal
+%type <pending> atom prop_atom
+%type <atom> builtin list_builtin aggregate_literal
 %type <aggregate> aggregate
 %type <literal> body_literal
 %type <body> body
@@ -245,6 +361,7 @@ program
     : %empty
     | program statement
     | error                             {
+                                          TermStack.clear();
                                           ++ParseErrors;
                                           if (tooManyErrorsInInput()) {
                                               reportRuleError("too many errors");
@@ -263,8 +380,8 @@ statement
     ;
 
 rule_stmt
-    : rule                              { storeRules(own($1), false); }
-    | strict_rule                       { storeRules(own($1), true); }
+    : rule                              { storeRules($1, false); }
+    | strict_rule                       { storeRules($1, true); }
     | constraint
     | weak_constraint
     ;
@@ -278,9 +395,9 @@ strict_rule
     ;
 
 head_body
-    : head                              { $$ = factRule(own($1)); }
-    | head ":-"                         { $$ = factRule(own($1)); }
-    | head ":-" body                    { $$ = ruleWithBody(own($1), finished(own($3))); }
+    : head                              { $$ = factRule($1); }
+    | head ":-"                         { $$ = factRule($1); }
+    | head ":-" body                    { $$ = ruleWithBody(builtHead($1), finished(own($3))); }
     | identifier "(" term "." "." term ")"          { $$ = rangeFacts(false, own($1), $3, $6); }
     | "~" identifier "(" term "." "." term ")"      { $$ = rangeFacts(true, own($2), $4, $7); }
     | "-" identifier "(" term "." "." term ")"      { $$ = rangeFacts(true, own($2), $4, $7); }
@@ -313,11 +430,11 @@ level
 
 decimal
     : integer                           { $$ = decimalValue($1); }
-    | integer "." NUMBER                { $$ = decimalValue($1, *own($3)); }
+    | integer "." NUMBER                { $$ = decimalValue($1, writtenDigits($3)); }
     ;
 
 integer
-    : NUMBER                            { $$ = integerValue(*own($1)); }
+    : NUMBER                            { $$ = $1.value; }
     ;
 
 query
@@ -420,8 +537,8 @@ replace_opt
 /* ---- Heads, bodies and atoms ---- */
 
 head
-    : atom                              { $$ = new DISJUNCTION; $$->push_back(std::move(*own($1))); }
-    | head head_sep atom                { $$ = $1; $$->push_back(std::move(*own($3))); }
+    : atom                              { $$ = singleHead($1); }
+    | head head_sep atom                { $$ = $1; appendHeadAtom($$, $3); }
     ;
 
 head_sep
@@ -440,8 +557,8 @@ body_sep
     ;
 
 body_literal
-    : atom                              { $$ = newLiteral(own($1), false); }
-    | "not" atom                        { $$ = newLiteral(own($2), true); }
+    : atom                              { $$ = newLiteral($1, false); }
+    | "not" atom                        { $$ = newLiteral($2, true); }
     | builtin                           { $$ = newLiteral(own($1), false); }
     | "not" builtin                     { $$ = newLiteral(own($2), true); }
     | aggregate_literal                 { $$ = newLiteral(own($1), false); }
@@ -450,20 +567,20 @@ body_literal
 
 atom
     : prop_atom                         { $$ = $1; }
-    | identifier "(" term_list ")"      { $$ = new ATOM(*own($1), std::move(*own($3)), PREDICATE_NAMES::UNKNOWN); }
-    | "~" identifier "(" term_list ")"  { $$ = new ATOM(newTrueNegatedAtom(*own($2), std::move(*own($4)))); }
-    | "-" identifier "(" term_list ")"  { $$ = new ATOM(newTrueNegatedAtom(*own($2), std::move(*own($4)))); }
+    | identifier "(" term_list ")"      { $$ = pendingAtom(atomPredicate(*own($1), termsFrom($3)), $3); }
+    | "~" identifier "(" term_list ")"  { $$ = pendingAtom(trueNegatedPredicate(*own($2), termsFrom($4)), $4); }
+    | "-" identifier "(" term_list ")"  { $$ = pendingAtom(trueNegatedPredicate(*own($2), termsFrom($4)), $4); }
     ;
 
 prop_atom
-    : identifier                        { $$ = new ATOM(*own($1), PREDICATE_NAMES::UNKNOWN); }
-    | "~" identifier                    { $$ = new ATOM(newTrueNegatedAtom(*own($2))); }
-    | "-" identifier                    { $$ = new ATOM(newTrueNegatedAtom(*own($2))); }
+    : identifier                        { $$ = pendingPropositionalAtom(atomPredicate(*own($1), 0)); }
+    | "~" identifier                    { $$ = pendingPropositionalAtom(trueNegatedPredicate(*own($2), 0)); }
+    | "-" identifier                    { $$ = pendingPropositionalAtom(trueNegatedPredicate(*own($2), 0)); }
     ;
 
 term_list
-    : term                              { $$ = new std::vector<TERM>{$1.get()}; }
-    | term_list term_sep term           { $$ = $1; $$->push_back($3.get()); }
+    : term                              { $$ = startTerms($1.get()); }
+    | term_list term_sep term           { $$ = $1; TermStack.push_back($3.get()); }
     ;
 
 term_sep
@@ -571,7 +688,7 @@ aggregate_literal
 
 aggregate
     : aggr_fn "{" term_list ":" body "}"
-                                        { $$ = new AGGREGATEPRED($1, std::move(*own($3)), own($5)->finish()); }
+                                        { $$ = new AGGREGATEPRED($1, takeTerms($3), own($5)->finish()); }
     ;
 
 aggr_fn
@@ -605,7 +722,7 @@ assign_term
 
 identifier
     : IDENT                             { $$ = $1; }
-    | "v"                               { $$ = new std::string("v"); }
+    | "v"                               { $$ = newText("v"); }
     ;
 
 int_term
@@ -617,11 +734,11 @@ maxint_term
     ;
 
 function_term
-    : identifier "(" term_list ")"      { $$ = slot(makeFunctionTerm(*own($1), std::move(*own($3)))); }
+    : identifier "(" term_list ")"      { $$ = slot(makeFunctionTerm(*own($1), takeTerms($3))); }
     ;
 
 list_term
-    : "[" term_list "]"                 { $$ = slot(makeListTerm(std::move(*own($2)), false)); }
+    : "[" term_list "]"                 { $$ = slot(makeListTerm(takeTerms($2), false)); }
     | "[" term "|" list_term "]"        { $$ = slot(makeHeadTailList($2.get(), $4.get())); }
     | "[" term "|" identifier "]"       { $$ = slot(makeHeadVariableList($2.get(), *own($4))); }
     | "[" "]"                           { $$ = slot(makeListTerm({}, false)); }
@@ -631,7 +748,10 @@ list_term
 
 static int quyylex() {
     const int token = scanRuleToken();
-    if (token == TOK_IDENT || token == TOK_NUMBER) quyylval.text = new std::string(quarn::takeTokenText());
+    if (token == TOK_IDENT)
+        quyylval.text = quarn::newText(quarn::tokenText());
+    else if (token == TOK_NUMBER)
+        quyylval.numberToken = quarn::numberToken(quarn::tokenText());
     return token;
 }
 
@@ -643,36 +763,63 @@ void endStatementScope() {
     StatementVariables.clear();
 }
 
-std::vector<RULE>* factRule(std::unique_ptr<DISJUNCTION> head) {
-    auto rules = new std::vector<RULE>;
-    rules->emplace_back(std::move(*head));
-    return rules;
+void appendHeadAtom(HeadValue& head, PendingAtom atom) {
+    // The new atom's arguments lie on top of the first one's.
+    ATOM next = builtAtom(atom);
+    if (!head.atoms) {
+        head.atoms = new DISJUNCTION;
+        head.atoms->push_back(builtAtom(head.single));
+    }
+    head.atoms->push_back(std::move(next));
 }
 
-std::vector<RULE>* ruleWithBody(std::unique_ptr<DISJUNCTION> head, std::unique_ptr<CONJUNCTION> body) {
+std::unique_ptr<DISJUNCTION> builtHead(HeadValue head) {
+    if (head.atoms) return own(head.atoms);
+    auto atoms = std::make_unique<DISJUNCTION>();
+    atoms->push_back(builtAtom(head.single));
+    return atoms;
+}
+
+// One atom stays pending: storeRules stores it as a fact.
+ReadRules factRule(HeadValue head) {
+    if (!head.atoms) return {nullptr, head.single};
+    auto rules = new std::vector<RULE>;
+    rules->emplace_back(std::move(*own(head.atoms)));
+    return {rules, {}};
+}
+
+ReadRules ruleWithBody(std::unique_ptr<DISJUNCTION> head, std::unique_ptr<CONJUNCTION> body) {
     processAggregates(*body);
     auto rules = new std::vector<RULE>;
     rules->emplace_back(std::move(*head), std::move(*body));
-    return rules;
+    return {rules, {}};
 }
 
-std::vector<RULE>* rangeFacts(bool trueNegated, std::unique_ptr<std::string> name, TermSlot lower, TermSlot upper) {
-    return new std::vector<RULE>(makeIntegerRange(trueNegated, *name, lower.get(), upper.get()));
+ReadRules rangeFacts(bool trueNegated, TEXT name, TermSlot lower, TermSlot upper) {
+    return {new std::vector<RULE>(makeIntegerRange(trueNegated, *name, lower.get(), upper.get())), {}};
 }
 
 // Strict rules belong to the default object, whatever object is being read.
-void storeRules(std::unique_ptr<std::vector<RULE>> rules, bool strict) {
-    for (RULE& rule : *rules) {
+void storeRules(ReadRules read, bool strict) {
+    const std::unique_ptr<std::vector<RULE>> rules(read.rules);
+    const auto store = [strict](auto&& storeOne) {
         if (!strict) {
-            storeRule(rule);
-            continue;
+            storeOne();
+            return;
         }
         const unsigned object = CurrentObject;
         CurrentObject = 0;
-        storeRule(rule);
+        storeOne();
         CurrentObject = object;
         StrictRulesUsed = true;
+    };
+    if (!rules) {
+        const PendingAtom& fact = read.fact;
+        store([&] { storeFact(fact.predicate, TermStack.data() + fact.first, fact.arity); });
+        TermStack.resize(fact.first);
+        return;
     }
+    for (RULE& rule : *rules) store([&] { storeRule(rule); });
 }
 
 void storeConstraint(std::unique_ptr<CONJUNCTION> body) {
@@ -718,9 +865,9 @@ void beginObject(const std::string& name, const std::vector<unsigned>* parents) 
 
 // A quoted directive argument without its quotes; anything else is reported
 // and kept as written.
-std::string* unquoted(std::unique_ptr<std::string> text, const char* complaint) {
+std::string* unquoted(TEXT text, const char* complaint) {
     if (text->size() >= 2 && text->front() == '"' && text->back() == '"')
-        return new std::string(*text, 1, text->size() - 2);
+        return newText(std::string_view(*text).substr(1, text->size() - 2));
     countedError(complaint);
     return text.release();
 }
@@ -729,22 +876,29 @@ void checkTypeKeyword(const std::string& word) {
     if (word != "type") countedError("type definition must be start with keyword 'type'");
 }
 
-void addExport(std::unique_ptr<std::string> dataSource, std::unique_ptr<std::string> user,
-               std::unique_ptr<std::string> password, const std::string& table, const std::string& predicate,
-               std::unique_ptr<std::string> replace) {
+void addExport(TEXT dataSource, TEXT user, TEXT password, const std::string& table, const std::string& predicate,
+               TEXT replace) {
     ODBC_EXPORT record;
     record.setVariables(*dataSource, *user, *password, table, predicate, *replace);
     ODBCExports.push_back(std::move(record));
 }
 
 // At most nine digits (the scanner rejects longer numbers), so the value fits.
-int integerValue(const std::string& digits) {
-    int value = 0;
+NumberToken numberToken(std::string_view digits) {
+    int32_t value = 0;
     for (char c : digits) value = value * 10 + (c - '0');
-    return value;
+    return {value, int32_t(digits.size())};
+}
+
+// The digits as written, leading zeros included.
+std::string writtenDigits(NumberToken number) {
+    std::string digits = std::to_string(number.value);
+    if (int32_t(digits.size()) < number.length) digits.insert(0, size_t(number.length) - digits.size(), '0');
+    return digits;
 }
 
 LITERAL* newLiteral(std::unique_ptr<ATOM> atom, bool negated) { return new LITERAL(std::move(*atom), negated); }
+LITERAL* newLiteral(PendingAtom atom, bool negated) { return new LITERAL(builtAtom(atom), negated); }
 
 ATOM* builtinAtom(const char* name, std::vector<TERM> args) { return new ATOM(newBuiltinAtom(name, std::move(args))); }
 

@@ -341,4 +341,29 @@ void storeRule(RULE& rule) {
     endStatementScope();
 }
 
+void storeFact(uint64_t predicate, const TERM* args, unsigned arity) {
+    const auto atom = [&] { return ATOM(predicate, std::vector<TERM>(args, args + arity)); };
+    for (unsigned i = 0; i < arity; ++i) {
+        const TERM t = args[i];
+        if (t.isVar() || (t.isComplex() && !ComplexTermsTable.get(t.getIndex()).isGround())) {
+            // A variable: the safety check of the rule path reports it.
+            storeRule(RULE(DISJUNCTION{atom()}));
+            return;
+        }
+    }
+    // Ground, so safe; one head atom, so not too long.
+    Target target = currentTarget();
+    const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(predicate);
+    if (kind == PREDICATE_NAMES::UNKNOWN || kind == PREDICATE_NAMES::EDB) {
+        PredicatesTable.setKind(predicate, PREDICATE_NAMES::EDB);
+        const PACKED_ARGS packed(args, arity);
+        target.facts.addFact(predicate, arity, packed.data());
+    } else {
+        PredicatesTable.setKind(predicate, PREDICATE_NAMES::IDB);
+        target.rules.emplace_back(DISJUNCTION{atom()});
+    }
+    if (target.parents && !target.parents->empty()) complementStep(atom(), target.parents);
+    endStatementScope();
+}
+
 }  // namespace quarn

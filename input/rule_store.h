@@ -32,6 +32,11 @@ extern bool WConstraintsGround;
 // StatementVariables.
 void storeRule(RULE& rule);
 inline void storeRule(RULE&& rule) { storeRule(rule); }
+// storeRule for the fact of `arity` arguments of an interned predicate,
+// without building the rule: a fact of ground arguments whose predicate
+// has no rules goes straight into the flat fact set of its predicate (no
+// allocation per fact). The result is the same as storeRule's.
+void storeFact(uint64_t predicate, const TERM* args, unsigned arity);
 
 // For each positive equality "X == c" (or "c == X") between a variable and a
 // constant or integer, replaces X by c everywhere in the head (when not null)

@@ -22,8 +22,10 @@ void startScanningText(std::string_view text);
 void stopScanning();
 
 // The next token code of the current input, 0 at its end. The text of an
-// IDENT or NUMBER token (exactly as matched) is kept for takeTokenText.
+// IDENT or NUMBER token (exactly as matched) is kept until the next call:
+// tokenText shows it in the scanner's buffer, takeTokenText copies it.
 int yylex();
+std::string_view tokenText();
 std::string takeTokenText();
 
 // Parses the current input to its end: 0, or 2 when the parse stack was

@@ -154,9 +154,15 @@ void defineMaxInt(TERM value) {
 // ---- Atoms ----
 
 ATOM newTrueNegatedAtom(const std::string& name, std::vector<TERM> args) {
-    ATOM atom(name.starts_with('-') ? name : "-" + name, std::move(args), PREDICATE_NAMES::UNKNOWN);
-    StronglyNegatedPredicates.insert(atom.getPredIndex());
-    return atom;
+    const uint64_t predicate = trueNegatedPredicate(name, unsigned(args.size()));
+    return ATOM(predicate, std::move(args));
+}
+
+uint64_t trueNegatedPredicate(const std::string& name, unsigned arity) {
+    const uint64_t predicate =
+        ATOM::internPredicate(name.starts_with('-') ? name : "-" + name, arity, PREDICATE_NAMES::UNKNOWN);
+    StronglyNegatedPredicates.insert(predicate);
+    return predicate;
 }
 
 ATOM newBuiltinAtom(std::unique_ptr<BUILTIN_TYPE> builtin, std::vector<TERM> args) {

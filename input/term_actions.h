@@ -83,6 +83,9 @@ void defineMaxInt(TERM value);
 // An atom of "-" + name (the name itself when it already starts with "-"),
 // recorded in StronglyNegatedPredicates. Owned by the caller.
 ATOM newTrueNegatedAtom(const std::string& name, std::vector<TERM> args = {});
+// The predicate of that atom for `arity` arguments, interned and recorded
+// alike, without making the atom.
+uint64_t trueNegatedPredicate(const std::string& name, unsigned arity);
 // An atom of the built-in's predicate; registers the object in
 // BuiltinRegistry under that predicate (the first object stays).
 ATOM newBuiltinAtom(std::unique_ptr<BUILTIN_TYPE> builtin, std::vector<TERM> args);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -46,13 +47,50 @@ TEST_F(ReaderTest, BodiesPutPositiveLiteralsFirst) {
 }
 
 TEST_F(ReaderTest, StrictRulesGoToTheDefaultObject) {
-    const Parsed p = parseText("o { p(1). q :- p(1)! }");
+    const Parsed p = parseText("o { p(1). q :- p(1)! s(2)! }");
     EXPECT_EQ(p.err, "");
     EXPECT_TRUE(StrictRulesUsed);
     EXPECT_EQ(idbText(), "q :- p(1).");
+    EXPECT_EQ(edbText(), "s(2).") << "a strict fact too";
+    EXPECT_EQ(Objects[1].facts->count(), 1u);
     ASSERT_EQ(Objects.size(), 2u);
     EXPECT_EQ(Objects[1].rules->size(), 0u);
     EXPECT_EQ(CurrentObject, 0u);
+}
+
+// Term lists share one term stack: nested terms, heads of several atoms,
+// bodies and aggregates take their terms off it in turn, and facts are
+// stored from it. Each case is read on its own.
+TEST_F(ReaderTest, AtomsAndTermsNestedInStatements) {
+    struct Case {
+        const char* text;
+        const char* edb;
+        const char* idb;
+        int errors;
+    };
+    const Case cases[] = {
+        {"p(f(1,g(2)),[a,[b]],3). p(f(1,g(2)),[a,[b]],3). p(0,[],c).", "p(0,[],c). p(f(1,g(2)),[a,[b]],3).", "", 0},
+        {"a(1,f(2)) v b(g(3),[4,5]). c(h(6)).", "c(h(6)).", "a(1,f(2)) v b(g(3),[4,5]).", 0},
+        {"h(f(X)) :- k(X,g(X,[1])), not m(f(X)). k(1,g(1,[1])).", "k(1,g(1,[1])).",
+         "h(f(_0)) :- k(_0,g(_0,[1])), not m(f(_0)).", 0},
+        {"-p(1). ~p(f(2)). -a. a. p(3) :- .", "-p(1). -p(f(2)). -a. a. p(3).", "", 0},
+        {"n(1) :- 1 < #count{X,Y : m(X,f(Y)), q(Y)}, r(2). m(1,f(1)).", "m(1,f(1)).",
+         "aux#_0_1~1_0&F~2_1|2(_0,_1) :- m(_0,f(_1)), q(_1). "
+         "n(1) :- 2 <= #count{_0,_1 : aux#_0_1~1_0&F~2_1|2(_0,_1)} <= 2147483647, r(2).",
+         0},
+        // A statement dropped in the middle of a term list leaves the next
+        // statements whole (one error, three discarded tokens).
+        {"p(1,f(2,)). q(g(3)). q(4) v r(5,h(6)).", "", "q(g(3)). q(4) v r(5,h(6)).", 4},
+        {"p(1,[2|X]). q(f(_)).", "", "", 2},
+    };
+    for (const Case& c : cases) {
+        resetProgram();
+        const Parsed p = parseText(c.text);
+        EXPECT_EQ(edbText(), c.edb) << c.text;
+        // An auxiliary predicate's name holds the functor's index ("&F~").
+        EXPECT_EQ(std::regex_replace(idbText(), std::regex("&[0-9]+~"), "&F~"), c.idb) << c.text;
+        EXPECT_EQ(p.errors, c.errors) << c.text << "\n" << p.err;
+    }
 }
 
 TEST_F(ReaderTest, ObjectsWithParents) {

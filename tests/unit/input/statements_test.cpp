@@ -194,6 +194,104 @@ TEST_F(Statements, UnsafeRuleIsReportedCountedAndNotStored) {
     EXPECT_TRUE(RulesGround);
 }
 
+// The parser stores a plain fact with storeFact, without building the rule.
+// Oracle: the same script of statements run once with every fact through
+// storeRule and once through storeFact (on predicates of their own, since
+// kinds stay in the predicate table) must leave the same program, the same
+// messages and the same counts.
+TEST_F(Statements, StoreFactDoesWhatStoreRuleDoesForAFact) {
+    struct Step {
+        enum { FACT, RULE, OBJECT, CHILD, DEFAULT } what;
+        const char* pred;
+        std::vector<TERM> args;
+    };
+    const auto script = [](const std::string& x) -> std::vector<Step> {
+        const TERM f = F("sf_f", {C("a"), I(7)});
+        const TERM g = F("sf_f", {V(0), I(7)});  // not ground
+        return {
+            {Step::FACT, "p", {I(2)}},          {Step::FACT, "p", {I(1)}},  {Step::FACT, "p", {I(2)}},
+            {Step::FACT, "p", {f}},             {Step::FACT, "p", {C("c")}}, {Step::FACT, "a", {}},
+            {Step::FACT, "a", {}},              {Step::FACT, "p", {V(0)}},  {Step::FACT, "p", {g}},
+            {Step::RULE, "q", {}},              {Step::FACT, "q", {I(3)}},  {Step::FACT, "r", {I(1)}},
+            {Step::FACT, "r", {I(0)}},          {Step::RULE, "r", {}},      {Step::FACT, "r", {I(4)}},
+            {Step::OBJECT, "o1", {}},           {Step::FACT, "t", {I(1)}},  {Step::FACT, "-t", {I(2)}},
+            {Step::CHILD, "o2", {}},            {Step::FACT, "-t", {I(1)}}, {Step::FACT, "t", {I(2)}},
+            {Step::FACT, "u", {I(1)}},          {Step::RULE, "-t", {}},     {Step::FACT, "-t", {I(1)}},
+            {Step::DEFAULT, "", {}},            {Step::FACT, "-t", {I(1)}}, {Step::FACT, "t", {I(9)}},
+        };
+        (void)x;
+    };
+    const auto run = [&](const std::string& x, bool throughStoreFact) {
+        const auto name = [&](const char* pred) {
+            return pred[0] == '-' ? "-" + x + (pred + 1) : x + pred;
+        };
+        std::string err;
+        std::vector<unsigned> lastObject;
+        for (const Step& step : script(x)) {
+            const std::string pred = name(step.pred);
+            switch (step.what) {
+            case Step::FACT: {
+                const ATOM a(pred, step.args, PREDICATE_NAMES::UNKNOWN);
+                testing::internal::CaptureStderr();
+                if (throughStoreFact)
+                    storeFact(a.getPredIndex(), step.args.data(), unsigned(step.args.size()));
+                else
+                    storeRule(Fact({a}));
+                err += testing::internal::GetCapturedStderr();
+                break;
+            }
+            case Step::RULE:
+                store(Rule({ATOM(pred, {V(0)}, PREDICATE_NAMES::UNKNOWN)}, {P(A("sf_s", {V(0)}))}), 1);
+                break;
+            case Step::OBJECT:
+                lastObject = {startObject(pred, nullptr)};
+                break;
+            case Step::CHILD:
+                startObject(pred, std::make_unique<std::vector<unsigned>>(lastObject));
+                break;
+            case Step::DEFAULT:
+                CurrentObject = 0;
+                break;
+            }
+        }
+        // Everything stored, with the run's prefix taken out of the names.
+        std::ostringstream out;
+        const auto show = [&](const auto& item) {
+            std::ostringstream s;
+            s << item;
+            std::string t = s.str();
+            for (size_t at; (at = t.find(x)) != std::string::npos;) t.erase(at, x.size());
+            out << t << " ";
+        };
+        for (const OID& o : Objects) {
+            out << "| facts: ";
+            for (size_t p = o.facts->next(0); p < o.facts->size(); p = o.facts->next(p + 1))
+                for (const ATOM& a : (*o.facts)[p]) show(a);
+            out << "rules: ";
+            for (const RULE& r : *o.rules) show(text(r));
+            out << "overrides: ";
+            if (o.overrides)
+                for (const ATOM& a : *o.overrides) show(a);
+        }
+        for (const char* pred : {"p", "a", "q", "r", "t", "-t", "u"})
+            out << pred << ":" << int(PredicatesTable.getKind(PredicatesTable.find(name(pred)).first)) << " ";
+        out << "errors: " << ParseErrors << " " << err << " variables: " << StatementVariableCount;
+        clear();
+        registerDefaultObject();
+        return out.str();
+    };
+    const std::string byRule = run("sf1_", false);
+    const std::string byFact = run("sf2_", true);
+    EXPECT_EQ(byFact, byRule);
+    // The script reaches every case: duplicates, an unsafe fact, facts of
+    // predicates with rules, moved facts, objects and their override sets.
+    EXPECT_NE(byRule.find("facts: p(c) p(1) p(2) p(sf_f(a,7)) a t(9) "), std::string::npos) << byRule;
+    EXPECT_NE(byRule.find("Rule is not safe"), std::string::npos) << byRule;
+    EXPECT_NE(byRule.find("errors: 2"), std::string::npos) << byRule;
+    EXPECT_NE(byRule.find("q(3) r(0) r(1) r(_0) :- sf_s(_0) r(4) -t(1) "), std::string::npos) << byRule;
+    EXPECT_NE(byRule.find("overrides: t(1) -t(2) "), std::string::npos) << byRule;
+}
+
 // ------------------------------------------------------ equality elimination
 
 TEST_F(Statements, EqualityEliminationCases) {
