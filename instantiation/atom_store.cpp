@@ -50,7 +50,7 @@ uint32_t PREDICATE_ATOMS::find(const PACKED_TERM* tuple) const {
 }
 
 void PREDICATE_ATOMS::grow() const {
-    std::vector<uint64_t> bigger(slots.empty() ? 16 : slots.size() * 2, EMPTY_SLOT);
+    TABLE_VECTOR<uint64_t> bigger(slots.empty() ? 16 : slots.size() * 2, EMPTY_SLOT);
     shift = slots.empty() ? 28 : shift - 1;
     const size_t mask = bigger.size() - 1;
     for (const uint64_t slot : slots) {
@@ -160,7 +160,7 @@ void PREDICATE_ATOMS::ensureSorted(int part) {
         for (size_t r = 0; r + 1 < runs.size(); ++r)
             heap.push_back({sortKey(list.ids[runs[r]]), runs[r] + 1, runs[r + 1]});
         std::make_heap(heap.begin(), heap.end(), after);
-        std::vector<uint32_t> merged;
+        ID_LIST merged;
         merged.reserve(list.ids.size());
         while (!heap.empty()) {
             std::pop_heap(heap.begin(), heap.end(), after);
