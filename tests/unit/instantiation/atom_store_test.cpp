@@ -110,11 +110,11 @@ TEST(AtomStore, PartsSortIntoTheOrderOfAtoms) {
                 std::sort(rest.begin() + from, rest.begin() + std::min(rest.size(), from + step), less);
         }
         PART_LIST& part = store.parts[PART_I_TRUE];
-        part.ids = list;
+        part.ids.assign(list.begin(), list.end());
         part.sortedPrefix = uint32_t(list.size());
         part.ids.insert(part.ids.end(), rest.begin(), rest.end());
         store.ensureSorted(PART_I_TRUE);
         EXPECT_TRUE(part.sorted());
-        EXPECT_EQ(part.ids, expected);
+        EXPECT_EQ(std::vector<uint32_t>(part.ids.begin(), part.ids.end()), expected);
     }
 }
