@@ -14,9 +14,10 @@ uint64_t PREDICATE_ATOMS::hashOf(const PACKED_TERM* tuple) const {
 
 namespace {
 
-constexpr uint64_t EMPTY_SLOT = NO_ATOM;
+constexpr uint64_t EMPTY_SLOT = 0;
 
-inline uint32_t slotId(uint64_t slot) { return uint32_t(slot); }
+inline uint64_t makeSlot(uint32_t tag, uint32_t id) { return (uint64_t(tag) << 32) | (uint64_t(id) + 1); }
+inline uint32_t slotId(uint64_t slot) { return uint32_t(slot) - 1; }
 inline uint32_t slotTag(uint64_t slot) { return uint32_t(slot >> 32); }
 
 inline bool sameTuple(const PACKED_TERM* a, const PACKED_TERM* b, unsigned arity) {
@@ -50,7 +51,7 @@ uint32_t PREDICATE_ATOMS::find(const PACKED_TERM* tuple) const {
 }
 
 void PREDICATE_ATOMS::grow() const {
-    TABLE_VECTOR<uint64_t> bigger(slots.empty() ? 16 : slots.size() * 2, EMPTY_SLOT);
+    TABLE_ARRAY<uint64_t> bigger = TABLE_ARRAY<uint64_t>::zeroed(slots.empty() ? 16 : slots.size() * 2);
     shift = slots.empty() ? 28 : shift - 1;
     const size_t mask = bigger.size() - 1;
     for (const uint64_t slot : slots) {
@@ -69,7 +70,7 @@ void PREDICATE_ATOMS::indexPending() const {
         const size_t mask = slots.size() - 1;
         size_t s = tag >> shift;
         while (slots[s] != EMPTY_SLOT) s = (s + 1) & mask;
-        slots[s] = (uint64_t(tag) << 32) | indexedCount;
+        slots[s] = makeSlot(tag, indexedCount);
     }
 }
 
@@ -94,12 +95,13 @@ uint32_t PREDICATE_ATOMS::insert(const PACKED_TERM* tuple) {
     const uint32_t id = size();
     if (external) {
         // A new atom: the adopted arguments become the store's own.
-        arguments.assign(external, external + size_t(id) * arity);
+        arguments = TABLE_ARRAY<PACKED_TERM>();
+        arguments.append(external, size_t(id) * arity);
         external = nullptr;
     }
-    arguments.insert(arguments.end(), tuple, tuple + arity);
+    arguments.append(tuple, arity);
     states.push_back(0);
-    slots[s] = (uint64_t(tag) << 32) | id;
+    slots[s] = makeSlot(tag, id);
     indexedCount = id + 1;
     return id;
 }

@@ -29,6 +29,7 @@
 #include "core/names_table.h"
 #include "core/packed_term.h"
 #include "core/term.h"
+#include "instantiation/table_array.h"
 
 namespace quarn {
 
@@ -143,15 +144,15 @@ private:
     void indexPending() const;
 
     unsigned arity = 0;
-    TABLE_VECTOR<PACKED_TERM> arguments;  // [0, size() * arity), unless external
+    TABLE_ARRAY<PACKED_TERM> arguments;  // [0, size() * arity), unless external
     const PACKED_TERM* external = nullptr;  // adopted arguments, [0, size() * arity)
-    TABLE_VECTOR<uint8_t> states;   // [0, size()): bits 0-1 I, 2-3 Delta, 4-5 new
+    TABLE_ARRAY<uint8_t> states;   // [0, size()): bits 0-1 I, 2-3 Delta, 4-5 new
     ID_LIST gatoms;  // [0, highest numbered id]
     // Open addressing, a power of two in size: the high half of an entry
-    // holds the upper bits of the tuple's hash, the low half the id
-    // (NO_ATOM for an empty slot). Brought up to date lazily (adopt), hence
-    // mutable.
-    mutable TABLE_VECTOR<uint64_t> slots;
+    // holds the upper bits of the tuple's hash, the low half the id plus
+    // one (0 for an empty slot, so a new table is fresh zeroed memory).
+    // Brought up to date lazily (adopt), hence mutable.
+    mutable TABLE_ARRAY<uint64_t> slots;
     mutable unsigned shift = 32;  // 32 - log2(slots.size()): a tag's bucket is tag >> shift
     mutable uint32_t indexedCount = 0;  // ids below it are in the index
 };
