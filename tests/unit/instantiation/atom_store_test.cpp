@@ -33,6 +33,32 @@ TEST(AtomStore, IdsInOrderOfFirstInsertAndFoundAgain) {
     EXPECT_EQ(store.size(), tuples.size());
 }
 
+// Large stores grow their arguments by moving pages into a bigger mapping
+// and take fresh zeroed hash tables: every atom keeps its arguments and is
+// found again, also after the copy of adopted facts into such a table.
+TEST(AtomStore, LargeTablesKeepEveryAtomWhileTheyGrow) {
+    const int count = 200000;  // several megabytes of arguments and slots
+    std::vector<PACKED_TERM> facts;
+    for (int k = 0; k < count; ++k)
+        for (const int v : {k, k % 7, -k}) facts.push_back(integer(v));
+    for (const bool adopted : {false, true}) {
+        PREDICATE_ATOMS store(3);
+        int first = 0;
+        if (adopted) {
+            store.adopt(facts.data(), uint32_t(count / 2));
+            first = count / 2;
+        }
+        for (int k = first; k < count; ++k) EXPECT_EQ(store.insert(facts.data() + size_t(k) * 3), uint32_t(k));
+        ASSERT_EQ(store.size(), uint32_t(count));
+        for (int k = 0; k < count; ++k) {
+            ASSERT_TRUE(std::equal(facts.begin() + k * 3, facts.begin() + k * 3 + 3, store.args(uint32_t(k))));
+            ASSERT_EQ(store.find(facts.data() + size_t(k) * 3), uint32_t(k));
+        }
+        const std::vector<PACKED_TERM> absent{integer(1), integer(1), integer(1)};
+        EXPECT_EQ(store.find(absent.data()), NO_ATOM);
+    }
+}
+
 // Adopted facts are read in place and indexed on the first look-up; the
 // first new atom makes the store copy them, so the array they came from
 // may change afterwards. Ground-atom numbers start unset for every id.
