@@ -50,17 +50,44 @@ uint32_t PREDICATE_ATOMS::find(const PACKED_TERM* tuple) const {
     }
 }
 
+// Doubles the table in place: its pages move into a mapping twice the size
+// (no copy, only the new half is fresh memory) and the entries are placed
+// again from the last slot down. An entry of slot i has its new bucket at
+// twice its old one or after it, and the slots from i on hold only entries
+// placed anew, so probing from there never meets an entry still waiting;
+// an entry whose probe would reach below i (its bucket or a wrap) waits in
+// `held` and is placed when the old entries are all gone.
 void PREDICATE_ATOMS::grow() const {
-    TABLE_ARRAY<uint64_t> bigger = TABLE_ARRAY<uint64_t>::zeroed(slots.empty() ? 16 : slots.size() * 2);
-    shift = slots.empty() ? 28 : shift - 1;
-    const size_t mask = bigger.size() - 1;
-    for (const uint64_t slot : slots) {
-        if (slot == EMPTY_SLOT) continue;
-        size_t s = slotTag(slot) >> shift;
-        while (bigger[s] != EMPTY_SLOT) s = (s + 1) & mask;
-        bigger[s] = slot;
+    if (slots.empty()) {
+        slots = TABLE_ARRAY<uint64_t>::zeroed(16);
+        shift = 28;
+        return;
     }
-    slots.swap(bigger);
+    const size_t old = slots.size();
+    slots.resizeZeroed(old * 2);
+    shift -= 1;
+    const size_t mask = old * 2 - 1;
+    std::vector<uint64_t> held;
+    for (size_t i = old; i-- > 0;) {
+        const uint64_t slot = slots[i];
+        if (slot == EMPTY_SLOT) continue;
+        slots[i] = EMPTY_SLOT;
+        for (size_t s = slotTag(slot) >> shift;; s = (s + 1) & mask) {
+            if (s < i) {
+                held.push_back(slot);
+                break;
+            }
+            if (slots[s] == EMPTY_SLOT) {
+                slots[s] = slot;
+                break;
+            }
+        }
+    }
+    for (const uint64_t slot : held) {
+        size_t s = slotTag(slot) >> shift;
+        while (slots[s] != EMPTY_SLOT) s = (s + 1) & mask;
+        slots[s] = slot;
+    }
 }
 
 void PREDICATE_ATOMS::indexPending() const {

@@ -69,6 +69,13 @@ public:
         for (size_t i = 0; i < n; ++i) items[i] = value;
         count = n;
     }
+    // `n` elements (at least the current count): the first ones kept, the
+    // added ones zero bytes.
+    void resizeZeroed(size_t n) {
+        if (n > capacity) reserve(n);
+        if (n > count) std::memset(static_cast<void*>(items + count), 0, (n - count) * sizeof(T));
+        count = n;
+    }
     // Room for at least `n` elements, doubling the capacity at least.
     void reserve(size_t n) {
         if (n <= capacity) return;
