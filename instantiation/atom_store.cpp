@@ -175,6 +175,32 @@ void PREDICATE_ATOMS::ensureSorted(int part) {
         std::sort(middle, keys.end(), less);
         std::inplace_merge(keys.begin(), middle, keys.end(), less);
         for (size_t i = 0; i < keys.size(); ++i) list.ids[i] = keys[i].id;
+    } else if (runs.size() == 2) {
+        // Two runs (the sorted prefix and what came after it, as a whole
+        // part grows by sorted Deltas of increasing atoms): one merge pass.
+        const size_t middle = runs[1], end = list.ids.size();
+        ID_LIST merged;
+        merged.reserve(end);
+        size_t a = 0, b = middle;
+        SORT_KEY keyA = sortKey(list.ids[a]), keyB = sortKey(list.ids[b]);
+        for (;;) {
+            if (less(keyB, keyA)) {
+                merged.push_back(keyB.id);
+                if (++b == end) {
+                    merged.insert(merged.end(), list.ids.begin() + a, list.ids.begin() + middle);
+                    break;
+                }
+                keyB = sortKey(list.ids[b]);
+            } else {
+                merged.push_back(keyA.id);
+                if (++a == middle) {
+                    merged.insert(merged.end(), list.ids.begin() + b, list.ids.end());
+                    break;
+                }
+                keyA = sortKey(list.ids[a]);
+            }
+        }
+        list.ids.swap(merged);
     } else {
         // A few long runs: merged all at once through a heap of their first
         // keys, so the extra memory is one id per atom and one key per run.

@@ -95,8 +95,9 @@ TEST(AtomStore, AdoptedFactsAreFoundAndCopiedOnTheFirstNewAtom) {
     }
 }
 
-// Lists made of a sorted prefix and runs of every shape come out in the
-// order of atoms (compareTuples), the same as a plain sort.
+// Lists made of a sorted prefix and runs of every shape (two runs are
+// merged in one pass) come out in the order of atoms (compareTuples), the
+// same as a plain sort.
 TEST(AtomStore, PartsSortIntoTheOrderOfAtoms) {
     struct SHAPE {
         const char* name;
@@ -108,7 +109,7 @@ TEST(AtomStore, PartsSortIntoTheOrderOfAtoms) {
     const SHAPE shapes[] = {
         {"one run", 2, 300, 1, 0},       {"few long runs", 2, 4000, 7, 0}, {"prefix and runs", 3, 4000, 5, 1500},
         {"many short runs", 2, 500, 0, 0}, {"arity one", 1, 2000, 3, 400}, {"arity four", 4, 3000, 9, 0},
-        {"prefix, random tail", 3, 800, 0, 300},
+        {"prefix, random tail", 3, 800, 0, 300}, {"two runs", 2, 3000, 2, 0}, {"prefix and one run", 3, 2000, 1, 700},
     };
     std::mt19937 rnd(3);
     for (const SHAPE& shape : shapes) {
