@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -49,10 +50,43 @@ void freeLargeTable(void* block, size_t bytes) {
     munmap(block, (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE);
 }
 
+void* allocateZeroedLargeTable(size_t bytes) {
+    void* block = allocateLargeTable(bytes);
+    if (bytes < LARGE_BLOCK) std::memset(block, 0, bytes);
+    return block;
+}
+
+// Both blocks start on a 2 MB boundary, so the pages move whole, huge pages
+// included; the new block's remaining pages stay untouched until written.
+void* growLargeTable(void* block, size_t bytes, size_t newBytes) {
+    const size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    if (bytes >= LARGE_BLOCK && newBytes <= rounded) return block;
+    void* bigger = allocateLargeTable(newBytes);
+    if (bytes >= LARGE_BLOCK && newBytes >= LARGE_BLOCK &&
+        mremap(block, rounded, rounded, MREMAP_MAYMOVE | MREMAP_FIXED, bigger) != MAP_FAILED)
+        return bigger;
+    if (bytes > 0) std::memcpy(bigger, block, bytes);
+    freeLargeTable(block, bytes);
+    return bigger;
+}
+
 #else
 
 void* allocateLargeTable(size_t bytes) { return ::operator new(bytes); }
 void freeLargeTable(void* block, size_t) { ::operator delete(block); }
+
+void* allocateZeroedLargeTable(size_t bytes) {
+    void* block = ::operator new(bytes);
+    std::memset(block, 0, bytes);
+    return block;
+}
+
+void* growLargeTable(void* block, size_t bytes, size_t newBytes) {
+    void* bigger = ::operator new(newBytes);
+    if (bytes > 0) std::memcpy(bigger, block, bytes);
+    ::operator delete(block);
+    return bigger;
+}
 
 #endif
 

@@ -14,6 +14,13 @@ namespace quarn {
 
 void* allocateLargeTable(size_t bytes);
 void freeLargeTable(void* block, size_t bytes);
+// A block of `bytes` whose contents are all zero bytes. A large one is
+// fresh memory, which the kernel hands out zeroed: it is not written here.
+void* allocateZeroedLargeTable(size_t bytes);
+// The block of `bytes` enlarged to `newBytes` (larger), its first `bytes`
+// kept; the old block is gone. Large blocks keep their pages: they are
+// moved into the new block's mapping, not copied.
+void* growLargeTable(void* block, size_t bytes, size_t newBytes);
 
 template <typename T>
 struct LARGE_TABLE_ALLOCATOR {

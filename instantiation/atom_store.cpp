@@ -14,9 +14,10 @@ uint64_t PREDICATE_ATOMS::hashOf(const PACKED_TERM* tuple) const {
 
 namespace {
 
-constexpr uint64_t EMPTY_SLOT = NO_ATOM;
+constexpr uint64_t EMPTY_SLOT = 0;
 
-inline uint32_t slotId(uint64_t slot) { return uint32_t(slot); }
+inline uint64_t makeSlot(uint32_t tag, uint32_t id) { return (uint64_t(tag) << 32) | (uint64_t(id) + 1); }
+inline uint32_t slotId(uint64_t slot) { return uint32_t(slot) - 1; }
 inline uint32_t slotTag(uint64_t slot) { return uint32_t(slot >> 32); }
 
 inline bool sameTuple(const PACKED_TERM* a, const PACKED_TERM* b, unsigned arity) {
@@ -49,17 +50,44 @@ uint32_t PREDICATE_ATOMS::find(const PACKED_TERM* tuple) const {
     }
 }
 
+// Doubles the table in place: its pages move into a mapping twice the size
+// (no copy, only the new half is fresh memory) and the entries are placed
+// again from the last slot down. An entry of slot i has its new bucket at
+// twice its old one or after it, and the slots from i on hold only entries
+// placed anew, so probing from there never meets an entry still waiting;
+// an entry whose probe would reach below i (its bucket or a wrap) waits in
+// `held` and is placed when the old entries are all gone.
 void PREDICATE_ATOMS::grow() const {
-    std::vector<uint64_t> bigger(slots.empty() ? 16 : slots.size() * 2, EMPTY_SLOT);
-    shift = slots.empty() ? 28 : shift - 1;
-    const size_t mask = bigger.size() - 1;
-    for (const uint64_t slot : slots) {
-        if (slot == EMPTY_SLOT) continue;
-        size_t s = slotTag(slot) >> shift;
-        while (bigger[s] != EMPTY_SLOT) s = (s + 1) & mask;
-        bigger[s] = slot;
+    if (slots.empty()) {
+        slots = TABLE_ARRAY<uint64_t>::zeroed(16);
+        shift = 28;
+        return;
     }
-    slots.swap(bigger);
+    const size_t old = slots.size();
+    slots.resizeZeroed(old * 2);
+    shift -= 1;
+    const size_t mask = old * 2 - 1;
+    std::vector<uint64_t> held;
+    for (size_t i = old; i-- > 0;) {
+        const uint64_t slot = slots[i];
+        if (slot == EMPTY_SLOT) continue;
+        slots[i] = EMPTY_SLOT;
+        for (size_t s = slotTag(slot) >> shift;; s = (s + 1) & mask) {
+            if (s < i) {
+                held.push_back(slot);
+                break;
+            }
+            if (slots[s] == EMPTY_SLOT) {
+                slots[s] = slot;
+                break;
+            }
+        }
+    }
+    for (const uint64_t slot : held) {
+        size_t s = slotTag(slot) >> shift;
+        while (slots[s] != EMPTY_SLOT) s = (s + 1) & mask;
+        slots[s] = slot;
+    }
 }
 
 void PREDICATE_ATOMS::indexPending() const {
@@ -69,7 +97,7 @@ void PREDICATE_ATOMS::indexPending() const {
         const size_t mask = slots.size() - 1;
         size_t s = tag >> shift;
         while (slots[s] != EMPTY_SLOT) s = (s + 1) & mask;
-        slots[s] = (uint64_t(tag) << 32) | indexedCount;
+        slots[s] = makeSlot(tag, indexedCount);
     }
 }
 
@@ -94,12 +122,13 @@ uint32_t PREDICATE_ATOMS::insert(const PACKED_TERM* tuple) {
     const uint32_t id = size();
     if (external) {
         // A new atom: the adopted arguments become the store's own.
-        arguments.assign(external, external + size_t(id) * arity);
+        arguments = TABLE_ARRAY<PACKED_TERM>();
+        arguments.append(external, size_t(id) * arity);
         external = nullptr;
     }
-    arguments.insert(arguments.end(), tuple, tuple + arity);
+    arguments.append(tuple, arity);
     states.push_back(0);
-    slots[s] = (uint64_t(tag) << 32) | id;
+    slots[s] = makeSlot(tag, id);
     indexedCount = id + 1;
     return id;
 }
@@ -146,6 +175,32 @@ void PREDICATE_ATOMS::ensureSorted(int part) {
         std::sort(middle, keys.end(), less);
         std::inplace_merge(keys.begin(), middle, keys.end(), less);
         for (size_t i = 0; i < keys.size(); ++i) list.ids[i] = keys[i].id;
+    } else if (runs.size() == 2) {
+        // Two runs (the sorted prefix and what came after it, as a whole
+        // part grows by sorted Deltas of increasing atoms): one merge pass.
+        const size_t middle = runs[1], end = list.ids.size();
+        ID_LIST merged;
+        merged.reserve(end);
+        size_t a = 0, b = middle;
+        SORT_KEY keyA = sortKey(list.ids[a]), keyB = sortKey(list.ids[b]);
+        for (;;) {
+            if (less(keyB, keyA)) {
+                merged.push_back(keyB.id);
+                if (++b == end) {
+                    merged.insert(merged.end(), list.ids.begin() + a, list.ids.begin() + middle);
+                    break;
+                }
+                keyB = sortKey(list.ids[b]);
+            } else {
+                merged.push_back(keyA.id);
+                if (++a == middle) {
+                    merged.insert(merged.end(), list.ids.begin() + b, list.ids.end());
+                    break;
+                }
+                keyA = sortKey(list.ids[a]);
+            }
+        }
+        list.ids.swap(merged);
     } else {
         // A few long runs: merged all at once through a heap of their first
         // keys, so the extra memory is one id per atom and one key per run.
@@ -160,7 +215,7 @@ void PREDICATE_ATOMS::ensureSorted(int part) {
         for (size_t r = 0; r + 1 < runs.size(); ++r)
             heap.push_back({sortKey(list.ids[runs[r]]), runs[r] + 1, runs[r + 1]});
         std::make_heap(heap.begin(), heap.end(), after);
-        std::vector<uint32_t> merged;
+        ID_LIST merged;
         merged.reserve(list.ids.size());
         while (!heap.empty()) {
             std::pop_heap(heap.begin(), heap.end(), after);

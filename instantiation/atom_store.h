@@ -25,9 +25,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/large_table_allocator.h"
 #include "core/names_table.h"
 #include "core/packed_term.h"
 #include "core/term.h"
+#include "instantiation/table_array.h"
 
 namespace quarn {
 
@@ -47,6 +49,13 @@ enum ATOM_TRUTH : uint8_t { NOT_IN = 0, IS_TRUE = 1, IS_UNDEFINED = 2 };
 
 class PREDICATE_ATOMS;
 
+// The vector of the stores' tables, which grow with the atoms derived: a
+// table of a megabyte or more takes its memory in huge pages (fewer page
+// faults while it fills, fewer TLB misses when it is probed at random).
+template <typename T>
+using TABLE_VECTOR = std::vector<T, LARGE_TABLE_ALLOCATOR<T>>;
+using ID_LIST = TABLE_VECTOR<uint32_t>;
+
 // An atom with order keys of its first two arguments, for sorting: keys
 // whose unsigned order is the order of terms.
 struct SORT_KEY {
@@ -57,7 +66,7 @@ struct SORT_KEY {
 // The ids of one part, [0, ids.size()); ids[0, sortedPrefix) are in the
 // order of atoms, the rest in order of arrival.
 struct PART_LIST {
-    std::vector<uint32_t> ids;
+    ID_LIST ids;
     uint32_t sortedPrefix = 0;
 
     void clear() {
@@ -135,15 +144,15 @@ private:
     void indexPending() const;
 
     unsigned arity = 0;
-    std::vector<PACKED_TERM> arguments;  // [0, size() * arity), unless external
+    TABLE_ARRAY<PACKED_TERM> arguments;  // [0, size() * arity), unless external
     const PACKED_TERM* external = nullptr;  // adopted arguments, [0, size() * arity)
-    std::vector<uint8_t> states;   // [0, size()): bits 0-1 I, 2-3 Delta, 4-5 new
-    std::vector<uint32_t> gatoms;  // [0, highest numbered id]
+    TABLE_ARRAY<uint8_t> states;   // [0, size()): bits 0-1 I, 2-3 Delta, 4-5 new
+    ID_LIST gatoms;  // [0, highest numbered id]
     // Open addressing, a power of two in size: the high half of an entry
-    // holds the upper bits of the tuple's hash, the low half the id
-    // (NO_ATOM for an empty slot). Brought up to date lazily (adopt), hence
-    // mutable.
-    mutable std::vector<uint64_t> slots;
+    // holds the upper bits of the tuple's hash, the low half the id plus
+    // one (0 for an empty slot, so a new table is fresh zeroed memory).
+    // Brought up to date lazily (adopt), hence mutable.
+    mutable TABLE_ARRAY<uint64_t> slots;
     mutable unsigned shift = 32;  // 32 - log2(slots.size()): a tag's bucket is tag >> shift
     mutable uint32_t indexedCount = 0;  // ids below it are in the index
 };

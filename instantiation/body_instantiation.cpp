@@ -241,13 +241,24 @@ void GROUNDING::InstantiateBody(OrderedBody& body, TYPECLAUSE type, bool exitFla
         expectedArgs.resize(body.argSlots);
     }
 
+    // The index position of the atom at each position, chosen when its
+    // first cell is made. The choice reads only the order, the binders and
+    // the statistics rows, which stay as they are during one Delta variant
+    // (CreateIndices computed every row it reads), so a position's later
+    // cells take the same.
+    constexpr int UNCHOSEN = -2;
+    std::vector<int> indexPositions(n, UNCHOSEN);
     auto createCell = [&](unsigned p) {
         const unsigned i = body.order[p];
         const BODY_LITERAL& L = body.literals[i];
         int indexPosition = -1;
         if (!L.isBuiltin) {
-            const bool deltaFlag = L.kind != PREDICATE_NAMES::EDB && !solved[L.predicate];
-            indexPosition = ChooseIndexPosition(*L.atom, int(p), body.binder.data(), int(body.binder.size()), deltaFlag);
+            if (indexPositions[p] == UNCHOSEN) {
+                const bool deltaFlag = L.kind != PREDICATE_NAMES::EDB && !solved[L.predicate];
+                indexPositions[p] =
+                    ChooseIndexPosition(*L.atom, int(p), body.binder.data(), int(body.binder.size()), deltaFlag);
+            }
+            indexPosition = indexPositions[p];
         }
         MakeCell(cells[p], *L.atom, body.role[i], indexPosition, L.argBase);
         cellLive[p] = 1;
@@ -362,6 +373,7 @@ void GROUNDING::InstantiateBody(OrderedBody& body, TYPECLAUSE type, bool exitFla
             expectedArgs.resize(body.argSlots);
         }
         CreateIndices(body);
+        std::fill(indexPositions.begin(), indexPositions.end(), UNCHOSEN);
         state.Reset();
         state.Analyse(body, noUndefined.data(), solved.data(), type);
         lastJump = -1;

@@ -117,7 +117,7 @@ GROUNDING::GROUNDING(const DEPGRAPH<ATOM>& g, bool print, unsigned variables)
             // grounder runs, and its atoms are distinct and in order.
             const uint32_t count = uint32_t(facts.size());
             store.adopt(facts.flatData(), count);
-            std::vector<uint32_t>& ids = store.parts[PART_FACTS].ids;
+            ID_LIST& ids = store.parts[PART_FACTS].ids;
             ids.resize(count);
             for (uint32_t id = 0; id < count; ++id) ids[id] = id;
             knownCounts[p] += count;
@@ -368,7 +368,7 @@ void GROUNDING::ExportTrueAtoms() {
         PREDICATE_ATOMS& store = atoms[p];
         if (PredicatesTable.getKind(p) == PREDICATE_NAMES::EDB) continue;
         store.ensureSorted(PART_I_TRUE);
-        const std::vector<uint32_t>& ids = store.parts[PART_I_TRUE].ids;
+        const ID_LIST& ids = store.parts[PART_I_TRUE].ids;
         if (ids.empty()) continue;
         ATOMSET& set = Interpretation.positive.of(p);
         set.reserveFlat(ids.size(), store.getArity());
@@ -382,7 +382,7 @@ void GROUNDING::ExportUndefinedAtoms() {
         PREDICATE_ATOMS& store = atoms[p];
         if (PredicatesTable.getKind(p) == PREDICATE_NAMES::EDB) continue;
         store.ensureSorted(PART_I_UNDEFINED);
-        const std::vector<uint32_t>& ids = store.parts[PART_I_UNDEFINED].ids;
+        const ID_LIST& ids = store.parts[PART_I_UNDEFINED].ids;
         if (ids.empty()) continue;
         ATOMSET& set = Interpretation.undefined.of(p);
         set.reserveFlat(ids.size() - std::min<size_t>(ids.size(), store.staleUndefined), store.getArity());

@@ -21,7 +21,7 @@ uint32_t INDEX_TYPE::findSlot(const POSITION& p, PACKED_TERM key) const {
 }
 
 void INDEX_TYPE::rehash(POSITION& p, size_t size) {
-    std::vector<uint32_t> bigger(size, NO_ENTRY);
+    ID_LIST bigger(size, NO_ENTRY);
     const size_t mask = bigger.size() - 1;
     for (uint32_t k = 0; k < p.keys.size(); ++k) {
         size_t s = hashTerm(p.keys[k].key) & mask;
@@ -68,7 +68,7 @@ void INDEX_TYPE::insert(unsigned position, PACKED_TERM key, uint32_t id, int par
     const int chain = chainOf(part);
     uint32_t* head;
     uint32_t* tail;
-    std::vector<INDEX_ENTRY>* pool;
+    TABLE_VECTOR<INDEX_ENTRY>* pool;
     if (chain < 2) {
         head = &p.keys[k].head[chain];
         tail = &p.keys[k].tail[chain];
@@ -104,7 +104,7 @@ void INDEX_TYPE::reserve(unsigned position, size_t keys, size_t entries, int par
         p.keys.reserve(keys);
         if (kind == ON_I_DELTANF) p.deltaKeys.reserve(keys);
     }
-    std::vector<INDEX_ENTRY>& pool = chainOf(part) < 2 ? p.entries : p.deltaEntries;
+    TABLE_VECTOR<INDEX_ENTRY>& pool = chainOf(part) < 2 ? p.entries : p.deltaEntries;
     pool.reserve(pool.size() + entries);
 }
 

@@ -80,11 +80,11 @@ private:
     };
     struct POSITION {
         INDEX_ON state = INDEX_NONE;
-        std::vector<KEY_SLOT> keys;
-        std::vector<DELTA_SLOT> deltaKeys;  // [0, keys.size()) when the kind is ON_I_DELTANF, else empty
-        std::vector<uint32_t> table;  // open addressing: key slot or NO_ENTRY
-        std::vector<INDEX_ENTRY> entries;
-        std::vector<INDEX_ENTRY> deltaEntries;
+        TABLE_VECTOR<KEY_SLOT> keys;
+        TABLE_VECTOR<DELTA_SLOT> deltaKeys;  // [0, keys.size()) when the kind is ON_I_DELTANF, else empty
+        ID_LIST table;  // open addressing: key slot or NO_ENTRY
+        TABLE_VECTOR<INDEX_ENTRY> entries;
+        TABLE_VECTOR<INDEX_ENTRY> deltaEntries;
     };
 
     static int chainOf(int part) { return part <= PART_I_TRUE ? 0 : part - 1; }

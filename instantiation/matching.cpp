@@ -120,7 +120,7 @@ bool GROUNDING::SeekPart(cell& c, int part) {
     } else {
         PREDICATE_ATOMS& store = *c.atoms;
         if (part != PART_DELTA_TRUE && part != PART_DELTA_UNDEFINED) store.ensureSorted(part);
-        const std::vector<uint32_t>& ids = store.parts[part].ids;
+        const ID_LIST& ids = store.parts[part].ids;
         c.cursor = ids.data();
         c.end = ids.data() + ids.size();
         c.entry = NO_ENTRY;

@@ -33,6 +33,32 @@ TEST(AtomStore, IdsInOrderOfFirstInsertAndFoundAgain) {
     EXPECT_EQ(store.size(), tuples.size());
 }
 
+// Large stores grow their arguments by moving pages into a bigger mapping
+// and take fresh zeroed hash tables: every atom keeps its arguments and is
+// found again, also after the copy of adopted facts into such a table.
+TEST(AtomStore, LargeTablesKeepEveryAtomWhileTheyGrow) {
+    const int count = 200000;  // several megabytes of arguments and slots
+    std::vector<PACKED_TERM> facts;
+    for (int k = 0; k < count; ++k)
+        for (const int v : {k, k % 7, -k}) facts.push_back(integer(v));
+    for (const bool adopted : {false, true}) {
+        PREDICATE_ATOMS store(3);
+        int first = 0;
+        if (adopted) {
+            store.adopt(facts.data(), uint32_t(count / 2));
+            first = count / 2;
+        }
+        for (int k = first; k < count; ++k) EXPECT_EQ(store.insert(facts.data() + size_t(k) * 3), uint32_t(k));
+        ASSERT_EQ(store.size(), uint32_t(count));
+        for (int k = 0; k < count; ++k) {
+            ASSERT_TRUE(std::equal(facts.begin() + k * 3, facts.begin() + k * 3 + 3, store.args(uint32_t(k))));
+            ASSERT_EQ(store.find(facts.data() + size_t(k) * 3), uint32_t(k));
+        }
+        const std::vector<PACKED_TERM> absent{integer(1), integer(1), integer(1)};
+        EXPECT_EQ(store.find(absent.data()), NO_ATOM);
+    }
+}
+
 // Adopted facts are read in place and indexed on the first look-up; the
 // first new atom makes the store copy them, so the array they came from
 // may change afterwards. Ground-atom numbers start unset for every id.
@@ -69,8 +95,9 @@ TEST(AtomStore, AdoptedFactsAreFoundAndCopiedOnTheFirstNewAtom) {
     }
 }
 
-// Lists made of a sorted prefix and runs of every shape come out in the
-// order of atoms (compareTuples), the same as a plain sort.
+// Lists made of a sorted prefix and runs of every shape (two runs are
+// merged in one pass) come out in the order of atoms (compareTuples), the
+// same as a plain sort.
 TEST(AtomStore, PartsSortIntoTheOrderOfAtoms) {
     struct SHAPE {
         const char* name;
@@ -82,7 +109,7 @@ TEST(AtomStore, PartsSortIntoTheOrderOfAtoms) {
     const SHAPE shapes[] = {
         {"one run", 2, 300, 1, 0},       {"few long runs", 2, 4000, 7, 0}, {"prefix and runs", 3, 4000, 5, 1500},
         {"many short runs", 2, 500, 0, 0}, {"arity one", 1, 2000, 3, 400}, {"arity four", 4, 3000, 9, 0},
-        {"prefix, random tail", 3, 800, 0, 300},
+        {"prefix, random tail", 3, 800, 0, 300}, {"two runs", 2, 3000, 2, 0}, {"prefix and one run", 3, 2000, 1, 700},
     };
     std::mt19937 rnd(3);
     for (const SHAPE& shape : shapes) {
@@ -110,11 +137,11 @@ TEST(AtomStore, PartsSortIntoTheOrderOfAtoms) {
                 std::sort(rest.begin() + from, rest.begin() + std::min(rest.size(), from + step), less);
         }
         PART_LIST& part = store.parts[PART_I_TRUE];
-        part.ids = list;
+        part.ids.assign(list.begin(), list.end());
         part.sortedPrefix = uint32_t(list.size());
         part.ids.insert(part.ids.end(), rest.begin(), rest.end());
         store.ensureSorted(PART_I_TRUE);
         EXPECT_TRUE(part.sorted());
-        EXPECT_EQ(part.ids, expected);
+        EXPECT_EQ(std::vector<uint32_t>(part.ids.begin(), part.ids.end()), expected);
     }
 }
