@@ -527,11 +527,13 @@ void appendRowElement(std::string& out, std::string& row, const EXPORT_ROWS& all
     out += '"';
 }
 
-// Writes the rows as arrays of the table's row type, one statement
-// execution per array. False after a reported failure; as the caller then
-// closes the connection without a commit, nothing of the export stays.
-bool insertRowArrays(const std::string& table, const std::string& rowType, const EXPORT_ROWS& all) {
-    const unsigned arity = all.arity;
+// Prepares `text`, an INSERT with `count` array parameters, and executes
+// it once per batch: `fill(first, literals)` writes the array literals of
+// the batch that starts at row `first` and returns its number of rows.
+// False after a reported failure; as the caller then closes the connection
+// without a commit, nothing of the export stays.
+template <typename FILL>
+bool executeArrayBatches(std::string text, unsigned count, size_t rowCount, FILL fill) {
     ODBC_STATEMENT handle = nullptr;
     if (!odbcAllocStatement(handle)) return false;
     SQLHSTMT h = static_cast<SQLHSTMT>(handle);
@@ -542,24 +544,19 @@ bool insertRowArrays(const std::string& table, const std::string& rowType, const
         odbcDisconnect();
         return false;
     };
-    std::string text = "INSERT INTO " + table + " SELECT * FROM pg_catalog.unnest(CAST(? AS " + rowType + "[]))";
     rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
     if (!odbcSucceeded(rc)) return fail();
-    std::string literal, row;
-    for (size_t first = 0; first < all.count;) {
-        literal.clear();
-        literal += '{';
-        size_t rows = 0;
-        for (; rows < RowsPerArray && first + rows < all.count; ++rows) {
-            if (rows > 0 && literal.size() >= BatchBytes) break;
-            if (rows > 0) literal += ',';
-            appendRowElement(literal, row, all, (first + rows) * arity);
+    std::vector<std::string> literals(count);
+    std::vector<SQLLEN> lengths(count);
+    for (size_t first = 0; first < rowCount;) {
+        const size_t rows = fill(first, literals);
+        for (unsigned k = 0; k < count; ++k) {
+            std::string& literal = literals[k];
+            lengths[k] = SQLLEN(literal.size());
+            rc = SQLBindParameter(h, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
+                                  literal.size(), 0, literal.data(), lengths[k], &lengths[k]);
+            if (!odbcSucceeded(rc)) return fail();
         }
-        literal += '}';
-        SQLLEN length = SQLLEN(literal.size());
-        rc = SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, literal.size(), 0, literal.data(),
-                              length, &length);
-        if (!odbcSucceeded(rc)) return fail();
         // "No data" is an INSERT that a rule or trigger turned into nothing,
         // as for the INSERTs of single rows.
         rc = SQLExecute(h);
@@ -568,6 +565,28 @@ bool insertRowArrays(const std::string& table, const std::string& rowType, const
     }
     odbcFreeStatement(handle);
     return true;
+}
+
+// Writes the rows as arrays of the table's row type, one statement
+// execution per array.
+bool insertRowArrays(const std::string& table, const std::string& rowType, const EXPORT_ROWS& all) {
+    const unsigned arity = all.arity;
+    std::string row;
+    return executeArrayBatches(
+        "INSERT INTO " + table + " SELECT * FROM pg_catalog.unnest(CAST(? AS " + rowType + "[]))", 1, all.count,
+        [&](size_t first, std::vector<std::string>& literals) {
+            std::string& literal = literals[0];
+            literal.clear();
+            literal += '{';
+            size_t rows = 0;
+            for (; rows < RowsPerArray && first + rows < all.count; ++rows) {
+                if (rows > 0 && literal.size() >= BatchBytes) break;
+                if (rows > 0) literal += ',';
+                appendRowElement(literal, row, all, (first + rows) * arity);
+            }
+            literal += '}';
+            return rows;
+        });
 }
 
 // The names of the types of the table's columns for the statement text,
@@ -609,36 +628,21 @@ bool columnTypeNames(const std::string& table, unsigned arity, std::vector<std::
 }
 
 // Writes the rows as one array per column, one statement execution per
-// batch. False after a reported failure; as the caller then closes the
-// connection without a commit, nothing of the export stays.
+// batch.
 bool insertColumnArrays(const std::string& table, const std::vector<std::string>& typeNames,
                         const EXPORT_ROWS& all) {
     const unsigned arity = all.arity;
-    ODBC_STATEMENT handle = nullptr;
-    if (!odbcAllocStatement(handle)) return false;
-    SQLHSTMT h = static_cast<SQLHSTMT>(handle);
-    SQLRETURN rc = SQL_SUCCESS;
-    auto fail = [&]() {
-        odbcReportError("Insert", rc);
-        odbcFreeStatement(handle);
-        odbcDisconnect();
-        return false;
-    };
     std::string text = "INSERT INTO " + table + " SELECT * FROM ROWS FROM (";
     for (unsigned k = 0; k < arity; ++k)
         text += (k > 0 ? ", pg_catalog.unnest(CAST(? AS " : "pg_catalog.unnest(CAST(? AS ") + typeNames[k] + "[]))";
     text += ")";
-    rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
-    if (!odbcSucceeded(rc)) return fail();
-    // Every element quoted, so that an empty text is an empty string, not
-    // NULL.
-    std::vector<std::string> literals(arity);
-    std::vector<SQLLEN> lengths(arity);
-    for (size_t first = 0; first < all.count;) {
+    return executeArrayBatches(std::move(text), arity, all.count, [&](size_t first, std::vector<std::string>& literals) {
         for (std::string& literal : literals) {
             literal.clear();
             literal += '{';
         }
+        // Every element quoted, so that an empty text is an empty string,
+        // not NULL.
         size_t rows = 0, bytes = 0;
         for (; rows < RowsPerArray && first + rows < all.count && (rows == 0 || bytes < BatchBytes); ++rows)
             for (unsigned k = 0; k < arity; ++k) {
@@ -650,22 +654,9 @@ bool insertColumnArrays(const std::string& table, const std::vector<std::string>
                 literal += '"';
                 bytes += literal.size() - before;
             }
-        for (unsigned k = 0; k < arity; ++k) {
-            std::string& literal = literals[k];
-            literal += '}';
-            lengths[k] = SQLLEN(literal.size());
-            rc = SQLBindParameter(h, SQLUSMALLINT(k + 1), SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
-                                  literal.size(), 0, literal.data(), lengths[k], &lengths[k]);
-            if (!odbcSucceeded(rc)) return fail();
-        }
-        // "No data" is an INSERT that a rule or trigger turned into nothing,
-        // as for the INSERTs of single rows.
-        rc = SQLExecute(h);
-        if (!odbcSucceeded(rc) && rc != SQL_NO_DATA) return fail();
-        first += rows;
-    }
-    odbcFreeStatement(handle);
-    return true;
+        for (std::string& literal : literals) literal += '}';
+        return rows;
+    });
 }
 
 // Writes the rows: as column arrays, or else row arrays, where the
