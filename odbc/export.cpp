@@ -465,6 +465,30 @@ bool keptAsText(SQLSMALLINT type) {
     }
 }
 
+// Runs a query of one column and collects its texts in `texts`, a NULL as
+// an empty text that sets `anyNull`. False after a reported failure (the
+// connection is then closed).
+bool selectTexts(const std::string& query, std::vector<std::string>& texts, bool& anyNull) {
+    ODBC_STATEMENT statement = nullptr;
+    if (!odbcExecute(query.c_str(), "Select", statement)) return false;
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(statement);
+        if (rc == SQL_NO_DATA) break;
+        std::string text;
+        bool isNull = false;
+        if (!odbcSucceeded(rc)) odbcReportError("SQLFetch", rc);
+        if (!odbcSucceeded(rc) || !odbcGetText(statement, 1, text, isNull)) {
+            odbcFreeStatement(statement);
+            odbcDisconnect();
+            return false;
+        }
+        anyNull = anyNull || isNull;
+        texts.push_back(std::move(text));
+    }
+    odbcFreeStatement(statement);
+    return true;
+}
+
 // The name of the table's row type for the statement text, written by the
 // server (qualified where the bare name would find another type, as a
 // table named "date" would); empty when the table has no row type with an
@@ -481,22 +505,10 @@ bool rowTypeName(const std::string& table, std::string& name) {
         "SELECT 1 FROM pg_catalog.pg_attribute a WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
         "AND a.atttypmod >= 0 AND a.atttypid NOT IN ('pg_catalog.varchar'::pg_catalog.regtype, "
         "'pg_catalog.bpchar'::pg_catalog.regtype, 'pg_catalog.numeric'::pg_catalog.regtype))";
-    ODBC_STATEMENT statement = nullptr;
-    if (!odbcExecute(query.c_str(), "Select", statement)) return false;
-    const SQLRETURN rc = SQLFetch(statement);
-    if (rc == SQL_NO_DATA) {
-        odbcFreeStatement(statement);
-        return true;
-    }
-    bool isNull = false;
-    if (!odbcSucceeded(rc)) odbcReportError("SQLFetch", rc);
-    if (!odbcSucceeded(rc) || !odbcGetText(statement, 1, name, isNull)) {
-        odbcFreeStatement(statement);
-        odbcDisconnect();
-        return false;
-    }
-    odbcFreeStatement(statement);
-    if (isNull) name.clear();
+    std::vector<std::string> texts;
+    bool anyNull = false;
+    if (!selectTexts(query, texts, anyNull)) return false;
+    if (!texts.empty() && !anyNull) name = texts[0];
     return true;
 }
 
@@ -605,25 +617,9 @@ bool columnTypeNames(const std::string& table, unsigned arity, std::vector<std::
         "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type y ON y.oid = a.atttypid "
         "WHERE a.attrelid = pg_catalog.to_regclass('" + table + "') AND a.attnum > 0 AND NOT a.attisdropped "
         "ORDER BY a.attnum";
-    ODBC_STATEMENT statement = nullptr;
-    if (!odbcExecute(query.c_str(), "Select", statement)) return false;
-    bool usable = true;
-    for (;;) {
-        const SQLRETURN rc = SQLFetch(statement);
-        if (rc == SQL_NO_DATA) break;
-        std::string name;
-        bool isNull = false;
-        if (!odbcSucceeded(rc)) odbcReportError("SQLFetch", rc);
-        if (!odbcSucceeded(rc) || !odbcGetText(statement, 1, name, isNull)) {
-            odbcFreeStatement(statement);
-            odbcDisconnect();
-            return false;
-        }
-        usable = usable && !isNull;
-        names.push_back(std::move(name));
-    }
-    odbcFreeStatement(statement);
-    if (!usable || names.size() != arity) names.clear();
+    bool anyNull = false;
+    if (!selectTexts(query, names, anyNull)) return false;
+    if (anyNull || names.size() != arity) names.clear();
     return true;
 }
 
