@@ -15,6 +15,8 @@ import concurrent.futures
 import os
 import random
 import re
+import resource
+import signal
 import subprocess
 import sys
 import tempfile
@@ -50,13 +52,29 @@ def mask(text, binary):
     return BUILD.sub("[build]", TIME.sub("T", text.replace(binary, "BINARY")))
 
 
+# Standard output beyond this many bytes ends a run ("output cap"): a run
+# that enumerates without end is then compared on the lines it printed up to
+# the cap, and a fast binary cannot fill the memory before its time-out.
+OUTPUT_CAP = 64 << 20
+
+
+def cap_output():
+    resource.setrlimit(resource.RLIMIT_FSIZE, (OUTPUT_CAP, OUTPUT_CAP))
+
+
 def run(binary, args, cwd, stdin_text):
-    try:
-        p = subprocess.run([binary] + args, cwd=cwd, input=stdin_text, capture_output=True, timeout=TIMEOUT,
-                           text=True, errors="replace")
-        return p.returncode, mask(p.stdout, binary), mask(p.stderr, binary)
-    except subprocess.TimeoutExpired:
-        return "timeout", "", ""
+    with tempfile.TemporaryFile() as out:
+        try:
+            p = subprocess.run([binary] + args, cwd=cwd, input=stdin_text, stdout=out, stderr=subprocess.PIPE,
+                               timeout=TIMEOUT, text=True, errors="replace", preexec_fn=cap_output)
+        except subprocess.TimeoutExpired:
+            return "timeout", "", ""
+        out.seek(0)
+        stdout = out.read().decode(errors="replace")
+    if p.returncode == -signal.SIGXFSZ:
+        # The last line may be cut anywhere: only whole lines count.
+        return "output cap", mask(stdout[:stdout.rfind("\n") + 1], binary), ""
+    return p.returncode, mask(stdout, binary), mask(p.stderr, binary)
 
 
 def random_program(rnd, with_query):
