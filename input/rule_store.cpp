@@ -301,6 +301,20 @@ void eliminateEqualityBuiltins(DISJUNCTION* head, CONJUNCTION& body) {
     }
 }
 
+namespace {
+
+// Settles the kind of the predicate of a fact: one without rules is
+// extensional and keeps its facts as facts (true); one with rules takes
+// the fact as a rule (false).
+bool takesFacts(uint64_t predicate) {
+    const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(predicate);
+    const bool extensional = kind == PREDICATE_NAMES::UNKNOWN || kind == PREDICATE_NAMES::EDB;
+    PredicatesTable.setKind(predicate, extensional ? PREDICATE_NAMES::EDB : PREDICATE_NAMES::IDB);
+    return extensional;
+}
+
+}  // namespace
+
 void storeRule(RULE& rule) {
     DISJUNCTION* head = rule.getHead();
     if (CONJUNCTION* body = rule.getBody()) eliminateEqualityBuiltins(head, *body);
@@ -316,15 +330,10 @@ void storeRule(RULE& rule) {
     const bool fact = !rule.getBody() && head && head->size() == 1;
     if (fact) {
         const ATOM& atom = (*head)[0];
-        const uint64_t pred = atom.getPredIndex();
-        const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(pred);
-        if (kind == PREDICATE_NAMES::UNKNOWN || kind == PREDICATE_NAMES::EDB) {
-            PredicatesTable.setKind(pred, PREDICATE_NAMES::EDB);
+        if (takesFacts(atom.getPredIndex()))
             target.facts.addFact(atom);
-        } else {
-            PredicatesTable.setKind(pred, PREDICATE_NAMES::IDB);
+        else
             target.rules.push_back(rule);
-        }
         complementStep(atom, target.parents);
     } else if (head && !head->empty()) {
         for (const ATOM& atom : *head) {
@@ -353,13 +362,10 @@ void storeFact(uint64_t predicate, const TERM* args, unsigned arity) {
     }
     // Ground, so safe; one head atom, so not too long.
     Target target = currentTarget();
-    const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(predicate);
-    if (kind == PREDICATE_NAMES::UNKNOWN || kind == PREDICATE_NAMES::EDB) {
-        PredicatesTable.setKind(predicate, PREDICATE_NAMES::EDB);
+    if (takesFacts(predicate)) {
         const PACKED_ARGS packed(args, arity);
         target.facts.addFact(predicate, arity, packed.data());
     } else {
-        PredicatesTable.setKind(predicate, PREDICATE_NAMES::IDB);
         target.rules.emplace_back(DISJUNCTION{atom()});
     }
     if (target.parents && !target.parents->empty()) complementStep(atom(), target.parents);
