@@ -85,19 +85,25 @@ private:
         if (printed) text += ", ";
         printed = true;
     }
-    void print(uint64_t predicate, FORM form, const PACKED_TERM* args, unsigned arity) {
+    // "name(arg1,...)", without the object argument when the form says so;
+    // arg(k) is the k-th argument as a TERM.
+    template <typename ARG>
+    void print(std::string_view name, FORM form, size_t arity, ARG arg) {
         separate();
-        text += PredicatesTable.getName(predicate);
-        const unsigned first = form == WITHOUT_OBJECT ? 1 : 0;
+        text += name;
+        const size_t first = form == WITHOUT_OBJECT ? 1 : 0;
         if (arity > first) {
             text += '(';
-            for (unsigned k = first; k < arity; ++k) {
+            for (size_t k = first; k < arity; ++k) {
                 if (k > first) text += ',';
-                unpack(args[k]).printTo(text);
+                arg(k).printTo(text);
             }
             text += ')';
         }
         buffer.flushIfFull();
+    }
+    void print(uint64_t predicate, FORM form, const PACKED_TERM* args, unsigned arity) {
+        print(PredicatesTable.getName(predicate), form, arity, [args](size_t k) { return unpack(args[k]); });
     }
     void print(const ATOM& atom) {
         const FORM form = formOf(atom.getPredIndex());
@@ -113,19 +119,8 @@ private:
             buffer.flushIfFull();
             return;
         }
-        separate();
-        text += atom.getName();
         const std::vector<TERM>& args = atom.getParams();
-        const size_t first = form == WITHOUT_OBJECT ? 1 : 0;
-        if (args.size() > first) {
-            text += '(';
-            for (size_t k = first; k < args.size(); ++k) {
-                if (k > first) text += ',';
-                args[k].printTo(text);
-            }
-            text += ')';
-        }
-        buffer.flushIfFull();
+        print(atom.getName(), form, args.size(), [&args](size_t k) -> const TERM& { return args[k]; });
     }
 
     PRINT_BUFFER& buffer;
