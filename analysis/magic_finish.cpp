@@ -1,5 +1,5 @@
-// Magic Sets: the redundancy test of the optimised variant, the stripping of
-// adornments and the renaming of the magic predicates for printing.
+// Magic Sets: the stripping of adornments and the renaming of the magic
+// predicates for printing.
 #include "analysis/magic_sets.h"
 
 #include <ostream>
@@ -8,22 +8,6 @@
 #include "core/internal_error.h"
 
 namespace quarn {
-
-bool MagicSets::redundancy(const DISJUNCTION& D, const ATOM& A, const NAMES_ITEM& N) const {
-    const std::string adornment = getAdornment(N);
-    for (const ATOM& B : D) {
-        if (B == A) continue;
-        if (B.getParams() != A.getParams()) continue;
-        if (B.getParams().empty()) continue;
-        // B adorned like A: its modified rule, made when B' was processed,
-        // restores this whole head and guards it with every head atom's
-        // magic atom, so it may be the one this head atom would make. Only a
-        // hint: the other head atoms may have been adorned differently there.
-        const NAMES_ITEM adorned = B.getName() + '#' + adornment;
-        if (sources.count(adorned)) return findInWorklist(adorned) == nullptr;
-    }
-    return false;
-}
 
 std::vector<RULE> MagicSets::stripOffAdornments(const std::vector<NAMES_ITEM>& names,
                                                 const std::vector<RULE>& rules) const {

@@ -89,12 +89,6 @@ std::pair<NAMES_ITEM, TARGET>* MagicSets::findInWorklist(const NAMES_ITEM& name)
     return nullptr;
 }
 
-const std::pair<NAMES_ITEM, TARGET>* MagicSets::findInWorklist(const NAMES_ITEM& name) const {
-    for (const auto& entry : worklist)
-        if (entry.first == name) return &entry;
-    return nullptr;
-}
-
 void MagicSets::insertPredicate(const LITERAL& literal, uint64_t position, const AG_TYPE& type,
                                 const ADORNMENT_GENERATOR& generator) {
     const NAMES_ITEM& name = literal.getAtom().getName();
@@ -190,21 +184,14 @@ bool MagicSets::rewriteQuery(bool ground, ADORNED_RULE& queryRule, std::vector<R
 }
 
 void MagicSets::process(const RULE& S, const NAMES_ITEM& N, AG_TYPE type, const ADORNMENT_GENERATOR& generator,
-                        const DISJUNCTION& D, const ATOM& A, std::vector<RULE>& magicRules,
+                        const DISJUNCTION& D, std::vector<RULE>& magicRules,
                         std::vector<RULE>& modifiedRules) {
     ADORNED_RULE adorned = adornRule(S, N, type, generator);
-    const bool redundant = options.optimised && redundancy(D, A, N);
     for (RULE& r : generate(adorned))
         if (!options.optimised || !isSubsumedByAny(r, magicRules)) magicRules.push_back(std::move(r));
     RULE m = rebuild(modify(adorned, D));
-    // The redundancy test only foresees that another head atom with the same
-    // arguments made this rule already. The two can differ all the same: the
-    // restored head atoms and their magic guards carry the adornments each
-    // processing gave them (p#bf v q#bb against p#bb v q#bf). The rule goes
-    // only when one kept really subsumes it, guards included.
-    if (redundant && std::any_of(modifiedRules.begin(), modifiedRules.end(),
-                                 [&](const RULE& kept) { return subsumes(kept, m); }))
-        return;
+    // A rule made for another head atom with the same arguments can be the
+    // same rule; the optimised variant drops it as one a kept rule subsumes.
     if (!options.optimised || !isSubsumedByAny(m, modifiedRules)) modifiedRules.push_back(std::move(m));
 }
 
@@ -232,7 +219,7 @@ void MagicSets::rewrite(bool ground) {
             bool defines = false;
             for (const ATOM& a : *S.getHead()) defines = defines || a.getName() == U;
             if (defines)
-                process(S, N, source.type, source.generator, *R.getHead(), A, magicRules, modifiedRules);
+                process(S, N, source.type, source.generator, *R.getHead(), magicRules, modifiedRules);
             continue;
         }
         auto listed = rulesByHead.find(U);
@@ -249,7 +236,7 @@ void MagicSets::rewrite(bool ground) {
                     const SOURCE& source = sources.at(N);
                     if (source.type == type && source.generator.rule == &R && source.position == position) continue;
                 }
-                process(shiftHead(A, R), N, type, generator, head, A, magicRules, modifiedRules);
+                process(shiftHead(A, R), N, type, generator, head, magicRules, modifiedRules);
             }
         }
     }

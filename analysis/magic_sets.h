@@ -23,7 +23,7 @@
 //
 // Split by phase: the worklist, the query and assembly in magic_sets.cpp,
 // shifting and adornment in magic_adornment.cpp, magic and modified rules in
-// magic_rules.cpp, redundancy, stripping and renaming in magic_finish.cpp.
+// magic_rules.cpp, stripping and renaming in magic_finish.cpp.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +48,7 @@ enum TARGET {
 // The option flags the rewriting reads.
 struct MagicSetsOptions {
     // "-OODMS", "-OMS": the source-skipping worklist targets, subsumption
-    // filtering of generated rules, the redundancy test, a final
-    // subsumption pass.
+    // filtering of generated and modified rules, a final subsumption pass.
     bool optimised = false;
     // "-ODMS+": the final subsumption pass.
     bool plus = false;
@@ -171,11 +170,6 @@ public:
 
     // ---- Finishing (magic_finish.cpp) ----
 
-    // Whether the modified rule for head atom A (processed for N) of the
-    // rule with head D may have been made already for another head atom
-    // with the same arguments. A hint: the rule is dropped only when a
-    // modified rule already kept subsumes it.
-    bool redundancy(const DISJUNCTION& D, const ATOM& A, const NAMES_ITEM& N) const;
     // Copies of the rules from position factCount on with every adorned
     // intensional predicate given its input name back; magic predicates
     // keep theirs. `names` lists the names registered for the worklist.
@@ -192,11 +186,10 @@ private:
                            const ADORNMENT_GENERATOR& generator, const BOUND_SET& bound);
     // Processes one (shifted) rule for the adorned name N.
     void process(const RULE& S, const NAMES_ITEM& N, AG_TYPE type, const ADORNMENT_GENERATOR& generator,
-                 const DISJUNCTION& D, const ATOM& A, std::vector<RULE>& magicRules,
+                 const DISJUNCTION& D, std::vector<RULE>& magicRules,
                  std::vector<RULE>& modifiedRules);
     // The worklist entry with this name, or null.
     std::pair<NAMES_ITEM, TARGET>* findInWorklist(const NAMES_ITEM& name);
-    const std::pair<NAMES_ITEM, TARGET>* findInWorklist(const NAMES_ITEM& name) const;
 
     std::vector<RULE>& rules;
     uint64_t factCount = 0;

@@ -1,5 +1,5 @@
 // Magic Sets: adornment with sideways information passing, magic and
-// modified rules, the worklist, the query seeds, redundancy, stripping and
+// modified rules, the worklist, the query seeds, stripping and
 // the renaming for printing. Programs are read from rule text.
 #include <gtest/gtest.h>
 
@@ -246,29 +246,6 @@ TEST_F(MagicSetsTest, FactsMoveToTheFront) {
         const bool fact = !IDB[i].getBody() && IDB[i].getHead()->size() == 1;
         EXPECT_EQ(fact, i < 2) << text(IDB[i]);
     }
-}
-
-TEST_F(MagicSetsTest, RedundancyOfDisjunctiveHeadAtoms) {
-    read("e(1,2). p(X,Y) v q(X,Y) :- e(X,Y). s(X,Y) :- q(X,Z), p(Z,Y). s(1,X)?");
-    addQueryRule(1);
-    const DISJUNCTION same = *ruleOf("p").getHead();
-    const ATOM p = same[0], q = same[1];
-    const std::vector<TERM> swapped{p.getParams()[1], p.getParams()[0]};
-    const DISJUNCTION otherArguments{p, ATOM("q", swapped, PREDICATE_NAMES::IDB)};
-    const DISJUNCTION propositional{p, ATOM("t", PREDICATE_NAMES::IDB)};
-    MagicSetsOptions options;
-    options.optimised = true;
-    MagicSets m(IDB, Constraints, WConstraints, Query.get(), false, options);
-
-    EXPECT_FALSE(m.redundancy(same, p, "p#bf"));  // q#bf not met yet
-    // While q#bf is queued its modified rule is still to be made.
-    m.insertPredicate(LITERAL(ATOM("q#bf", q.getParams(), PREDICATE_NAMES::IDB), false), 0, MagicSets::all,
-                      MagicSets::ADORNMENT_GENERATOR{});
-    EXPECT_FALSE(m.redundancy(same, p, "p#bf"));
-    m.rewrite(false);  // processes every queued predicate
-    EXPECT_TRUE(m.redundancy(same, p, "p#bf"));
-    EXPECT_FALSE(m.redundancy(otherArguments, p, "p#bf"));
-    EXPECT_FALSE(m.redundancy(propositional, p, "p#bf"));
 }
 
 TEST_F(MagicSetsTest, StrippingKeepsMagicNamesAndRestoresTheOthers) {
