@@ -28,12 +28,14 @@ class ATOMSET {
 public:
     using Set = std::set<ATOM, ATOM_less>;
 
-    // Forward iterator over the atoms in the order of atoms. Over a flat set
+    // Input iterator over the atoms in the order of atoms. Over a flat set
     // the atom is made inside the iterator: a reference to it stays valid
-    // only until the iterator moves or ends; keep a copy to hold on to it.
+    // only until the iterator moves or ends, so algorithms that keep
+    // references across steps (which a forward iterator would allow) must
+    // not be used; keep a copy to hold on to an atom.
     class const_iterator {
     public:
-        using iterator_category = std::forward_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
         using value_type = ATOM;
         using difference_type = std::ptrdiff_t;
         using pointer = const ATOM*;
