@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database_support.h"
 
@@ -583,18 +586,44 @@ TEST_F(Postgres, BatchArraysStoreWhatRowAtATimeInsertsStore) {
     const RUN r = ws->run(program);
     EXPECT_EQ(r.err, refusals);
     EXPECT_EQ(r.status, 0);
+    // Every table is read back in one run of the client: the rows of each
+    // query follow a line that names it.
+    std::string reads;
+    std::vector<std::string> labels;
+    auto read = [&](const std::string& label, const std::string& query) {
+        reads += "SELECT '==> " + label + "'; " + query + "\n";
+        labels.push_back(label);
+    };
+    std::vector<std::pair<std::string, size_t>> compared;  // table pair, rows
     auto compare = [&](const std::string& name, size_t rows) {
-        SCOPED_TRACE(name);
-        const std::string arrays = ws->sql("SELECT a1, a2 FROM @arrays_" + name + " ORDER BY a1;");
-        EXPECT_EQ(arrays, ws->sql("SELECT a1, a2 FROM @rows_" + name + " ORDER BY a1;"));
-        EXPECT_EQ(ws->sql("SELECT count(*) FROM @arrays_" + name + ";"), std::to_string(rows) + "\n");
+        read("arrays_" + name, "SELECT a1, a2 FROM @arrays_" + name + " ORDER BY a1;");
+        read("rows_" + name, "SELECT a1, a2 FROM @rows_" + name + " ORDER BY a1;");
+        read("count_" + name, "SELECT count(*) FROM @arrays_" + name + ";");
+        compared.emplace_back(name, rows);
     };
     for (size_t k = 0; k < cases.size(); ++k) compare(std::to_string(k), cases[k].values.size());
     for (size_t k = 0; k < refused.size(); ++k)
         for (size_t j = 0; j < refused[k].values.size(); ++j)
             compare("bad" + std::to_string(k) + "_" + std::to_string(j), 1);
     compare("quoted", 5);
-    EXPECT_EQ(ws->sql("SELECT a2 FROM @arrays_quoted ORDER BY a1;"), "say \"hi\"\na\\\"b\n\"(x\ny)\"\n{\"}\n");
+    read("quoted_text", "SELECT a2 FROM @arrays_quoted ORDER BY a1;");
+    const std::string all = ws->sql(reads);
+    std::map<std::string, std::string> section;
+    for (size_t i = 0, at = 0; i < labels.size(); ++i) {
+        const std::string line = "==> " + labels[i] + "\n";
+        ASSERT_EQ(all.compare(at, line.size(), line), 0) << "no rows of " << labels[i] << " in:\n" << all;
+        at += line.size();
+        const size_t end = i + 1 < labels.size() ? all.find("==> " + labels[i + 1] + "\n", at) : all.size();
+        ASSERT_NE(end, std::string::npos) << "no rows of " << labels[i + 1] << " in:\n" << all;
+        section[labels[i]] = all.substr(at, end - at);
+        at = end;
+    }
+    for (const auto& [name, rows] : compared) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(section["arrays_" + name], section["rows_" + name]);
+        EXPECT_EQ(section["count_" + name], std::to_string(rows) + "\n");
+    }
+    EXPECT_EQ(section["quoted_text"], "say \"hi\"\na\\\"b\n\"(x\ny)\"\n{\"}\n");
 }
 
 // The arrays are of the types of the table the INSERT writes, found as
