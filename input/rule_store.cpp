@@ -301,19 +301,12 @@ void eliminateEqualityBuiltins(DISJUNCTION* head, CONJUNCTION& body) {
     }
 }
 
-namespace {
-
-// Settles the kind of the predicate of a fact: one without rules is
-// extensional and keeps its facts as facts (true); one with rules takes
-// the fact as a rule (false).
 bool takesFacts(uint64_t predicate) {
     const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(predicate);
     const bool extensional = kind == PREDICATE_NAMES::UNKNOWN || kind == PREDICATE_NAMES::EDB;
     PredicatesTable.setKind(predicate, extensional ? PREDICATE_NAMES::EDB : PREDICATE_NAMES::IDB);
     return extensional;
 }
-
-}  // namespace
 
 void storeRule(RULE& rule) {
     DISJUNCTION* head = rule.getHead();

@@ -37,6 +37,11 @@ inline void storeRule(RULE&& rule) { storeRule(rule); }
 // has no rules goes straight into the flat fact set of its predicate (no
 // allocation per fact). The result is the same as storeRule's.
 void storeFact(uint64_t predicate, const TERM* args, unsigned arity);
+// Settles the kind of the predicate of a fact, for every path that adds
+// facts (the rule path, the plain-fact path, the database import): one
+// without rules is extensional and keeps its facts as facts (true); one
+// with rules takes the fact as a rule (false).
+bool takesFacts(uint64_t predicate);
 
 // For each positive equality "X == c" (or "c == X") between a variable and a
 // constant or integer, replaces X by c everywhere in the head (when not null)

@@ -716,6 +716,21 @@ EXPORT_RESULT odbcExportPredicate(const std::string& p, const VATOMSET* trueAtom
     return writeRows(table, rows, types) ? EXPORT_WRITTEN : EXPORT_FAILED;
 }
 
+// An export with no atom to write ran to its end only where the program
+// has the predicate and the table has one column per argument: the table
+// then holds the empty result. A predicate the program does not have (a
+// misspelled name, or none at all as for #exportQueryResult) or a table of
+// another column count is an export that never ran. Checked on the open
+// connection; false after a reported failure too (the connection is then
+// closed).
+bool holdsEmptyResult(const std::string& p, const std::string& table) {
+    const auto [pred, known] = PredicatesTable.find(p);
+    if (!known) return false;
+    TABLE_STATE state = TABLE_MISSING;
+    std::vector<SQLSMALLINT> types;
+    return odbcCheckTable(table, PredicatesTable.getArity(pred), state, types) && state == TABLE_SAME_ARITY;
+}
+
 void odbcExport(const ODBC_EXPORT& e, const VATOMSET* trueAtoms, const GINTERPRET* model) {
     if (!isTableIdentifier(e.table)) {
         report("ODBC: the table name " + e.table + " is not an identifier.");
@@ -748,9 +763,9 @@ void odbcExport(const ODBC_EXPORT& e, const VATOMSET* trueAtoms, const GINTERPRE
     }
     if (ok) {
         // With no atom to write the export still ends as a failure, but
-        // the table holds the empty result: a REPLACE deletion stands.
+        // where it wrote the empty result the REPLACE deletion stands.
         const EXPORT_RESULT result = odbcExportPredicate(e.predicate, trueAtoms, model, e.table);
-        if (result == EXPORT_NOTHING && deleted) odbcCommit();
+        if (result == EXPORT_NOTHING && deleted && holdsEmptyResult(e.predicate, e.table)) odbcCommit();
         ok = result == EXPORT_WRITTEN && odbcCommit();
     }
     // Closing without a commit rolls the transaction back.

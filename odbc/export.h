@@ -6,18 +6,20 @@
 // The answer-set printer calls odbcExportAll once per run, right after the
 // first answer set it prints (ODBCExports, input/directives.h). Each
 // directive runs in one transaction on a connection of its own: it is
-// written whole or, after any failure, not at all. A predicate without atoms
-// is the empty result: the deletion of its REPLACE clause is committed,
-// though the directive still reports that it exported nothing. Values are
-// handed to the database as bound parameters of prepared INSERTs, never
-// pasted into the SQL text. PostgreSQL takes a whole batch of rows as
-// arrays, one parameter per column (or one of the table's row type), where
-// the driver passes the text of every column on as bound. Otherwise an INSERT
-// names many rows where the database takes a VALUES list of rows
-// (PostgreSQL, SQLite), one row elsewhere, and runs on arrays of parameter
-// sets, many per round trip, or set by set where the driver takes no
-// arrays. Failures are reported and the next directive runs; they never end
-// the run.
+// written whole or, after any failure, not at all. A predicate of the
+// program without atoms is the empty result: when the table has a column
+// per argument, the deletion of its REPLACE clause is committed, though the
+// directive still reports that it exported nothing. A predicate the program
+// does not have, and #exportQueryResult, which names none, write nothing
+// and leave the table as it was. Values are handed to the database as bound
+// parameters of prepared INSERTs, never pasted into the SQL text.
+// PostgreSQL takes a whole batch of rows as arrays, one parameter per
+// column (or one of the table's row type), where the driver passes the text
+// of every column on as bound. Otherwise an INSERT names many rows where
+// the database takes a VALUES list of rows (PostgreSQL, SQLite), one row
+// elsewhere, and runs on arrays of parameter sets, many per round trip, or
+// set by set where the driver takes no arrays. Failures are reported and
+// the next directive runs; they never end the run.
 #pragma once
 
 #include <string>

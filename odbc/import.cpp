@@ -13,6 +13,7 @@
 #include "core/atom.h"
 #include "core/program.h"
 #include "input/directives.h"
+#include "input/rule_store.h"
 #include "odbc/connection.h"
 
 namespace quarn {
@@ -140,15 +141,10 @@ void addQuotedConstant(std::vector<TERM>& row, std::string_view text) {
 // constructor checks the arity.
 void odbcAddImportedFact(const std::string& predicate, const std::vector<TERM>& row) {
     ATOM atom(predicate, row, PREDICATE_NAMES::UNKNOWN);
-    const uint64_t pred = atom.getPredIndex();
-    const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(pred);
-    if (kind == PREDICATE_NAMES::UNKNOWN || kind == PREDICATE_NAMES::EDB) {
-        PredicatesTable.setKind(pred, PREDICATE_NAMES::EDB);
+    if (takesFacts(atom.getPredIndex()))
         EDB.addFact(atom);
-    } else {
-        PredicatesTable.setKind(pred, PREDICATE_NAMES::IDB);
+    else
         IDB.emplace_back(DISJUNCTION{std::move(atom)});
-    }
 }
 
 // Describes the columns and decides how each is read. False after a

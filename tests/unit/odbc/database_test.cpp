@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database_support.h"
 
@@ -229,25 +232,72 @@ TEST_P(Database, ReplaceClauseDeletesFirst) {
     EXPECT_EQ(sql(check), rows);
 }
 
-// A predicate without atoms in the answer set is the empty result: the
-// deletion of a REPLACE clause is committed (the table holds what the
-// answer set says), and the directive still reports that it wrote nothing.
-TEST_P(Database, ReplaceWithNothingToWriteKeepsTheDeletion) {
-    sql("CREATE TABLE @res(a1 INTEGER); INSERT INTO @res VALUES(7), (8);"
-        "CREATE TABLE @some(a1 INTEGER); INSERT INTO @some VALUES(7), (8);");
-    const RUN r = run("d(1). d(2). r(X) :- d(X), X > 5.\n"
-                      "#export(testdb, \"<user>\", \"<password>\", r, @res, \"REPLACE\").\n"
-                      "#export(testdb, \"<user>\", \"<password>\", r, @some, \"REPLACE WHERE a1 = 8\").\n"
-                      "#export(testdb, \"<user>\", \"<password>\", r, @absent, \"REPLACE\").\n"
-                      "#export(testdb, \"<user>\", \"<password>\", r, @never).\n");
+// With no atom to write, a REPLACE deletion stands only where the export
+// ran to its end: the program has the predicate and the table has a column
+// per argument, so the table holds the empty result (the directive still
+// reports that it wrote nothing). A predicate the program does not have,
+// #exportQueryResult (which names none) and a table of another column
+// count are exports that never ran: the table keeps its rows.
+TEST_P(Database, ReplaceDeletesOnlyForAnExportThatRan) {
+    struct CASE {
+        const char* predicate;  // "" for #exportQueryResult
+        const char* columns;    // of the table, seeded with 7 and 8 in a1; "" for no table
+        const char* replace;
+        const char* rows;  // a1 of the table afterwards; null: there is no table
+        std::string err;   // "%t" for the table's name
+    };
+    const std::string otherArity =
+        "\nWARNING: table %t exists but with different arity.\n" + std::string(ExportFailed);
+    const std::string deleteFailed =
+        "ODBC error (Delete, -1)\nError during ODBC deletion.\n" + std::string(ExportFailed);
+    const CASE cases[] = {
+        // r has no atoms: the empty result.
+        {"r", "a1 INTEGER", ", \"REPLACE\"", "", ExportFailed},
+        {"r", "a1 INTEGER", ", \"REPLACE WHERE a1 = 8\"", "7\n", ExportFailed},
+        // Exports that never ran.
+        {"dd", "a1 INTEGER", ", \"REPLACE\"", "7\n8\n", ExportFailed},
+        {"", "a1 INTEGER", ", \"REPLACE\"", "7\n8\n", ExportFailed},
+        {"", "a1 INTEGER", ", \"REPLACE WHERE a1 = 8\"", "7\n8\n", ExportFailed},
+        {"r", "a1 INTEGER, a2 INTEGER", ", \"REPLACE\"", "7\n8\n", ExportFailed},
+        {"r", "a1 INTEGER, a2 INTEGER", ", \"REPLACE WHERE a1 = 8\"", "7\n8\n", ExportFailed},
+        {"d", "a1 INTEGER, a2 INTEGER", ", \"REPLACE\"", "7\n8\n", otherArity},
+        // No table: the deletion fails, and nothing to write makes none.
+        {"r", "", ", \"REPLACE\"", nullptr, deleteFailed},
+        {"r", "", "", nullptr, ExportFailed},
+    };
+    // Every case on a table of its own, all in one run; the messages come
+    // in the order of the directives.
+    std::string seed, program = "d(1). d(2). r(X) :- d(X), X > 5.\n", err, check, rows, made;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const CASE& c = cases[i];
+        const std::string table = "@empty" + std::to_string(i);
+        if (*c.columns) {
+            const bool two = std::strstr(c.columns, "a2") != nullptr;
+            seed += "CREATE TABLE " + table + "(" + c.columns + "); INSERT INTO " + table +
+                    (two ? " VALUES(7, 1), (8, 2);\n" : " VALUES(7), (8);\n");
+        }
+        program += *c.predicate ? "#export(testdb, \"<user>\", \"<password>\", " + std::string(c.predicate) + ", "
+                                : std::string("#exportQueryResult(testdb, \"<user>\", \"<password>\", ");
+        program += table + c.replace + ").\n";
+        std::string message = c.err;
+        if (const size_t at = message.find("%t"); at != std::string::npos)
+            message.replace(at, 2, ws->expand(table));
+        err += message;
+        if (c.rows) {
+            check += "SELECT '" + table + "'; SELECT a1 FROM " + table + " ORDER BY a1;\n";
+            rows += ws->expand(table) + "\n" + c.rows;
+        } else {
+            made += "CREATE TABLE " + table + "(a1 INTEGER);\n";
+        }
+    }
+    sql(seed);
+    const RUN r = run(program);
     EXPECT_EQ(r.out, "{d(1), d(2)}\n");
-    EXPECT_EQ(r.err, std::string(ExportFailed) + ExportFailed +
-                         "ODBC error (Delete, -1)\nError during ODBC deletion.\n" + ExportFailed + ExportFailed);
+    EXPECT_EQ(r.err, err);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(sql("SELECT count(*) FROM @res;"), "0\n");
-    EXPECT_EQ(sql("SELECT a1 FROM @some;"), "7\n");
-    // Nothing to write makes no table.
-    sql("CREATE TABLE @absent(a1 INTEGER); CREATE TABLE @never(a1 INTEGER);");
+    EXPECT_EQ(sql(check), rows);
+    // Fails when the export made a table.
+    sql(made);
 }
 
 TEST_P(Database, AFailedExportLeavesTheTableAsItWas) {
@@ -371,20 +421,19 @@ TEST_P(Database, FactsAreExportedOnlyWithFactsInTheOutput) {
                                 "#export(testdb, \"<user>\", \"<password>\", k, @facts).\n"
                                 "#export(testdb, \"<user>\", \"<password>\", d, @derived).\n"
                                 "#exportQueryResult(testdb, \"<user>\", \"<password>\", @queried, \"REPLACE\").\n";
-    const std::string stale = "INSERT INTO @queried VALUES('stale');";
-    sql("CREATE TABLE @queried(a1 VARCHAR(255));" + stale);
+    sql("CREATE TABLE @queried(a1 VARCHAR(255)); INSERT INTO @queried VALUES('stale');");
     const RUN withFacts = run(program);
     EXPECT_EQ(withFacts.err, ExportFailed);  // the query result names no predicate
     EXPECT_EQ(sql("SELECT a1 FROM @facts ORDER BY a1;"), "a\nb\n");
     EXPECT_EQ(sql("SELECT a1 FROM @derived ORDER BY a1;"), "a\nb\n");
-    // ... and so writes the empty result: its REPLACE deletion stands.
-    EXPECT_EQ(sql("SELECT count(*) FROM @queried;"), "0\n");
-    sql("DROP TABLE @facts; DROP TABLE @derived;" + stale);
+    // ... and so writes nothing: its table keeps its rows.
+    EXPECT_EQ(sql("SELECT a1 FROM @queried;"), "stale\n");
+    sql("DROP TABLE @facts; DROP TABLE @derived;");
     const RUN noFacts = run(program, {"-nofacts"});
     EXPECT_EQ(noFacts.out, "{d(a), d(b)}\n");
     EXPECT_EQ(noFacts.err, std::string(ExportFailed) + ExportFailed);
     EXPECT_EQ(sql("SELECT a1 FROM @derived ORDER BY a1;"), "a\nb\n");
-    EXPECT_EQ(sql("SELECT count(*) FROM @queried;"), "0\n");
+    EXPECT_EQ(sql("SELECT a1 FROM @queried;"), "stale\n");
     // Nothing of k was written: the table was not made.
     sql("CREATE TABLE @facts(a1 INTEGER);");
 }
@@ -537,18 +586,44 @@ TEST_F(Postgres, BatchArraysStoreWhatRowAtATimeInsertsStore) {
     const RUN r = ws->run(program);
     EXPECT_EQ(r.err, refusals);
     EXPECT_EQ(r.status, 0);
+    // Every table is read back in one run of the client: the rows of each
+    // query follow a line that names it.
+    std::string reads;
+    std::vector<std::string> labels;
+    auto read = [&](const std::string& label, const std::string& query) {
+        reads += "SELECT '==> " + label + "'; " + query + "\n";
+        labels.push_back(label);
+    };
+    std::vector<std::pair<std::string, size_t>> compared;  // table pair, rows
     auto compare = [&](const std::string& name, size_t rows) {
-        SCOPED_TRACE(name);
-        const std::string arrays = ws->sql("SELECT a1, a2 FROM @arrays_" + name + " ORDER BY a1;");
-        EXPECT_EQ(arrays, ws->sql("SELECT a1, a2 FROM @rows_" + name + " ORDER BY a1;"));
-        EXPECT_EQ(ws->sql("SELECT count(*) FROM @arrays_" + name + ";"), std::to_string(rows) + "\n");
+        read("arrays_" + name, "SELECT a1, a2 FROM @arrays_" + name + " ORDER BY a1;");
+        read("rows_" + name, "SELECT a1, a2 FROM @rows_" + name + " ORDER BY a1;");
+        read("count_" + name, "SELECT count(*) FROM @arrays_" + name + ";");
+        compared.emplace_back(name, rows);
     };
     for (size_t k = 0; k < cases.size(); ++k) compare(std::to_string(k), cases[k].values.size());
     for (size_t k = 0; k < refused.size(); ++k)
         for (size_t j = 0; j < refused[k].values.size(); ++j)
             compare("bad" + std::to_string(k) + "_" + std::to_string(j), 1);
     compare("quoted", 5);
-    EXPECT_EQ(ws->sql("SELECT a2 FROM @arrays_quoted ORDER BY a1;"), "say \"hi\"\na\\\"b\n\"(x\ny)\"\n{\"}\n");
+    read("quoted_text", "SELECT a2 FROM @arrays_quoted ORDER BY a1;");
+    const std::string all = ws->sql(reads);
+    std::map<std::string, std::string> section;
+    for (size_t i = 0, at = 0; i < labels.size(); ++i) {
+        const std::string line = "==> " + labels[i] + "\n";
+        ASSERT_EQ(all.compare(at, line.size(), line), 0) << "no rows of " << labels[i] << " in:\n" << all;
+        at += line.size();
+        const size_t end = i + 1 < labels.size() ? all.find("==> " + labels[i + 1] + "\n", at) : all.size();
+        ASSERT_NE(end, std::string::npos) << "no rows of " << labels[i + 1] << " in:\n" << all;
+        section[labels[i]] = all.substr(at, end - at);
+        at = end;
+    }
+    for (const auto& [name, rows] : compared) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(section["arrays_" + name], section["rows_" + name]);
+        EXPECT_EQ(section["count_" + name], std::to_string(rows) + "\n");
+    }
+    EXPECT_EQ(section["quoted_text"], "say \"hi\"\na\\\"b\n\"(x\ny)\"\n{\"}\n");
 }
 
 // The arrays are of the types of the table the INSERT writes, found as
