@@ -154,6 +154,29 @@ TEST_F(ReaderTest, NumbersAreIntegersAndRaiseTheLargestInteger) {
     EXPECT_EQ(MaxIntegerInInput, 123456789);
 }
 
+// A token of megabytes on one line (a name, a comment) and a stray double
+// quote before megabytes of text are read as short input is: the same
+// statements, lines and messages.
+TEST_F(ReaderTest, LongTokensAndAStrayQuoteBeforeMuchText) {
+    const std::string name(4 << 20, 'x');
+    const Read longName = readDiagnosisText("a.\np(" + name + ").\n%" + name + "\nb.", true);
+    EXPECT_EQ(longName.err, "");
+    EXPECT_EQ(longName.result, 0);
+    EXPECT_TRUE(observationsText() == "a p(" + name + ") b");
+    EXPECT_EQ(LineNumber, 4u);
+
+    reset();
+    std::string text = "a.\n\"\n";
+    for (int i = 0; i < 700000; ++i) text += "o(" + std::to_string(i % 10) + ").\n";
+    const Read quote = readDiagnosisText(text, true);
+    EXPECT_EQ(quote.err, "t.obs: line 2: syntax error (\").\n");
+    EXPECT_EQ(quote.result, 0);
+    EXPECT_EQ(quote.errors, 0);
+    ASSERT_EQ(diagObservations.size(), 700001u);
+    EXPECT_EQ(observationsText().substr(0, 20), "a o(0) o(1) o(2) o(3");
+    EXPECT_EQ(LineNumber, 700003u);
+}
+
 // Text that one file leaves unread after a syntax error is never scanned as
 // the start of the next file.
 TEST_F(ReaderTest, EachFileStartsWithAFreshScanner) {
