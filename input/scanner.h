@@ -1,6 +1,7 @@
 // The scanner of the rule language and the parse of one input, as the
-// reader (reader.cpp) drives them. Internal to input/: the driver and the
-// front-ends go through reader.h.
+// reader (reader.cpp) drives them. Internal to input/ (the driver and the
+// front-ends go through reader.h), but for the cap on the errors of one
+// input, which the front-ends' readers share.
 //
 // One input is scanned at a time: startScanning or startScanningText makes a
 // fresh scanner (normal start condition, at the beginning of a line), yyparse
@@ -34,10 +35,14 @@ std::string takeTokenText();
 // errors ("too many errors" is reported and the rest is not read either).
 int yyparse();
 
-// Counted errors after which the parser gives up the rest of an input, so
-// that input which is no program at all (a binary file, an endless stream)
-// ends with a bounded report.
+// Errors after which a parser gives up the rest of an input ("too many
+// errors"), so that input which is no program at all (a binary file, an
+// endless stream) ends with a bounded report. The one cap of every reader:
+// rule inputs here, and the hypotheses, observations and planning files of
+// the front-ends, each of which counts the errors of its input its own way.
 constexpr int MaxErrorsPerInput = 100;
+// True when `errors`, the errors one input has given, reach the cap.
+constexpr bool tooManyErrors(int errors) { return errors >= MaxErrorsPerInput; }
 // True when the current input has given MaxErrorsPerInput counted errors.
 bool tooManyErrorsInInput();
 

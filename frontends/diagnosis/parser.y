@@ -3,8 +3,9 @@
  * a weight in brackets after its period.
  *
  * Every finished statement goes at once into diagHypotheses or
- * diagObservations (problem.h). Names are constants (quotes kept), numbers
- * integers; every predicate read here is made intensional.
+ * diagObservations (problem.h); a hypothesis written again is not added
+ * again. Names are constants (quotes kept), numbers integers; every
+ * predicate read here is made intensional.
  *
  * Ownership of semantic values: every pointer on the parser's stack is owned
  * by the stack; an action takes its values over with own() or hands them on
@@ -28,6 +29,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,10 +216,12 @@ void storeStatement(std::unique_ptr<LITERAL> literal, std::unique_ptr<std::strin
         diagObservations.push_back(std::move(*literal));
         return;
     }
-    // A negation on a hypothesis is dropped: hypotheses are atoms.
+    // A negation on a hypothesis is dropped: hypotheses are atoms. An atom
+    // written again is the hypothesis read first, which keeps its weight.
+    ATOM& atom = literal->getAtom();
     if (!weight) {
         if (diagnosisSubMode == 3) weightModeError("-FDmincost selected but unweighted hypothesis encountered.");
-        diagHypotheses.push_back({std::move(literal->getAtom()), 0});
+        if (!hypothesisWeight(atom)) addHypothesis(std::move(atom), 0);
         return;
     }
     if (diagnosisSubMode != 3) weightModeError("-FD selected but weighted hypothesis encountered. ");
@@ -226,7 +231,18 @@ void storeStatement(std::unique_ptr<LITERAL> literal, std::unique_ptr<std::strin
         noteDiagInputError();
         return;
     }
-    diagHypotheses.push_back({std::move(literal->getAtom()), int(value)});
+    if (const std::optional<int> first = hypothesisWeight(atom)) {
+        // Which of two weights was meant cannot be told.
+        if (*first != int(value)) {
+            std::ostringstream message;
+            message << "weight " << *weight << " of hypothesis " << atom << " differs from its first weight "
+                    << *first;
+            countedError(message.str());
+            noteDiagInputError();
+        }
+        return;
+    }
+    addHypothesis(std::move(atom), int(value));
 }
 
 }  // namespace

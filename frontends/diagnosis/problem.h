@@ -8,6 +8,7 @@
 // names it by the constant "i" in the atom _sol(i).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "core/atom.h"
@@ -27,6 +28,15 @@ extern std::vector<LITERAL> diagObservations;
 // Set by the reader's caller before each file: false for ".hyp", true for
 // ".obs".
 extern bool diagParsingObservations;
+
+// A hypothesis written again (in the same file or another one) is the same
+// hypothesis: the reader looks it up before adding it, so every atom is at
+// most once in diagHypotheses. The weight of the hypothesis of that atom, or
+// nothing when it is no hypothesis yet; in about constant time (a hash index
+// over diagHypotheses).
+std::optional<int> hypothesisWeight(const ATOM& atom);
+// Appends a hypothesis whose atom hypothesisWeight does not know.
+void addHypothesis(ATOM atom, int weight);
 
 // Makes the predicate of an atom read from a hypotheses or observations file
 // intensional. When it had another kind before (facts only, say), its facts

@@ -6,12 +6,15 @@
 // Problems are reported through yyerror with file and line. Counted in
 // ParseErrors, so that the run stops after reading: a syntax error (the rest
 // of that file is not read), an exhausted parse stack, a number of ten or
-// more digits, a hypothesis weight too large to hold, and "too many errors":
-// after 100 reported problems the rest of the file is not read. Reported
-// only: a stray character (skipped) and a weight on an observation (the
-// observation is dropped). A weight where "-FDmincost" is not selected, or
-// its absence where it is, ends the process with status 1. A strongly
-// negated atom (-p, ~p) is read as the rule language reads it.
+// more digits, a hypothesis weight too large to hold, a hypothesis written
+// again with another weight (the first writing stays), and "too many
+// errors": after 100 reported problems the rest of the file is not read.
+// A hypothesis written again (with no weight or its first one) is the same
+// hypothesis and is not added again. Reported only: a stray character
+// (skipped) and a weight on an observation (the observation is dropped). A
+// weight where "-FDmincost" is not selected, or its absence where it is,
+// ends the process with status 1. A strongly negated atom (-p, ~p) is read
+// as the rule language reads it.
 #pragma once
 
 #include <istream>

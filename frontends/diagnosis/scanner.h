@@ -12,10 +12,6 @@
 
 namespace quarn {
 
-// Problems reported for one input after which the rest of it is given up
-// ("too many errors"), as the rule reader does.
-constexpr unsigned MaxErrorsPerInput = 100;
-
 void startDiagScanning(std::istream& input);
 void stopDiagScanning();
 
@@ -24,7 +20,9 @@ void stopDiagScanning();
 int diagyylex();
 std::string takeDiagTokenText();
 // Counts a problem that the parser's actions reported for the current input
-// toward MaxErrorsPerInput.
+// toward the cap of the errors of one input (MaxErrorsPerInput,
+// input/scanner.h): at the cap the rest of it is given up ("too many
+// errors"), as the rule reader does.
 void noteDiagInputError();
 // True once the current input was given up ("too many errors" reported):
 // the parser then reports nothing more.

@@ -9,6 +9,7 @@
 #include "core/program.h"
 #include "core/settings.h"
 #include "frontends/planning/records.h"
+#include "frontends/planning/translate_problem.h"
 #include "input/reader.h"
 #include "input/safety.h"
 #include "input/term_actions.h"
@@ -18,13 +19,6 @@ namespace quarn {
 namespace {
 
 unsigned paramsOf(uint64_t action) { return actionNames.getArity(action) - 1; }
-
-// Prints why the translation stops; the caller answers false.
-bool refuse(const char* message) {
-    std::cout.flush();
-    std::cerr << message << std::endl;
-    return false;
-}
 
 void parseOrFail(std::stringstream& text, const char* place) {
     if (text.str().empty()) return;
@@ -85,7 +79,7 @@ std::string noConcurrencyText(uint64_t a) {
 bool addActionLimits() {
     const unsigned m = PlanMinActions, M = PlanMaxActions;
     if (m > 0 && M > 0 && m > M)
-        return refuse(
+        return refuseTranslation(
             "-planminactions: Minimum number of actions must be less than or equal to maximum number of "
             "actions per time.");
     if (m == 0 && M == 0) return true;
@@ -134,11 +128,12 @@ bool addTimeFacts() {
 }
 
 bool translateGoal() {
-    if (!goalLiterals) return refuse("No goal query has been specified.");
+    if (!goalLiterals) return refuseTranslation("No goal query has been specified.");
     const KLITERALS written = *goalLiterals;
     const int n = PlanLength;
     for (KLITERAL& l : *goalLiterals) {
-        if (!isFluentName(l.atom.name)) return refuse("Only fluent literals allowed in planning goal queries.");
+        if (!isFluentName(l.atom.name))
+            return refuseTranslation("Only fluent literals allowed in planning goal queries.");
         l.atom.push_back_param(std::to_string(n));
     }
     CONJUNCTION notGoal;

@@ -13,7 +13,7 @@
  * "syntax error"; every recovery step is counted, and the rest of the file is
  * skipped token by token, because nothing but the end of the input may follow
  * the error production. What was recorded before the error stays recorded.
- * Once the file has reported MaxErrorsPerPlanFile errors (the scanner goes on
+ * Once the file has reported MaxErrorsPerInput errors (the scanner goes on
  * reporting while tokens are skipped), "too many errors" is reported and the
  * rest of the file is not read, so that a file that is no planning problem at
  * all (a binary file, an endless stream) ends with a bounded report.
@@ -32,6 +32,7 @@
 #include "frontends/planning/parse_actions.h"
 #include "frontends/planning/plan_scanner.h"
 #include "input/parse_state.h"
+#include "input/scanner.h"
 
 /* The generated parser renames yyerror to planyyerror; the shared reporter
    is reached before that renaming is in force. */
@@ -68,12 +69,12 @@ namespace {
 int ErrorsBeforeFile = 0;
 int RecoverySteps = 0;
 
-// True when the file has reported MaxErrorsPerPlanFile errors: the scanner's
+// True when the file has reported MaxErrorsPerInput errors: the scanner's
 // and the parse actions' reports and the one "syntax error", not the silent
 // recovery steps after it.
 bool tooManyErrorsInFile() {
     const int silentSteps = RecoverySteps > 0 ? RecoverySteps - 1 : 0;
-    return ParseErrors - ErrorsBeforeFile - silentSteps >= MaxErrorsPerPlanFile;
+    return tooManyErrors(ParseErrors - ErrorsBeforeFile - silentSteps);
 }
 }  // namespace
 }

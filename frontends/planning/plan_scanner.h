@@ -17,10 +17,6 @@ void planyyerror(const char* message);
 
 namespace quarn {
 
-// Reported errors after which the parser gives up the rest of a ".plan"
-// file with "too many errors".
-inline constexpr int MaxErrorsPerPlanFile = 100;
-
 // Points the scanner at a newly opened ".plan" file, dropping whatever the
 // scanner still buffered of the previous one.
 void restartPlanScanner(FILE* file);

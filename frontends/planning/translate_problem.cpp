@@ -14,14 +14,13 @@
 
 namespace quarn {
 
-namespace {
-
-// Prints why the translation stops; the caller answers false.
-bool refuse(const char* message) {
+bool refuseTranslation(const char* message) {
     std::cout.flush();
     std::cerr << message << std::endl;
     return false;
 }
+
+namespace {
 
 bool hasAggregateLiteral(const CONJUNCTION& body) {
     for (const LITERAL& l : body)
@@ -61,12 +60,13 @@ bool isUpperStart(const std::string& s) { return !s.empty() && std::isupper(stat
 }  // namespace
 
 bool checkBackgroundKnowledge() {
-    if (!WConstraints.empty()) return refuse("Background knowledge must not contain weak constraints.");
+    if (!WConstraints.empty()) return refuseTranslation("Background knowledge must not contain weak constraints.");
     for (const CONSTRAINT& c : Constraints)
-        if (hasAggregateLiteral(c.getBody())) return refuse("Background knowledge must not contain aggregates.");
+        if (hasAggregateLiteral(c.getBody()))
+            return refuseTranslation("Background knowledge must not contain aggregates.");
     for (const RULE& r : IDB)
         if (r.getBody() && hasAggregateLiteral(*r.getBody()))
-            return refuse("Background knowledge must not contain aggregates.");
+            return refuseTranslation("Background knowledge must not contain aggregates.");
     {
         const DEPGRAPH<ATOM> graph(IDB, std::vector<CONSTRAINT>{}, DG_BY_PREDICATE | DG_NEG_AND_DISJ_EDGES);
         graph.computeSpecialEdges();
@@ -79,9 +79,9 @@ bool checkBackgroundKnowledge() {
             }
     }
     if (usedInBackground(fluentNames))
-        return refuse("Predicate names used in the background knowledge can not be used as fluent names.");
+        return refuseTranslation("Predicate names used in the background knowledge can not be used as fluent names.");
     if (usedInBackground(actionNames))
-        return refuse("Predicate names used in the background knowledge can not be used as action names.");
+        return refuseTranslation("Predicate names used in the background knowledge can not be used as action names.");
     return true;
 }
 

@@ -15,6 +15,10 @@ namespace quarn {
 // printed on standard error and the caller ends the run with status 1.
 bool translatePlanningProblem();
 
+// Prints why the translation stops (one line on standard error, after what
+// standard output holds so far); answers false, for the caller to return.
+bool refuseTranslation(const char* message);
+
 // The steps, in the order translatePlanningProblem runs them; those that
 // answer bool answer false as translatePlanningProblem does.
 bool checkBackgroundKnowledge();

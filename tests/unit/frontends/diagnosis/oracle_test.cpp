@@ -6,13 +6,16 @@
 // holds") has an answer set, decided by the brute-force stable-model
 // enumerator. The theories mix default and strong negation, disjunction and
 // constraints that a larger selection can satisfy again, and a hypothesis
-// may be written twice; where a mode refuses the theory the run must end
-// with status 1. Diagnoses compare as sets of printed hypothesis lists.
+// may be written twice, which is still one hypothesis (written with another
+// weight, "-FDmincost" refuses it); where a mode refuses the theory or the
+// hypotheses the run must end with status 1. Diagnoses compare as sets of
+// printed hypothesis lists.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -44,8 +47,12 @@ struct Rule {
 struct Problem {
     bool reiter = false;
     std::vector<Rule> rules;
-    std::vector<std::string> hypotheses;
+    std::vector<std::string> hypotheses;  // each once
     std::vector<int> weights;
+    // The hypothesis written a second time at the end of the file, if any,
+    // and the weight written there.
+    std::optional<size_t> again;
+    int againWeight = 0;
     std::vector<std::string> observations;  // "o" or "not o"
 
     static std::string ruleText(const Rule& r) {
@@ -62,10 +69,15 @@ struct Problem {
     }
     std::string hypothesesText(bool weighted) const {
         std::string text;
-        for (size_t i = 0; i < hypotheses.size(); ++i)
-            text += hypotheses[i] + "." + (weighted ? " [" + std::to_string(weights[i]) + "]" : "") + "\n";
+        auto write = [&](size_t i, int weight) {
+            text += hypotheses[i] + "." + (weighted ? " [" + std::to_string(weight) + "]" : "") + "\n";
+        };
+        for (size_t i = 0; i < hypotheses.size(); ++i) write(i, weights[i]);
+        if (again) write(*again, againWeight);
         return text;
     }
+    // Two weights for one hypothesis: which is meant cannot be told.
+    bool weightsDisagree() const { return again && againWeight != weights[*again]; }
     std::string observationsText() const {
         std::string text;
         for (const std::string& o : observations) text += o + ".\n";
@@ -180,8 +192,7 @@ Diagnoses leastCost(const Problem& p, const std::vector<Selection>& all) {
     std::map<int, std::vector<Selection>> byCost;
     for (const Selection& d : all) {
         // Each hypothesis whose atom holds costs its weight (the rules never
-        // derive a hypothesis here, so its atom holds when it or a copy of it
-        // is selected).
+        // derive a hypothesis here, so its atom holds when it is selected).
         const Printed atoms = p.printed(d);
         int cost = 0;
         for (size_t i = 0; i < p.hypotheses.size(); ++i)
@@ -242,12 +253,16 @@ std::string pick(std::mt19937& rnd, const std::vector<std::string>& from) {
     return from[size_t(between(rnd, 0, int(from.size()) - 1))];
 }
 
-// Hypotheses from `names`, one of them sometimes written twice.
+// Hypotheses from `names`, one of them sometimes written twice, with its
+// own weight or another one.
 void addHypotheses(std::mt19937& rnd, Problem& p, const std::vector<std::string>& names) {
     const int count = between(rnd, 1, int(names.size()));
     for (int i = 0; i < count; ++i) p.hypotheses.push_back(names[size_t(i)]);
-    if (between(rnd, 0, 4) == 0) p.hypotheses.push_back(pick(rnd, p.hypotheses));
     for (size_t i = 0; i < p.hypotheses.size(); ++i) p.weights.push_back(between(rnd, 1, 5));
+    if (between(rnd, 0, 4) == 0) {
+        p.again = size_t(between(rnd, 0, count - 1));
+        p.againWeight = between(rnd, 0, 1) ? p.weights[*p.again] : between(rnd, 1, 5);
+    }
 }
 
 // Abductive: derived atoms m1, m2, -m1, o over hypotheses h1..h3. A theory
@@ -323,7 +338,7 @@ TEST(DiagnosisOracle, AbductiveModesAgreeWithTheBruteForce) {
         checkModes(p, {{"-FD", false, printedSet(p, all)},
                        {"-FDmin", p.minimalRefused(), subsetMinimal(p, all)},
                        {"-FDsingle", false, singleError(p, all)},
-                       {"-FDmincost", false, leastCost(p, all)}});
+                       {"-FDmincost", p.weightsDisagree(), leastCost(p, all)}});
         if (HasFatalFailure() || HasNonfatalFailure()) return;
     }
 }

@@ -71,6 +71,14 @@ TEST_F(ReaderTest, StatementsTokensAndErrors) {
         {"strong negation as in the rule language", true, 0, "-fever. ~cold(x). not -a.", "",
          "-fever -cold(x) not -a", false, 0, ""},
         {"strongly negated hypothesis", false, 0, "-h. ~g(1).", "-h:0 -g(1):0", "", false, 0, ""},
+        // A hypothesis written again is the one read first; -h is another atom.
+        {"hypothesis written again", false, 0, "a. h(1,x). not a. -a. h(1, x). a.", "a:0 h(1,x):0 -a:0", "", false,
+         0, ""},
+        {"hypothesis written again with its weight", false, 3, "h. [3]\ng. [1]\nh. [003]", "h:3 g:1", "", false, 0,
+         ""},
+        {"hypothesis written again with another weight", false, 3, "h(1). [3]\ng. [1]\nh(1). [5]\nh(1). [3]",
+         "h(1):3 g:1", "", true, 0, "t.hyp: line 3: weight 5 of hypothesis h(1) differs from its first weight 3.\n"},
+        {"observations written again all stay", true, 0, "o. o. not o.", "", "o o not o", false, 0, ""},
         {"a minus before a term is a syntax error", true, 0, "a.\np(-1).", "", "a", true, 1,
          "t.obs: line 2: syntax error.\n"},
         {"empty file", true, 0, "", "", "", false, 0, ""},
@@ -146,6 +154,29 @@ TEST_F(ReaderTest, NumbersAreIntegersAndRaiseTheLargestInteger) {
     EXPECT_EQ(MaxIntegerInInput, 123456789);
 }
 
+// A token of megabytes on one line (a name, a comment) and a stray double
+// quote before megabytes of text are read as short input is: the same
+// statements, lines and messages.
+TEST_F(ReaderTest, LongTokensAndAStrayQuoteBeforeMuchText) {
+    const std::string name(4 << 20, 'x');
+    const Read longName = readDiagnosisText("a.\np(" + name + ").\n%" + name + "\nb.", true);
+    EXPECT_EQ(longName.err, "");
+    EXPECT_EQ(longName.result, 0);
+    EXPECT_TRUE(observationsText() == "a p(" + name + ") b");
+    EXPECT_EQ(LineNumber, 4u);
+
+    reset();
+    std::string text = "a.\n\"\n";
+    for (int i = 0; i < 700000; ++i) text += "o(" + std::to_string(i % 10) + ").\n";
+    const Read quote = readDiagnosisText(text, true);
+    EXPECT_EQ(quote.err, "t.obs: line 2: syntax error (\").\n");
+    EXPECT_EQ(quote.result, 0);
+    EXPECT_EQ(quote.errors, 0);
+    ASSERT_EQ(diagObservations.size(), 700001u);
+    EXPECT_EQ(observationsText().substr(0, 20), "a o(0) o(1) o(2) o(3");
+    EXPECT_EQ(LineNumber, 700003u);
+}
+
 // Text that one file leaves unread after a syntax error is never scanned as
 // the start of the next file.
 TEST_F(ReaderTest, EachFileStartsWithAFreshScanner) {
@@ -155,6 +186,23 @@ TEST_F(ReaderTest, EachFileStartsWithAFreshScanner) {
     EXPECT_EQ(second.result, 0);
     EXPECT_EQ(second.err, "");
     EXPECT_EQ(observationsText(), "a e");
+}
+
+// A hypothesis is one hypothesis over all hypotheses files, whichever file
+// writes it again; a different weight is reported where it is written.
+TEST_F(ReaderTest, AHypothesisWrittenInTwoFilesIsOne) {
+    readDiagnosisText("ab(c1). ab(c2).", false, "first.hyp");
+    const Read second = readDiagnosisText("ab(c2).\nab(c3).\nab(c1).", false, "second.hyp");
+    EXPECT_EQ(second.errors, 0);
+    EXPECT_EQ(hypothesesText(), "ab(c1):0 ab(c2):0 ab(c3):0");
+
+    reset();
+    diagnosisSubMode = 3;
+    readDiagnosisText("h. [2]", false, "first.hyp");
+    const Read weighted = readDiagnosisText("g. [1]\nh.\n[4]", false, "second.hyp");
+    EXPECT_NE(weighted.errors, 0);
+    EXPECT_EQ(weighted.err, "second.hyp: line 3: weight 4 of hypothesis h differs from its first weight 2.\n");
+    EXPECT_EQ(hypothesesText(), "h:2 g:1");
 }
 
 TEST_F(ReaderTest, PredicatesBecomeIntensionalAndTheirFactsRules) {

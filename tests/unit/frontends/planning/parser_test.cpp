@@ -156,6 +156,27 @@ TEST_F(PlanParserTest, CleanInputsCountNothing) {
     EXPECT_TRUE(fluentNames.find("\"a\nb\"").second);
 }
 
+// A token of megabytes on one line (a name, a comment) and a stray double
+// quote before megabytes of text are read as short input is: the same
+// records, lines and messages.
+TEST_F(PlanParserTest, LongTokensAndAStrayQuoteBeforeMuchText) {
+    const std::string name(4 << 20, 'x');
+    EXPECT_EQ(readPlanningText("fluents: f.\n%" + name + "\nactions: " + name + ".\n"), "");
+    EXPECT_EQ(ParseErrors, 0);
+    EXPECT_TRUE(actionNames.find(name).second);
+    EXPECT_EQ(LineNumber, 4u);
+
+    // The quote is a lexical error: the parser reports the syntax error once
+    // and skips the rest, which is still scanned to its end.
+    resetPlanning();
+    std::string text = "fluents: f.\n\"\nalways:\n";
+    for (int i = 0; i < 400000; ++i) text += "caused f.\n";
+    EXPECT_EQ(readPlanningText(text), "t.plan: line 2: syntax error (\").\nt.plan: line 2: syntax error.\n");
+    EXPECT_GT(ParseErrors, 0);
+    EXPECT_TRUE(planStatements.empty());
+    EXPECT_EQ(LineNumber, 400004u);
+}
+
 TEST_F(PlanParserTest, DeclarationsFillTheNameTables) {
     readPlanningText("fluents: f. -g(X). actions: a(X) requires p(X). b(X,Y) costs 5. a(X,Y).");
     ASSERT_TRUE(fluentNames.find("f").second);

@@ -128,6 +128,23 @@ TEST_F(ScannerTest, RefusedBytesAreReportedNotEchoed) {
     }
 }
 
+// A token of megabytes on one line (an identifier, a quoted text, a
+// comment) and an unterminated quoted text before megabytes of its line scan
+// as short ones do: the same tokens, lines and messages.
+TEST_F(ScannerTest, LongTokensScanAsShortOnes) {
+    const std::string x(4 << 20, 'x');
+    Scan s = scan("SELECT " + x + "\n'" + x + "' -- " + x + "\nFROM");
+    EXPECT_TRUE(s.tokens == "SELECT id:" + x + " str:" + x + " FROM");
+    EXPECT_EQ(s.err, "");
+    EXPECT_EQ(s.lines, 3u);
+
+    s = scan("a = '" + x + "\nb\n'" + x);
+    EXPECT_EQ(s.tokens, "id:a cmp0 ERROR id:b ERROR");
+    EXPECT_EQ(s.err, "q.sql: line 1: Unterminated string.\nq.sql: line 3: Unterminated string.\n");
+    EXPECT_EQ(s.out, "");
+    EXPECT_EQ(s.lines, 3u);
+}
+
 TEST_F(ScannerTest, CountsEveryNewline) {
     EXPECT_EQ(scan("a\n\n-- comment\n'x'\nb\n").lines, 6u);
     EXPECT_EQ(scan("a\r\nb").lines, 2u);
