@@ -57,6 +57,12 @@ int main(int argc, char** argv) {
         std::cerr << "Options -costbound and -wctrace are not applicable together.\n";
         exitProgram(EXIT_USER_ERROR);
     }
+    // Only the methods the model checker implements are accepted, before any
+    // file is read, instead of failing at the first check.
+    if (!isModelCheckMethod(ModelCheckMethod)) {
+        std::cerr << "Argument to -OMm=<n> must be 0, 1, 5 or 9.\n";
+        exitProgram(EXIT_USER_ERROR);
+    }
 
     runPipeline(run);
 }
