@@ -18,12 +18,19 @@ namespace quarn {
 
 // True unless some literal of the query holds a variable.
 extern bool QueryGround;
+// A ground brave or cautious query over a program with weak constraints. It
+// is decided over the optimal answer sets, as a non-ground query is: instead
+// of constraints (under which the optimum would be the best of the answer
+// sets that satisfy the query) it becomes the rule "#query :- <query>.", and
+// the callbacks read the verdict from the "#query" atom of each optimal
+// answer set. Written here; read by the callbacks.
+extern bool GroundQueryAsRule;
 // Variable slots the instantiator needs: the highest variable number of the
 // program plus one, 0 without variables.
 extern unsigned VariableCount;
 
 // Checks the query against the reasoning mode and turns it into constraints
-// (query mark set) or the "#query" rule. False, after its message on
+// (query mark set) or the "#query" rule (see GroundQueryAsRule). False, after its message on
 // standard error, when the query cannot be answered in this mode: none under
 // brave or cautious reasoning, or a non-ground one in another mode.
 // `added` grows by one per constraint appended.
