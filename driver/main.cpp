@@ -22,15 +22,15 @@ int main(int argc, char** argv) {
     case ScanOutcome::Help:
         printBanner("");
         printUsage(std::cout, true);
-        return EXIT_OK;
+        endProcess(EXIT_OK);
     case ScanOutcome::License:
         printBanner("");
         printTermsOfUse(std::cout);
-        return EXIT_OK;
+        endProcess(EXIT_OK);
     case ScanOutcome::Unrecognised:
         printBanner("");
         printUsage(std::cerr, false);
-        return EXIT_USAGE;
+        endProcess(EXIT_USAGE);
     }
 
     // Under "-instantiate" the banner becomes a comment of the listing.
@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
         printBanner("");
 
     if (run.InputFiles.empty() && !run.ReadStandardInput) {
-        if (Verbose) return EXIT_OK;
+        if (Verbose) endProcess(EXIT_OK);
         printUsage(std::cerr, false);
-        return EXIT_USAGE;
+        endProcess(EXIT_USAGE);
     }
 
     if (run.DeterministicConsequences && FRONTEND != FRONTEND_PLAIN) {
