@@ -2,16 +2,19 @@
 //
 // A query ("body ?") is answered by changing the program before it is
 // instantiated: a ground query becomes constraints, a non-ground one a rule
-// with the hidden head "#query" over the query's variables; the callbacks
-// and the exit routine (driver/output.h, driver/exit.h) then read answer sets
-// only. The pipeline calls prepareQuery once, after the strong-negation
-// constraints, and getMaxVarOfProgram after basic rewriting and again after
-// the listings of the rewritten program.
+// with the hidden head "#query" over the query's variables (so does a
+// ground brave or cautious query over weak constraints, see
+// GroundQueryAsRule); the callbacks and the exit routine (driver/output.h,
+// driver/exit.h) then read answer sets only. The pipeline calls
+// prepareQuery once, after the strong-negation constraints, and
+// getMaxVarOfProgram after basic rewriting and again after the listings of
+// the rewritten program.
 //
-//   QueryGround    written here (prepareQuery); read by the callbacks, the
-//                  exit routine, the propositional test and Magic Sets
-//   VariableCount  written by the pipeline from getMaxVarOfProgram; read by
-//                  the instantiator to size its binding array
+//   QueryGround        written here (prepareQuery); read by the callbacks,
+//                      the exit routine, the propositional test and Magic Sets
+//   GroundQueryAsRule  written here (prepareQuery); read by the callbacks
+//   VariableCount      written by the pipeline from getMaxVarOfProgram; read
+//                      by the instantiator to size its binding array
 #pragma once
 
 namespace quarn {
