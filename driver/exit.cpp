@@ -64,7 +64,20 @@ void exitProgram(int status) {
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
     Query.reset();
+    endProcess(status);
+}
+
+void endProcess(int status) {
+    // std::cout writes through the C standard output, whose buffer the flush
+    // hands to the system; a write that failed then or at any earlier flush
+    // leaves the error flag of either stream set. The reason is not told:
+    // after an earlier failure it is no longer known.
     std::cout.flush();
+    const bool flushed = std::fflush(stdout) == 0;
+    if (!flushed || std::cout.fail() || std::ferror(stdout)) {
+        std::cerr << "Error: can't write to standard output.\n";
+        if (status == EXIT_OK) status = EXIT_USER_ERROR;
+    }
     std::cerr.flush();
     std::exit(status);
 }

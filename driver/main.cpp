@@ -22,15 +22,15 @@ int main(int argc, char** argv) {
     case ScanOutcome::Help:
         printBanner("");
         printUsage(std::cout, true);
-        return EXIT_OK;
+        endProcess(EXIT_OK);
     case ScanOutcome::License:
         printBanner("");
         printTermsOfUse(std::cout);
-        return EXIT_OK;
+        endProcess(EXIT_OK);
     case ScanOutcome::Unrecognised:
         printBanner("");
         printUsage(std::cerr, false);
-        return EXIT_USAGE;
+        endProcess(EXIT_USAGE);
     }
 
     // Under "-instantiate" the banner becomes a comment of the listing.
@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
         printBanner("");
 
     if (run.InputFiles.empty() && !run.ReadStandardInput) {
-        if (Verbose) return EXIT_OK;
+        if (Verbose) endProcess(EXIT_OK);
         printUsage(std::cerr, false);
-        return EXIT_USAGE;
+        endProcess(EXIT_USAGE);
     }
 
     if (run.DeterministicConsequences && FRONTEND != FRONTEND_PLAIN) {
@@ -55,6 +55,12 @@ int main(int argc, char** argv) {
     }
     if (run.CostBoundGiven && WeakConstraintTrace) {
         std::cerr << "Options -costbound and -wctrace are not applicable together.\n";
+        exitProgram(EXIT_USER_ERROR);
+    }
+    // Only the methods the model checker implements are accepted, before any
+    // file is read, instead of failing at the first check.
+    if (!isModelCheckMethod(ModelCheckMethod)) {
+        std::cerr << "Argument to -OMm=<n> must be 0, 1, 5 or 9.\n";
         exitProgram(EXIT_USER_ERROR);
     }
 

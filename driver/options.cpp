@@ -157,6 +157,8 @@ void parseCostBoundList(std::string_view text, std::vector<unsigned>& bounds, st
     if (bounds.empty()) diag << "Warning: Empty costbound specification. Using default costbound.\n";
 }
 
+bool isModelCheckMethod(unsigned method) { return method == 0 || method == 1 || method == 5 || method == 9; }
+
 bool hasSuffix(std::string_view name, std::string_view suffix) { return name.ends_with(suffix); }
 
 // ---- The option table ----

@@ -85,6 +85,10 @@ void parseCostBoundList(std::string_view text, std::vector<unsigned>& bounds, st
 // they overflow.
 unsigned readUncheckedUnsigned(std::string_view text);
 
+// True for the model-check methods the model checker implements ("-OMm="
+// 0, 1, 5 and 9, see modelcheck/model_check.h); main refuses any other.
+bool isModelCheckMethod(unsigned method);
+
 // True when the name is at least as long as the suffix and ends with it.
 bool hasSuffix(std::string_view name, std::string_view suffix);
 

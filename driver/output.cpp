@@ -168,6 +168,27 @@ bool printGroundVerdict(MODEL_GENERATOR* generator, const VATOMSET* trueAtoms, c
     return false;
 }
 
+// Whether a ground query decided over the optimal answer sets holds in this
+// one: its "#query" atom is true after instantiation or in the model.
+bool groundQueryHolds(const VATOMSET* trueAtoms, const GINTERPRET* model) {
+    const auto [query, exists] = PredicatesTable.find("#query");
+    if (!exists) return false;
+    if (trueAtoms && query < trueAtoms->size() && !(*trueAtoms)[query].empty()) return true;
+    if (!model) return false;
+    const auto [atom, found] = GroundAtomsTable.find(ATOM(query, {}));
+    return found && atom < model->size() && isTrueValue((*model)[atom]);
+}
+
+// Under GroundQueryAsRule: whether the answer set decides the ground query,
+// that is, it is optimal and the query holds in it (brave reasoning) or does
+// not hold in it (cautious reasoning). An answer set reported before the
+// optimum is proved ("-wctrace") decides nothing.
+bool decidesGroundQuery(const MODEL_GENERATOR* generator, const VATOMSET* trueAtoms, const GINTERPRET* model,
+                        bool decidingValue) {
+    if (generator && !generator->optimumFound) return false;
+    return groundQueryHolds(trueAtoms, model) == decidingValue;
+}
+
 }  // namespace
 
 void printModel(std::ostream& out, const VATOMSET& trueAtoms, const GINTERPRET* model) {
@@ -208,7 +229,10 @@ bool modelCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* 
 }
 
 bool braveCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* model) {
-    if (QueryGround) return printGroundVerdict(generator, trueAtoms, model, " is bravely true", !Silent);
+    if (QueryGround) {
+        if (GroundQueryAsRule && !decidesGroundQuery(generator, trueAtoms, model, true)) return true;
+        return printGroundVerdict(generator, trueAtoms, model, " is bravely true", !Silent);
+    }
     if (!generator || !model) {
         resetQueryAnswers(QueryAnswerFalse);
         return true;
@@ -222,7 +246,10 @@ bool braveCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* 
 }
 
 bool cautiousCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* model) {
-    if (QueryGround) return printGroundVerdict(generator, trueAtoms, model, " is cautiously false", false);
+    if (QueryGround) {
+        if (GroundQueryAsRule && !decidesGroundQuery(generator, trueAtoms, model, false)) return true;
+        return printGroundVerdict(generator, trueAtoms, model, " is cautiously false", false);
+    }
     if (!generator || !model) {
         resetQueryAnswers(QueryAnswerFalse);
         return true;

@@ -46,7 +46,9 @@ void printModel(std::ostream& out, const VATOMSET& trueAtoms, const GINTERPRET* 
 
 // The answer-set callbacks (MODEL_CALLBACK) of plain, brave and cautious
 // reasoning. The generator and the model are null when no search ran;
-// false stops the search.
+// false stops the search. A ground query is decided by the first answer set
+// reported; under GroundQueryAsRule (driver/query.h) by the first optimal
+// one in which it holds (brave) or fails (cautious).
 bool modelCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* model);
 bool braveCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* model);
 bool cautiousCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* model);

@@ -15,7 +15,6 @@
 #include "analysis/subsumption.h"
 #include "core/aggregate.h"
 #include "core/cost.h"
-#include "core/internal_error.h"
 #include "core/object.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -452,7 +451,7 @@ void runPipeline(RunSettings& run) {
 
     if (run.PrintDependencyGraphs) {
         testDEPGRAPH(IDB, Constraints, GroundIDB, GroundConstraints, std::cout);
-        quitProcess(EXIT_OK);
+        endProcess(EXIT_OK);
     }
     if (run.InstantiateOnly) {
         printResidualProgram(std::cout);

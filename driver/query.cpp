@@ -11,6 +11,7 @@
 namespace quarn {
 
 bool QueryGround = true;
+bool GroundQueryAsRule = false;
 unsigned VariableCount = 0;
 
 namespace {
@@ -96,6 +97,13 @@ std::vector<bool> aggregateLocalVariables(const CONJUNCTION& query, unsigned hig
     return local;
 }
 
+// The rule "#query(<arguments>) :- <query>.".
+void appendQueryRule(std::vector<TERM> arguments) {
+    DISJUNCTION head;
+    head.emplace_back("#query", std::move(arguments), PREDICATE_NAMES::QUERY);
+    IDB.emplace_back(std::move(head), *Query);
+}
+
 void appendQueryConstraint(CONJUNCTION body, unsigned* added) {
     CONSTRAINT c(std::move(body));
     c.queryMark = true;
@@ -122,6 +130,15 @@ bool prepareQuery(unsigned* added) {
         const bool hasVariable = maxVarOfQueryLiteral(l, highest);
         literalGround.push_back(!hasVariable);
         if (hasVariable) QueryGround = false;
+    }
+
+    // Over weak constraints the verdict belongs to the optimal answer sets:
+    // constraints would leave only the answer sets that satisfy the query (or,
+    // under cautious reasoning, refute it) and optimise among those.
+    if (braveOrCautious && QueryGround && !WConstraints.empty()) {
+        GroundQueryAsRule = true;
+        appendQueryRule({});
+        return true;
     }
 
     if (FRONTEND != FRONTEND_CAUTIOUS) {
@@ -157,9 +174,7 @@ bool prepareQuery(unsigned* added) {
     arguments.reserve(size_t(highest) + 1);
     for (unsigned v = 0; v <= highest; ++v)
         if (!local[v]) arguments.push_back(TERM::variable(v));
-    DISJUNCTION head;
-    head.emplace_back("#query", std::move(arguments), PREDICATE_NAMES::QUERY);
-    IDB.emplace_back(std::move(head), *Query);
+    appendQueryRule(std::move(arguments));
     return true;
 }
 

@@ -2,28 +2,38 @@
 //
 // A query ("body ?") is answered by changing the program before it is
 // instantiated: a ground query becomes constraints, a non-ground one a rule
-// with the hidden head "#query" over the query's variables; the callbacks
-// and the exit routine (driver/output.h, driver/exit.h) then read answer sets
-// only. The pipeline calls prepareQuery once, after the strong-negation
-// constraints, and getMaxVarOfProgram after basic rewriting and again after
-// the listings of the rewritten program.
+// with the hidden head "#query" over the query's variables (so does a
+// ground brave or cautious query over weak constraints, see
+// GroundQueryAsRule); the callbacks and the exit routine (driver/output.h,
+// driver/exit.h) then read answer sets only. The pipeline calls
+// prepareQuery once, after the strong-negation constraints, and
+// getMaxVarOfProgram after basic rewriting and again after the listings of
+// the rewritten program.
 //
-//   QueryGround    written here (prepareQuery); read by the callbacks, the
-//                  exit routine, the propositional test and Magic Sets
-//   VariableCount  written by the pipeline from getMaxVarOfProgram; read by
-//                  the instantiator to size its binding array
+//   QueryGround        written here (prepareQuery); read by the callbacks,
+//                      the exit routine, the propositional test and Magic Sets
+//   GroundQueryAsRule  written here (prepareQuery); read by the callbacks
+//   VariableCount      written by the pipeline from getMaxVarOfProgram; read
+//                      by the instantiator to size its binding array
 #pragma once
 
 namespace quarn {
 
 // True unless some literal of the query holds a variable.
 extern bool QueryGround;
+// A ground brave or cautious query over a program with weak constraints. It
+// is decided over the optimal answer sets, as a non-ground query is: instead
+// of constraints (under which the optimum would be the best of the answer
+// sets that satisfy the query) it becomes the rule "#query :- <query>.", and
+// the callbacks read the verdict from the "#query" atom of each optimal
+// answer set. Written here; read by the callbacks.
+extern bool GroundQueryAsRule;
 // Variable slots the instantiator needs: the highest variable number of the
 // program plus one, 0 without variables.
 extern unsigned VariableCount;
 
 // Checks the query against the reasoning mode and turns it into constraints
-// (query mark set) or the "#query" rule. False, after its message on
+// (query mark set) or the "#query" rule (see GroundQueryAsRule). False, after its message on
 // standard error, when the query cannot be answered in this mode: none under
 // brave or cautious reasoning, or a non-ground one in another mode.
 // `added` grows by one per constraint appended.

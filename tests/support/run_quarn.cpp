@@ -59,6 +59,13 @@ QuarnRun::QuarnRun(const RunRequest& request) {
     ::dup2(fdIn, 0);
     ::dup2(fdOut, 1);
     ::dup2(fdErr, 2);
+    if (request.closeStandardOutput) {
+        ::close(1);
+    } else if (!request.standardOutput.empty()) {
+        const int fd = ::open(request.standardOutput.c_str(), O_WRONLY);
+        if (fd < 0) ::_exit(124);
+        ::dup2(fd, 1);
+    }
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     if (request.addressSpaceLimit) {

@@ -22,6 +22,10 @@ struct RunRequest {
     // Variables set in the child's environment, over the inherited ones.
     std::vector<std::pair<std::string, std::string>> environment;
     bool errorsToOutput = false;    // standard error into `out` as well ("2>&1")
+    // Standard output written to this file instead of `out` (e.g. "/dev/full");
+    // with closeStandardOutput it is closed instead (">&-").
+    std::string standardOutput;
+    bool closeStandardOutput = false;
     size_t addressSpaceLimit = 0;   // bytes of address space (RLIMIT_AS), 0 = none
     // A hung run is killed after this many seconds (a safety net, not a
     // measurement: the tests assert nothing about time). Generous, as runs

@@ -40,6 +40,7 @@ protected:
         Silent = false;
         FRONTEND = FRONTEND_PLAIN;
         QueryGround = true;
+        GroundQueryAsRule = false;
         QueryVerdictPrinted = false;
         QueryAnswers.reset();
         ExportPending = false;  // no "#export" directive in these programs

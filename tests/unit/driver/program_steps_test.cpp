@@ -32,6 +32,7 @@ protected:
         test_support::resetProgram();
         FRONTEND = FRONTEND_PLAIN;
         QueryGround = true;
+        GroundQueryAsRule = false;
         MagicSetsExplicit = false;
     }
 

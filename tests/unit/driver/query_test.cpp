@@ -22,12 +22,14 @@ protected:
     void SetUp() override {
         test_support::resetProgram();
         QueryGround = true;
+        GroundQueryAsRule = false;
         FRONTEND = FRONTEND_PLAIN;
     }
     void TearDown() override {
         test_support::resetProgram();
         FRONTEND = FRONTEND_PLAIN;
         QueryGround = true;
+        GroundQueryAsRule = false;
     }
 
     // Reads rule text as a rule file; no parse error is expected.
@@ -64,6 +66,7 @@ TEST_F(QueryTest, TurnsTheQueryIntoConstraintsOrTheQueryRule) {
         Lines constraints;
         Lines rules;
         bool ground;
+        bool asRule = false;  // GroundQueryAsRule
     };
     const Case cases[] = {
         // Plain reasoning: one constraint per literal, forbidding its complement.
@@ -78,6 +81,12 @@ TEST_F(QueryTest, TurnsTheQueryIntoConstraintsOrTheQueryRule) {
         {FRONTEND_BRAVE, "p(f(1)). p(f(Y))?", {}, {"#query(_0) :- p(f(_0))."}, false},
         // An anonymous variable is a variable of the query like any other.
         {FRONTEND_BRAVE, "p(1,2). p(X,_)?", {}, {"#query(_0,_1) :- p(_0,_1)."}, false},
+        // With weak constraints a brave or cautious ground query becomes the
+        // rule of "#query" without arguments: it is decided over the optimal
+        // answer sets. Plain reasoning still filters by constraints.
+        {FRONTEND_BRAVE, "a v b. :~ a. [1:1] a, not b?", {}, {"a v b.", "#query :- a, not b."}, true, true},
+        {FRONTEND_CAUTIOUS, "a v b. :~ a. [1:1] a, not b?", {}, {"a v b.", "#query :- a, not b."}, true, true},
+        {FRONTEND_PLAIN, "a v b. :~ a. [1:1] a?", {":- not a."}, {"a v b."}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
@@ -93,6 +102,7 @@ TEST_F(QueryTest, TurnsTheQueryIntoConstraintsOrTheQueryRule) {
         for (const CONSTRAINT& k : Constraints) EXPECT_TRUE(k.queryMark);
         EXPECT_EQ(lines(IDB), c.rules);
         EXPECT_EQ(QueryGround, c.ground);
+        EXPECT_EQ(GroundQueryAsRule, c.asRule);
     }
 }
 

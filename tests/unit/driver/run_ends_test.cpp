@@ -175,3 +175,74 @@ TEST(RunEnds, GrowingListsUnderTermLimits) {
                        0},
                   });
 }
+
+// Output that cannot be written (a full device, a closed standard output) is
+// reported after what the run writes on standard error anyway, and a run
+// that would have succeeded fails: in every front-end,
+// and in the ends of a run that skip the exit routine. A run that prints
+// nothing loses nothing and still succeeds.
+TEST(RunEnds, FailedWritesToStandardOutput) {
+    const TemporaryDirectory dir;
+    dir.write("p.dl", "a v b. c :- a.\n");
+    dir.write("none.dl", "a. :- a.\n");
+    dir.write("ground.dl", "a v b. a?\n");
+    dir.write("nonground.dl", "p(1) v p(2). p(3). p(X)?\n");
+    dir.write("theory.dl", "o :- h1.\no :- h2.\n");
+    dir.write("h.hyp", "h1.\nh2.\n");
+    dir.write("o.obs", "o.\n");
+    dir.write("shoot.plan",
+              "fluents: loaded. alive.\nactions: load. shoot.\n"
+              "always:\n  executable load.\n  executable shoot.\n  noConcurrency.\n"
+              "  caused loaded after load.\n  caused -alive after shoot, loaded.\n"
+              "  inertial loaded.\n  inertial alive.\n  inertial -alive.\n"
+              "initially:\n  total loaded.\n  caused alive.\ngoal: -alive ? (2)\n");
+    dir.write("facts.dl", "emp(ann, sales). dept(sales, 1).\n");
+    dir.write("query.sql", "DATALOG SCHEMA emp(ename, edept), dept(dname, floor);\n"
+                           "SELECT ename FROM emp, dept WHERE edept = dname;\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;  // of the run when its output is lost
+    };
+    const std::vector<Case> cases = {
+        {"answer sets", {"-silent", "p.dl"}, 1},
+        {"banner", {"none.dl"}, 1},
+        {"brave, ground query", {"-silent", "-brave", "ground.dl"}, 1},
+        {"cautious, ground query", {"-silent", "-cautious", "ground.dl"}, 1},
+        {"brave, non-ground query", {"-silent", "-brave", "nonground.dl"}, 1},
+        {"cautious, non-ground query", {"-silent", "-cautious", "nonground.dl"}, 1},
+        {"well-founded model", {"-silent", "-wf", "p.dl"}, 1},
+        {"diagnosis", {"-silent", "-FD", "theory.dl", "h.hyp", "o.obs"}, 1},
+        {"planning", {"-silent", "-FPopt", "shoot.plan"}, 1},
+        {"SQL", {"-silent", "-FS", "facts.dl", "query.sql"}, 1},
+        {"-instantiate", {"-instantiate", "p.dl"}, 1},
+        {"--depgraph", {"-silent", "--depgraph", "p.dl"}, 1},
+        {"-h", {"-h"}, 1},
+        {"-license", {"-license"}, 1},
+        {"-v without input", {"-v"}, 1},
+        {"unrecognised option: its status stays", {"-bogus"}, 255},
+    };
+    // Where standard output goes: a full device, or nowhere (closed).
+    const char* const losses[] = {"/dev/full", nullptr};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunRequest request = in(dir.path(), c.args);
+        const RunResult written = runQuarn(request);
+        ASSERT_NE(written.out, "");
+        for (const char* loss : losses) {
+            SCOPED_TRACE(loss ? loss : "closed");
+            request.standardOutput = loss ? loss : "";
+            request.closeStandardOutput = !loss;
+            const RunResult r = runQuarn(request);
+            EXPECT_EQ(r.signal, 0);
+            EXPECT_EQ(r.status, c.status);
+            // Standard error as in the run whose output was written, and the report.
+            EXPECT_EQ(r.err, written.err + "Error: can't write to standard output.\n");
+        }
+    }
+    RunRequest silent = in(dir.path(), {"-silent", "none.dl"});
+    silent.closeStandardOutput = true;
+    const RunResult r = runQuarn(silent);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
