@@ -237,6 +237,7 @@ bool braveCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* 
         resetQueryAnswers(QueryAnswerFalse);
         return true;
     }
+    if (!generator->optimumFound) return true;  // "-wctrace": not known to be optimal
     if (!QueryAnswers || generator->modelsComputed == 1) resetQueryAnswers(QueryAnswerFalse);
     // The union of the answer sets' atoms.
     const uint64_t count = std::min<uint64_t>(GroundAtomCount, model->size());
@@ -254,6 +255,7 @@ bool cautiousCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRE
         resetQueryAnswers(QueryAnswerFalse);
         return true;
     }
+    if (!generator->optimumFound) return true;  // "-wctrace": not known to be optimal
     if (!QueryAnswers || generator->modelsComputed == 1) resetQueryAnswers(QueryAnswerTrue);
     // The intersection of the answer sets' "#query" atoms; the search goes
     // on only while some candidate is left.

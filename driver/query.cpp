@@ -148,8 +148,11 @@ bool prepareQuery(unsigned* added) {
             return false;
         }
         // Only answer sets in which every ground query literal holds remain:
-        // each one forbids its complement.
-        for (size_t i = 0; i < Query->size(); ++i) {
+        // each one forbids its complement. Not over weak constraints, where
+        // the "#query" rule alone decides, as for a ground query: the
+        // optimum would otherwise be taken among those answer sets only.
+        const bool filter = QueryGround || WConstraints.empty();
+        for (size_t i = 0; filter && i < Query->size(); ++i) {
             if (!literalGround[i]) continue;
             const LITERAL& l = (*Query)[i];
             CONJUNCTION body;

@@ -47,7 +47,7 @@ struct PROGRAM {
     std::vector<STATEMENT> rules;
     std::vector<WEAK> weak;
     // The query: ground literals, or "p(X)" with "not q(X)" when
-    // `withNegation` (non-ground).
+    // `withNegation` and the ground literals of `query` (non-ground).
     bool ground = true;
     std::vector<LIT> query;
     bool withNegation = false;
@@ -60,7 +60,7 @@ struct PROGRAM {
     }
     std::string queryText() const {
         if (ground) return literals(query);
-        return withNegation ? "p(X), not q(X)" : "p(X)";
+        return std::string(withNegation ? "p(X), not q(X)" : "p(X)") + (query.empty() ? "" : ", ") + literals(query);
     }
     std::string text() const {
         std::ostringstream out;
@@ -103,8 +103,11 @@ PROGRAM randomProgram(std::mt19937& rng) {
         if (const LIT l = literal(3); pick(2) == 0 && l.atom != p.query[0].atom) p.query.push_back(l);
         // As the verdict prints it: the positive literals first.
         std::stable_partition(p.query.begin(), p.query.end(), [](const LIT& l) { return !l.negative; });
-    } else
+    } else {
         p.withNegation = pick(2) == 0;
+        // Sometimes a ground literal beside the variable ones.
+        if (pick(2) == 0) p.query.push_back(literal(3));
+    }
     return p;
 }
 
@@ -189,8 +192,9 @@ std::vector<std::string> expectedLines(const PROGRAM& p, bool brave) {
     if (optimal.empty()) return {"No stable model found."};
     std::vector<std::string> answers;
     for (unsigned x = 1; x <= 3; ++x) {
-        const std::vector<LIT> instance = p.withNegation ? std::vector<LIT>{{x - 1, false}, {x + 2, true}}
-                                                         : std::vector<LIT>{{x - 1, false}};
+        std::vector<LIT> instance = p.withNegation ? std::vector<LIT>{{x - 1, false}, {x + 2, true}}
+                                                   : std::vector<LIT>{{x - 1, false}};
+        instance.insert(instance.end(), p.query.begin(), p.query.end());
         unsigned count = 0;
         for (const MODEL& m : optimal) count += holds(instance, m);
         if (brave ? count > 0 : count == optimal.size()) answers.push_back(std::to_string(x));
@@ -199,7 +203,7 @@ std::vector<std::string> expectedLines(const PROGRAM& p, bool brave) {
 }
 
 // Random programs with weak constraints over two levels and a ground or a
-// non-ground query, brave and cautious, also under "-wctrace", where answer
+// non-ground query (with or without ground literals), brave and cautious, also under "-wctrace", where answer
 // sets that are not yet known to be optimal reach the callbacks too.
 TEST(OptimalQuery, VerdictsOverTheOptimalAnswerSetsMatchTheOracle) {
     std::mt19937 rng(20261215);
