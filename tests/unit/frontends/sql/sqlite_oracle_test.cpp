@@ -368,7 +368,8 @@ Round makeRound(Generator& g) {
     std::vector<bool> hidden(baseCount, false);
     for (size_t k = 0; k < views.size(); ++k) {
         Relation& v = views[k].relation;
-        v.name = "v" + std::to_string(k);
+        v.name = "v";
+        v.name.append(std::to_string(k));
         if (g.pick(0, 2) == 0) {
             const int r = g.pick(0, int(baseCount) - 1);
             bool taken = hidden[size_t(r)];
@@ -429,7 +430,8 @@ With makeWith(Generator& g, std::vector<Relation>& relations, const std::vector<
     const int first = views;
     views += count;
     for (int k = 0; k < count; ++k) {
-        std::string name = "v" + std::to_string(first + k);
+        std::string name = "v";
+        name.append(std::to_string(first + k));
         // Something must stay visible for the first view's query.
         if (g.pick(0, 1) == 0 && inner.size() > 1) {
             const size_t hidden = size_t(g.pick(0, int(inner.size()) - 1));
@@ -442,8 +444,11 @@ With makeWith(Generator& g, std::vector<Relation>& relations, const std::vector<
         NestedView v;
         v.relation.name = names[size_t(k)];
         const int columns = g.pick(1, 2);
-        for (int c = 0; c < columns; ++c)
-            v.relation.columns.push_back("w" + std::to_string(first + k) + "x" + std::to_string(c));
+        for (int c = 0; c < columns; ++c) {
+            std::string column = "w";
+            column.append(std::to_string(first + k)).append("x").append(std::to_string(c));
+            v.relation.columns.push_back(column);
+        }
         if (depth > 0 && g.pick(0, 1) == 0) v.body = makeWith(g, relations, inner, columns, depth - 1, views);
         else v.body.query = g.query(relations, inner, columns, 1);
         v.relation.kinds = answerKinds(relations, *v.body.query);
