@@ -155,4 +155,11 @@ extern INTEGERSTABLE IntegersTable;
 extern NAMESTABLE<NAMES_ITEM> FunctorsTable;
 extern std::unordered_map<NAMES_ITEM, TERM, NAMES_ITEM_hasher> NamedConstants;
 
+// The characters of a constant's name in ConstantsTable: a quoted string
+// without its enclosing double quotes, any other name as it is.
+inline std::string_view constantText(std::string_view name) {
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+    return name;
+}
+
 }  // namespace quarn

@@ -13,6 +13,7 @@
 
 #include "core/atom.h"
 #include "core/ground_atom.h"
+#include "core/names_table.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "input/directives.h"
@@ -26,12 +27,6 @@ namespace {
 void report(const std::string& message) {
     std::cout.flush();
     std::cerr << message << std::endl;
-}
-
-// A constant's name without the enclosing double quotes of a quoted string.
-std::string_view constantText(std::string_view name) {
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-    return name;
 }
 
 // State of the target table.

@@ -132,7 +132,9 @@ query_statement
     ;
 
 with_query
-    : WITH recursive_opt view_list exists_clauses with_body
+    : WITH                              { beginWith(); }
+      recursive_opt view_list exists_clauses with_body
+                                        { endWith(); }
     ;
 
 recursive_opt

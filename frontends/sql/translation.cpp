@@ -73,22 +73,33 @@ struct ParseTables {
     std::vector<Binding*> headBindings;                                    // into bindingTable or constants
     std::deque<Binding> constants;                                         // quoted texts of the conditions
     std::vector<PendingComparison> comparisons;
+    // Attributes made equal to a quoted text, with the variable each takes
+    // in its body atom: the value is tested against the text by its
+    // characters, so that ab and "ab" both equal 'ab'.
+    std::map<const Binding*, unsigned> textVariables;
 
-    // One query statement: its views hide the relations of their names from
-    // the statement's start to its end, so each view has a predicate of its
-    // own. A name is known as a view from the view's start on; the atoms
-    // made over the name before are renamed then.
-    std::map<std::string, std::string> views;           // view name -> its predicate
-    std::map<std::string, std::string> viewOfPredicate; // the reverse
-    // The schema entries the views replaced, put back at the statement's end
-    // (no entry: the name was not declared), and the attribute index entries
-    // they added, taken out then.
-    std::map<std::string, std::optional<std::vector<std::string>>> hiddenSchemas;
-    std::vector<std::pair<std::string, std::string>> viewAttributes;  // (attribute, view)
-    // Body atoms of the statement's rules over names that are not views (yet):
-    // name -> (rule in IDB, literal position). The relation atoms of a body
-    // come first and keep their positions when literals are added.
-    std::map<std::string, std::vector<std::pair<size_t, size_t>>> relationReferences;
+    // One WITH: its views hide the relations and outer views of their names
+    // from the WITH's start to its end, its view list and its query alike,
+    // so each view has a predicate of its own. A name is known as a view
+    // from the view's start on; the atoms made over the name before within
+    // the WITH are moved to the view then.
+    struct Scope {
+        std::map<std::string, std::string> views;  // view name -> its predicate
+        // The schema entries the views replaced, put back at the WITH's end
+        // (no entry: the name was not declared), and the attribute index
+        // entries they added, taken out then.
+        std::map<std::string, std::optional<std::vector<std::string>>> hiddenSchemas;
+        std::vector<std::pair<std::string, std::string>> viewAttributes;  // (attribute, view)
+        // Body atoms over relations and views made within the WITH and not
+        // taken by a view of a WITH inside it: name -> (rule in IDB, literal
+        // position). The relation atoms of a body come first and keep their
+        // positions when literals are added.
+        std::map<std::string, std::vector<std::pair<size_t, size_t>>> references;
+    };
+    std::vector<Scope> scopes;  // the WITHs around the point of the parse, innermost last
+
+    // One query statement.
+    std::map<std::string, std::string> viewOfPredicate;  // view predicate -> view name
     // The EXCEPTs of the statement: the auxiliary predicate that the rules
     // of the head take away, and the line where the right operand ended.
     struct Difference {
@@ -112,6 +123,10 @@ NameSpace AuxiliaryNames{"sql2dl__aux"};
 // view's name follows a colon, which no predicate name of the rule
 // language holds, so a view never meets a relation of the program.
 NameSpace ViewNames{"sql2dl__view"};
+// The head predicates that the SQL statements of all files have defined:
+// their rules are the front-end's own (the first query statement of every
+// file defines "sql2dl__intern0").
+std::unordered_set<std::string> SqlHeads;
 
 ParseTables& tables() {
     if (!Tables) internalError("SQL translation outside a parse");
@@ -402,12 +417,22 @@ bool dependsOn(uint64_t from, uint64_t to) {
 
 // ---- The rule ----
 
-// "<>" is the rule language's inequality, which holds between different
-// values, as in SQL; the order comparisons compare texts by their
-// characters (text_order.h).
+// The term of a Binding in the rule: an attribute made equal to a quoted
+// text stands for the value of its body atom, tested by a comparison.
+TERM termOf(const Binding* b) {
+    const ParseTables& t = tables();
+    const auto text = t.textVariables.find(b);
+    return text == t.textVariables.end() ? b->term() : TERM::variable(text->second);
+}
+
+// A comparison with a quoted text, and every order comparison, takes texts
+// by their characters (text_order.h). "<>" between two attributes is the
+// rule language's inequality, the complement of the equality that joins
+// them.
 ATOM comparisonAtom(const PendingComparison& c) {
-    if (c.code == SSC_Operator::NOT_EQUAL) return newBuiltinAtom("!=", {c.left->term(), c.right->term()});
-    return sqlOrderAtom(c.code, c.left->term(), c.right->term());
+    if (c.code == SSC_Operator::NOT_EQUAL && c.left->isVariable && c.right->isVariable)
+        return newBuiltinAtom("!=", {c.left->term(), c.right->term()});
+    return sqlComparisonAtom(c.code, c.left->term(), c.right->term());
 }
 
 // An atom over the predicate `name`. A view's predicate that is used with
@@ -428,21 +453,40 @@ ATOM predicateAtom(const std::string& name, std::vector<TERM> terms, PREDICATE_N
 }
 
 // The head predicates of query statements and set operands have names that
-// a rule file can write too. Facts read before under such a name make it a
-// relation, which an SQL statement cannot define: that is reported with
-// the SQL file's line and counted, so the run stops after reading.
+// a rule file can write too. Facts or rules read before under such a name
+// would add to the answer: that is reported with the SQL file's line and
+// counted, so the run stops after reading. The kind the head atom takes.
+PREDICATE_NAMES::TYPE headKind(const std::string& name) {
+    const auto [index, known] = PredicatesTable.find(name);
+    if (!known) return PREDICATE_NAMES::IDB;
+    if (PredicatesTable.getKind(index) == PREDICATE_NAMES::EDB) {
+        countedError("the SQL statement's predicate " + name + " already has facts");
+        return PREDICATE_NAMES::UNKNOWN;
+    }
+    if (PredicatesTable.getKind(index) == PREDICATE_NAMES::IDB && !SqlHeads.count(name))
+        countedError("the SQL statement's predicate " + name + " already has rules");
+    return PREDICATE_NAMES::IDB;
+}
+
 DISJUNCTION buildHeadAtom(const std::vector<Binding*>& bindings, const std::string& name) {
     std::vector<TERM> terms;
-    for (const Binding* b : bindings) terms.push_back(b->term());
-    PREDICATE_NAMES::TYPE kind = PREDICATE_NAMES::IDB;
-    const auto [index, known] = PredicatesTable.find(name);
-    if (known && PredicatesTable.getKind(index) == PREDICATE_NAMES::EDB) {
-        countedError("the SQL statement's predicate " + name + " already has facts");
-        kind = PREDICATE_NAMES::UNKNOWN;
-    }
+    for (const Binding* b : bindings) terms.push_back(termOf(b));
+    const PREDICATE_NAMES::TYPE kind = headKind(name);
     DISJUNCTION head;
     head.push_back(predicateAtom(name, std::move(terms), kind));
+    SqlHeads.insert(name);
     return head;
+}
+
+// The view predicate a relation name of a FROM list stands for: that of
+// the innermost WITH that defines the name; null when none does.
+const std::string* viewPredicateOf(const std::string& relation) {
+    const ParseTables& t = tables();
+    for (auto scope = t.scopes.rbegin(); scope != t.scopes.rend(); ++scope) {
+        const auto view = scope->views.find(relation);
+        if (view != scope->views.end()) return &view->second;
+    }
+    return nullptr;
 }
 
 // One atom over the correlation's relation: per schema attribute its
@@ -455,22 +499,30 @@ void buildRelationAtom(const std::string& c, CONJUNCTION& body) {
     if (schema != t.schemaTable.end())
         for (const std::string& attribute : schema->second) {
             const Binding* b = findBinding(c, attribute);
-            terms.push_back(b ? b->term() : TERM::variable(t.variableNames.counter++));
+            terms.push_back(b ? termOf(b) : TERM::variable(t.variableNames.counter++));
         }
-    const auto view = t.views.find(relation);
-    if (view != t.views.end()) {
-        body.add(LITERAL(predicateAtom(view->second, std::move(terms), PREDICATE_NAMES::UNKNOWN), false));
+    if (!t.scopes.empty()) t.scopes.back().references[relation].emplace_back(IDB.size(), body.size());
+    if (const std::string* view = viewPredicateOf(relation)) {
+        body.add(LITERAL(predicateAtom(*view, std::move(terms), PREDICATE_NAMES::UNKNOWN), false));
         return;
     }
-    t.relationReferences[relation].emplace_back(IDB.size(), body.size());
     body.add(LITERAL(ATOM(relation, std::move(terms), PREDICATE_NAMES::UNKNOWN), false));
 }
 
+// Every correlation of the FROM list gives one atom, also one whose
+// attributes the SELECT never names: its rows still multiply the others.
 void buildSQLRule(const std::string& name) {
     ParseTables& t = tables();
+    for (auto& [correlation, attributes] : t.bindingTable)
+        for (auto& [attribute, binding] : attributes)
+            if (!binding.isVariable) t.textVariables.emplace(&binding, t.variableNames.counter++);
     DISJUNCTION head = buildHeadAtom(t.headBindings, name);
     CONJUNCTION body;
-    for (const auto& entry : t.bindingTable) buildRelationAtom(entry.first, body);
+    for (const auto& entry : t.correlationTable) buildRelationAtom(entry.first, body);
+    for (const auto& [correlation, attributes] : t.bindingTable)
+        for (const auto& [attribute, binding] : attributes)
+            if (!binding.isVariable)
+                body.add(LITERAL(sqlComparisonAtom(SSC_Operator::EQUAL, termOf(&binding), binding.term()), false));
     for (const PendingComparison& c : t.comparisons) body.add(LITERAL(comparisonAtom(c), false));
     IDB.emplace_back(std::move(head), std::move(body));
 }
@@ -519,17 +571,58 @@ bool indexAttribute(const std::string& attribute, const std::string& relation) {
 
 // The end of a query statement. Every EXCEPT whose right operand depends on
 // the head it takes away from, through any chain of views, is refused: the
-// cycle may have been closed by a view defined after the EXCEPT. Then the
-// relations the views hid are visible again.
+// cycle may have been closed by a view defined after the EXCEPT.
 void endStatementScope() {
     ParseTables& t = tables();
     for (const ParseTables::Difference& d : t.differences)
         if (dependsOn(d.auxiliary, d.head)) refuseDifferenceOverItself(d.line);
-    for (auto& [name, schema] : t.hiddenSchemas) {
+    t.viewOfPredicate.clear();
+    t.differences.clear();
+}
+
+// The predicate of the view `name` in the innermost WITH, made at the
+// view's first definition there; the atoms made over the name earlier
+// within the WITH are moved to it.
+const std::string& viewPredicate(const std::string& name) {
+    ParseTables& t = tables();
+    if (t.scopes.empty()) internalError("SQL view outside a WITH");
+    ParseTables::Scope& scope = t.scopes.back();
+    const auto known = scope.views.find(name);
+    if (known != scope.views.end()) return known->second;
+    const std::string& predicate = scope.views.emplace(name, ViewNames.get() + ":" + name).first->second;
+    t.viewOfPredicate.emplace(predicate, name);
+    const auto schema = t.schemaTable.find(name);
+    scope.hiddenSchemas.emplace(name, schema == t.schemaTable.end()
+                                          ? std::nullopt
+                                          : std::optional<std::vector<std::string>>(schema->second));
+    const auto references = scope.references.find(name);
+    if (references != scope.references.end()) {
+        for (const auto& [rule, position] : references->second) {
+            LITERAL& literal = (*IDB[rule].getBody())[position];
+            literal = LITERAL(predicateAtom(predicate, literal.getAtom().getParams(), PREDICATE_NAMES::UNKNOWN), false);
+        }
+        scope.references.erase(references);
+    }
+    return predicate;
+}
+
+}  // namespace
+
+void beginWith() { tables().scopes.emplace_back(); }
+
+// The relations and views that the WITH's views hid are visible again. The
+// atoms made within the WITH over other names belong to the WITH around it,
+// whose views may still take them.
+void endWith() {
+    ParseTables& t = tables();
+    if (t.scopes.empty()) internalError("SQL WITH ended twice");
+    ParseTables::Scope scope = std::move(t.scopes.back());
+    t.scopes.pop_back();
+    for (auto& [name, schema] : scope.hiddenSchemas) {
         if (schema) t.schemaTable[name] = std::move(*schema);
         else t.schemaTable.erase(name);
     }
-    for (const auto& [attribute, view] : t.viewAttributes) {
+    for (const auto& [attribute, view] : scope.viewAttributes) {
         const auto [from, to] = t.attributeIndex.equal_range(attribute);
         for (auto it = from; it != to; ++it)
             if (it->second == view) {
@@ -537,39 +630,14 @@ void endStatementScope() {
                 break;
             }
     }
-    t.views.clear();
-    t.viewOfPredicate.clear();
-    t.hiddenSchemas.clear();
-    t.viewAttributes.clear();
-    t.relationReferences.clear();
-    t.differences.clear();
-}
-
-// The predicate of the view `name` in the current statement, made at the
-// view's first definition; the atoms made over the name earlier in the
-// statement are moved to it.
-const std::string& viewPredicate(const std::string& name) {
-    ParseTables& t = tables();
-    const auto known = t.views.find(name);
-    if (known != t.views.end()) return known->second;
-    const std::string& predicate = t.views.emplace(name, ViewNames.get() + ":" + name).first->second;
-    t.viewOfPredicate.emplace(predicate, name);
-    const auto schema = t.schemaTable.find(name);
-    t.hiddenSchemas.emplace(name, schema == t.schemaTable.end()
-                                      ? std::nullopt
-                                      : std::optional<std::vector<std::string>>(schema->second));
-    const auto references = t.relationReferences.find(name);
-    if (references != t.relationReferences.end()) {
-        for (const auto& [rule, position] : references->second) {
-            LITERAL& literal = (*IDB[rule].getBody())[position];
-            literal = LITERAL(predicateAtom(predicate, literal.getAtom().getParams(), PREDICATE_NAMES::UNKNOWN), false);
-        }
-        t.relationReferences.erase(references);
+    if (t.scopes.empty()) return;
+    auto& outer = t.scopes.back().references;
+    for (auto& [name, references] : scope.references) {
+        if (scope.views.count(name)) continue;
+        std::vector<std::pair<size_t, size_t>>& into = outer[name];
+        into.insert(into.end(), references.begin(), references.end());
     }
-    return predicate;
 }
-
-}  // namespace
 
 void endQueryStatement() {
     ParseTables& t = tables();
@@ -587,7 +655,7 @@ void beginView(const std::string& name, const std::vector<std::string>& columns)
     t.headNames.push_back(viewPredicate(name));
     t.schemaTable[name] = columns;
     for (const std::string& column : columns)
-        if (indexAttribute(column, name)) t.viewAttributes.emplace_back(column, name);
+        if (indexAttribute(column, name)) t.scopes.back().viewAttributes.emplace_back(column, name);
 }
 
 void endView() { tables().headNames.pop_back(); }
@@ -632,6 +700,7 @@ size_t translateSelect(const SelectList& selectList, const SSC_Tree* condition) 
     t.headBindings.clear();
     t.constants.clear();
     t.comparisons.clear();
+    t.textVariables.clear();
     return IDB.size() - 1;
 }
 

@@ -2,10 +2,10 @@
 // actions (sql_parser.y) while a file is parsed: every SELECT becomes one
 // rule appended to IDB when it ends. Attribute references become variables:
 // every (correlation, attribute) pair has a Binding, an equality unifies two
-// Bindings, other comparisons become comparison built-ins (texts ordered
-// by their characters, text_order.h); the select list gives the head atom
-// over the current head name, every correlation with a Binding one body
-// atom over its relation.
+// Bindings, other comparisons become comparison built-ins (texts compared
+// by their characters, text_order.h), and so does an equality with a quoted
+// text; the select list gives the head atom over the current head name,
+// every correlation of the FROM list one body atom over its relation.
 //
 // Set operations: UNION adds the rules of both sides to the same head.
 // The right operand of EXCEPT and of INTERSECT defines an auxiliary
@@ -13,15 +13,16 @@
 // or "aux(head)" added. An EXCEPT whose right operand depends on the head
 // it takes away from is refused.
 //
-// Views: a view defines a predicate of its own, which hides the relation of
-// the same name (its schema and its facts) within the query statement that
-// defines the view, also before the view's definition; at the end of the
-// statement the relation is visible again.
+// Views: a view defines a predicate of its own, which hides the relation or
+// outer view of the same name (its schema and its rows) within the WITH
+// that defines the view, also before the view's definition; at the end of
+// the WITH the relation or outer view is visible again. WITHs nest: within
+// a view's query, or as the query of a WITH.
 //
 // Per-parse tables (schemas, head names, numbering) live from beginSqlParse
-// to endSqlParse; per-statement tables (views) to the end of the query
-// statement; per-SELECT tables from the first FROM entry to the end of the
-// SELECT. Translation errors print their lines on standard error and end
+// to endSqlParse; per-WITH tables (views) from beginWith to endWith;
+// per-statement tables (EXCEPTs) to the end of the query statement;
+// per-SELECT tables from the first FROM entry to the end of the SELECT. Translation errors print their lines on standard error and end
 // the process at once with a status of their own, 1 to 9.
 #pragma once
 
@@ -48,7 +49,11 @@ void endQueryStatement();
 // One relation of a schema declaration.
 void declareRelationSchema(const std::string& relation, const std::vector<std::string>& attributes);
 
-// A view: its rules define the view's predicate in the current statement.
+// A WITH, from its keyword to the end of its query.
+void beginWith();
+void endWith();
+
+// A view: its rules define the view's predicate in the innermost WITH.
 void beginView(const std::string& name, const std::vector<std::string>& columns);
 void endView();
 

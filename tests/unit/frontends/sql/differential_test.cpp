@@ -80,6 +80,33 @@ TEST_F(DifferentialTest, QueriesAnswerLikeTheirRules) {
     }
 }
 
+// A text compares with a quoted text of the query by its characters under
+// every comparison: ab and "ab" are both 'ab'. An integer is no text, and
+// texts come before integers. Two attributes compared by order have no
+// tie-break either.
+TEST_F(DifferentialTest, TextsCompareByTheirCharactersOnly) {
+    const char* const facts = "r(ab). r(\"ab\"). r(aa). r(\"ab c\"). r(b). r(5).";
+    const struct {
+        const char* sql;
+        Tuples expected;
+    } cases[] = {
+        {"SELECT a FROM r WHERE a = 'ab';", {"(ab)", "(\"ab\")"}},
+        {"SELECT a FROM r WHERE 'ab' = a;", {"(ab)", "(\"ab\")"}},
+        {"SELECT a FROM r WHERE a <> 'ab';", {"(aa)", "(\"ab c\")", "(b)", "(5)"}},
+        {"SELECT a FROM r WHERE a < 'ab';", {"(aa)"}},
+        {"SELECT a FROM r WHERE a <= 'ab';", {"(aa)", "(ab)", "(\"ab\")"}},
+        {"SELECT a FROM r WHERE a > 'ab';", {"(\"ab c\")", "(b)", "(5)"}},
+        {"SELECT a FROM r WHERE 'ab' <= a;", {"(ab)", "(\"ab\")", "(\"ab c\")", "(b)", "(5)"}},
+        {"SELECT x.a, y.a FROM r x, r y WHERE x.a < y.a AND y.a <= 'ab';", {"(aa,ab)", "(aa,\"ab\")"}},
+        {"SELECT x.a, y.a FROM r x, r y WHERE x.a <= y.a AND x.a >= y.a AND x.a = 'ab';",
+         {"(ab,ab)", "(ab,\"ab\")", "(\"ab\",ab)", "(\"ab\",\"ab\")"}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        EXPECT_EQ(answer(facts, std::string("DATALOG SCHEMA r(a);\n") + c.sql).sql, c.expected) << c.sql;
+    }
+}
+
 // ---- Random queries against a direct evaluation ----
 
 // Two relations r(a, b) and s(c, d) over the constants k0..k3; a SELECT

@@ -6,28 +6,32 @@
 // (only in facts: SQL numbers are refused). Each column holds texts,
 // integers or both. The generator leaves out what the front-end defines
 // apart from SQL: an order comparison between a text and an integer (the
-// rule language puts texts first, sqlite3 integers), a correlation whose
-// attributes are never named (it adds no body atom), two different
+// rule language puts texts first, sqlite3 integers), two different
 // constants made equal (refused), and quoted strings written like symbolic
-// constants ("ab" and ab are one text in SQL). Tables have no column types,
+// constants (a join tells "ab" from ab, SQL does not). Tables have no column types,
 // so sqlite3 converts nothing: the integer 5 and the text '5' differ on both
 // sides.
 //
 // Queries: SELECTs over one to three correlations with conditions of the
 // six comparisons joined by AND, set operations up to two levels deep
 // (UNION, INTERSECT, EXCEPT), and views, some named like a relation they
-// hide. sqlite3 gives its set operations one precedence, so every operand
+// hide; or WITHs nested in views up to two levels deep, whose views take the
+// names of base relations and of outer views. sqlite3 gives its set
+// operations one precedence, so every operand
 // of a set operation is a subquery there; the front-end gets the usual
 // precedence with parentheses only where they are needed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "sql_test_support.h"
 #include "support/temporary_directory.h"
@@ -101,6 +105,10 @@ class Generator {
 public:
     explicit Generator(unsigned seed) : random(seed) {}
 
+    // Off: a correlation may be left without any attribute named, and
+    // still multiplies the others' rows.
+    bool nameEveryCorrelation = true;
+
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
     std::vector<Relation> baseRelations() {
@@ -173,7 +181,8 @@ private:
         const int conditions = pick(0, 2);
         for (int i = 0; i < conditions; ++i) s.where.push_back(comparison(relations, s, named, classes, -1));
         for (int c = 0; c < correlations; ++c)
-            if (!named[size_t(c)]) s.where.push_back(comparison(relations, s, named, classes, c));
+            if (!named[size_t(c)] && (nameEveryCorrelation || pick(0, 1) == 0))
+                s.where.push_back(comparison(relations, s, named, classes, c));
         return s;
     }
 
@@ -320,10 +329,10 @@ struct Round {
     std::string sqliteScript;  // tables, rows and the query
 };
 
-Round makeRound(Generator& g) {
-    Round round;
+// The base relations of a round with their rows, as facts and as sqlite3
+// tables.
+std::vector<Relation> makeTables(Generator& g, Round& round) {
     std::vector<Relation> relations = g.baseRelations();
-    const size_t baseCount = relations.size();
     for (const Relation& r : relations) {
         round.sqliteScript +=
             "DROP TABLE IF EXISTS " + r.name + ";\nCREATE TABLE " + r.name + "(" + joined(r.columns, ", ") + ");\n";
@@ -339,6 +348,19 @@ Round makeRound(Generator& g) {
             round.sqliteScript += "INSERT INTO " + r.name + " VALUES (" + joined(sqlArgs, ", ") + ");\n";
         }
     }
+    return relations;
+}
+
+std::string schemaText(const std::vector<Relation>& relations) {
+    std::vector<std::string> declarations;
+    for (const Relation& r : relations) declarations.push_back(r.name + "(" + joined(r.columns, ", ") + ")");
+    return "DATALOG SCHEMA " + joined(declarations, ", ") + ";\n";
+}
+
+Round makeRound(Generator& g) {
+    Round round;
+    std::vector<Relation> relations = makeTables(g, round);
+    const size_t baseCount = relations.size();
 
     // Views: some hide a relation of their name. A hidden relation is
     // named by no view, since within the statement its name is the view's.
@@ -346,7 +368,8 @@ Round makeRound(Generator& g) {
     std::vector<bool> hidden(baseCount, false);
     for (size_t k = 0; k < views.size(); ++k) {
         Relation& v = views[k].relation;
-        v.name = "v" + std::to_string(k);
+        v.name = "v";
+        v.name.append(std::to_string(k));
         if (g.pick(0, 2) == 0) {
             const int r = g.pick(0, int(baseCount) - 1);
             bool taken = hidden[size_t(r)];
@@ -373,12 +396,89 @@ Round makeRound(Generator& g) {
     }
     const std::unique_ptr<Query> main = g.query(relations, available, g.pick(1, 2), 2);
 
-    std::vector<std::string> declarations;
-    for (size_t r = 0; r < baseCount; ++r)
-        declarations.push_back(relations[r].name + "(" + joined(relations[r].columns, ", ") + ")");
-    round.quarnSql = "DATALOG SCHEMA " + joined(declarations, ", ") + ";\n" + withText(views, relations, false) +
-                     quarnText(*main, relations) + ";\n";
+    round.quarnSql = schemaText(std::vector<Relation>(relations.begin(), relations.begin() + long(baseCount))) +
+                     withText(views, relations, false) + quarnText(*main, relations) + ";\n";
     round.sqliteScript += withText(views, relations, true) + sqliteText(*main, relations) + ";\n";
+    return round;
+}
+
+// ---- Nested WITHs ----
+
+struct NestedView;
+// A query with the views of its WITH (none: a plain query).
+struct With {
+    std::vector<NestedView> views;
+    std::unique_ptr<Query> query;
+};
+struct NestedView {
+    Relation relation;
+    With body;
+};
+
+// A WITH over the relations `visible` (indices into `relations`; views are
+// appended there), its views nested up to `depth` more levels. A view takes
+// a fresh name or the name of a relation or view it could see, which it
+// hides in the whole WITH: there that name is used only after the view's
+// definition, for the view. `views` counts the views of the round, which
+// number the fresh names and the columns.
+With makeWith(Generator& g, std::vector<Relation>& relations, const std::vector<int>& visible, int arity,
+              int depth, int& views) {
+    With w;
+    std::vector<std::string> names;
+    std::vector<int> inner = visible;
+    const int count = g.pick(1, 2);
+    const int first = views;
+    views += count;
+    for (int k = 0; k < count; ++k) {
+        std::string name = "v";
+        name.append(std::to_string(first + k));
+        // Something must stay visible for the first view's query.
+        if (g.pick(0, 1) == 0 && inner.size() > 1) {
+            const size_t hidden = size_t(g.pick(0, int(inner.size()) - 1));
+            name = relations[size_t(inner[hidden])].name;
+            inner.erase(inner.begin() + long(hidden));
+        }
+        names.push_back(name);
+    }
+    for (int k = 0; k < count; ++k) {
+        NestedView v;
+        v.relation.name = names[size_t(k)];
+        const int columns = g.pick(1, 2);
+        for (int c = 0; c < columns; ++c) {
+            std::string column = "w";
+            column.append(std::to_string(first + k)).append("x").append(std::to_string(c));
+            v.relation.columns.push_back(column);
+        }
+        if (depth > 0 && g.pick(0, 1) == 0) v.body = makeWith(g, relations, inner, columns, depth - 1, views);
+        else v.body.query = g.query(relations, inner, columns, 1);
+        v.relation.kinds = answerKinds(relations, *v.body.query);
+        inner.push_back(int(relations.size()));
+        relations.push_back(v.relation);
+        w.views.push_back(std::move(v));
+    }
+    w.query = g.query(relations, inner, arity, 1);
+    return w;
+}
+
+std::string withQueryText(const With& w, const std::vector<Relation>& relations, bool forSqlite) {
+    std::string text;
+    for (size_t i = 0; i < w.views.size(); ++i) {
+        const Relation& v = w.views[i].relation;
+        text += i ? ", " : "WITH ";
+        text += v.name + "(" + joined(v.columns, ", ") + ") AS (" +
+                withQueryText(w.views[i].body, relations, forSqlite) + ")\n";
+    }
+    return text + (forSqlite ? sqliteText(*w.query, relations) : quarnText(*w.query, relations));
+}
+
+Round makeNestedRound(Generator& g) {
+    Round round;
+    std::vector<Relation> relations = makeTables(g, round);
+    const std::vector<Relation> base = relations;
+    int views = 0;
+    const With w = makeWith(g, relations, {0, 1, 2}, g.pick(1, 2), 2, views);
+    round.quarnSql = schemaText(base) + withQueryText(w, relations, false) + ";\n";
+    round.sqliteScript += withQueryText(w, relations, true) + ";\n";
     return round;
 }
 
@@ -405,15 +505,24 @@ std::string asSqliteRow(const std::string& tuple) {
     return row;
 }
 
-TEST_F(SqliteOracleTest, RandomQueriesAnswerAsSqliteDoes) {
-    constexpr int RoundCount = 400;
-    Generator g(20261215);
-    std::vector<Round> rounds;
+// A translation error ends the process in the middle of a round, while the
+// test captures standard error: the round's query is then written to the
+// standard error the test began with.
+int OriginalStderr = -1;
+std::string UnfinishedRound;
+
+void reportUnfinishedRound() {
+    if (UnfinishedRound.empty() || OriginalStderr < 0) return;
+    const std::string text = "\nthe front-end ended the process in this round:\n" + UnfinishedRound;
+    if (::write(OriginalStderr, text.data(), text.size()) < 0) return;
+}
+
+// Runs the rounds' scripts through sqlite3 and compares each round's rows
+// with the front-end's answer; `reset` empties the program between rounds.
+void expectSqliteAnswers(const std::vector<Round>& rounds, const std::function<void()>& reset) {
     std::string script = ".mode quote\n";
-    for (int i = 0; i < RoundCount; ++i) {
-        rounds.push_back(makeRound(g));
-        script += "SELECT '#round " + std::to_string(i) + "';\n" + rounds.back().sqliteScript;
-    }
+    for (size_t i = 0; i < rounds.size(); ++i)
+        script += "SELECT '#round " + std::to_string(i) + "';\n" + rounds[i].sqliteScript;
     const test::TemporaryDirectory directory;
     directory.write("script.sql", script);
     const std::string& dir = directory.path();
@@ -430,10 +539,16 @@ TEST_F(SqliteOracleTest, RandomQueriesAnswerAsSqliteDoes) {
         else if (current >= 0) expected[size_t(current)].insert(line);
     }
 
+    if (OriginalStderr < 0) {
+        OriginalStderr = ::dup(2);
+        std::atexit(reportUnfinishedRound);
+    }
     int failures = 0;
     for (size_t i = 0; i < rounds.size() && failures < 5; ++i) {
-        SetUp();
+        reset();
+        UnfinishedRound = "facts: " + rounds[i].facts + "\nquery:\n" + rounds[i].quarnSql;
         const Answer a = answer(rounds[i].facts, rounds[i].quarnSql);
+        UnfinishedRound.clear();
         std::set<std::string> rows;
         for (const std::string& tuple : a.sql) rows.insert(asSqliteRow(tuple));
         if (rows == expected[i]) continue;
@@ -447,6 +562,23 @@ TEST_F(SqliteOracleTest, RandomQueriesAnswerAsSqliteDoes) {
                       << got << "sqlite3 rows:\n"
                       << want;
     }
+}
+
+TEST_F(SqliteOracleTest, RandomQueriesAnswerAsSqliteDoes) {
+    constexpr int RoundCount = 400;
+    Generator g(20261215);
+    std::vector<Round> rounds;
+    for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeRound(g));
+    expectSqliteAnswers(rounds, [this] { SetUp(); });
+}
+
+TEST_F(SqliteOracleTest, NestedWithsHideNamesWithinThemselves) {
+    constexpr int RoundCount = 200;
+    Generator g(20261216);
+    g.nameEveryCorrelation = false;
+    std::vector<Round> rounds;
+    for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeNestedRound(g));
+    expectSqliteAnswers(rounds, [this] { SetUp(); });
 }
 
 }  // namespace

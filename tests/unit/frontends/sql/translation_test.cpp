@@ -31,8 +31,8 @@ TEST_F(TranslationTest, EverySelectBecomesOneRule) {
         {"SELECT a FROM r WHERE a = b;", "sql2dl__intern0(_1) :- r(_1,_1,_2)."},
         {"SELECT a, a FROM r;", "sql2dl__intern0(_0,_0) :- r(_0,_1,_2)."},
         {"SELECT a FROM r WHERE a = b AND b = c;", "sql2dl__intern0(_2) :- r(_2,_2,_2)."},
-        // A correlation whose attributes are never named adds no atom.
-        {"SELECT x.a FROM r x, s y;", "sql2dl__intern0(_0) :- r(_0,_1,_2)."},
+        // A correlation whose attributes are never named adds its atom too.
+        {"SELECT x.a FROM r x, s y;", "sql2dl__intern0(_0) :- r(_0,_1,_2), s(_3,_4)."},
         // Body atoms in byte-wise order of the correlations ("Z" < "b").
         {"SELECT b.a, Z.d FROM r b, s Z;", "sql2dl__intern0(_0,_1) :- s(_1,_2), r(_0,_3,_4)."},
         {"SELECT a FROM r AS x (p, q, u) WHERE x.b = a;", "sql2dl__intern0(_0) :- r(_0,_0,_2)."},
@@ -92,8 +92,10 @@ TEST_F(TranslationTest, ExceptAndIntersectTestAnAuxiliaryPredicate) {
 }
 
 // Comparisons other than "=" become comparison built-ins over the operands'
-// final Bindings ("<>" the rule language's, the order comparisons the SQL
-// front-end's own); a quoted text is a constant.
+// final Bindings ("<>" between two attributes the rule language's, the
+// others the SQL front-end's own); a quoted text is a constant. An
+// attribute made equal to a text keeps a variable of its own in the body
+// atom, compared with the text by its characters.
 TEST_F(TranslationTest, ComparisonsAndQuotedTexts) {
     struct Case {
         const char* sql;
@@ -104,9 +106,11 @@ TEST_F(TranslationTest, ComparisonsAndQuotedTexts) {
          "sql2dl__intern0(_0) :- r(_0,_2,_2), !=(_0,_2), #sql>=(_0,_2)."},
         {"SELECT a FROM r WHERE b > 'x' AND c <= a;",
          "sql2dl__intern0(_0) :- r(_0,_1,_2), #sql>(_1,x), #sql<=(_2,_0)."},
-        {"SELECT a FROM r WHERE b = 'sales';", "sql2dl__intern0(_0) :- r(_0,sales,_2)."},
-        {"SELECT a FROM r WHERE 'New York' = b;", "sql2dl__intern0(_0) :- r(_0,\"New York\",_2)."},
-        {"SELECT a FROM r WHERE a = 'x1' AND b = a;", "sql2dl__intern0(x1) :- r(x1,x1,_2)."},
+        {"SELECT a FROM r WHERE b = 'sales';", "sql2dl__intern0(_0) :- r(_0,_2,_3), #sql=(_2,sales)."},
+        {"SELECT a FROM r WHERE 'New York' = b;", "sql2dl__intern0(_0) :- r(_0,_2,_3), #sql=(_2,\"New York\")."},
+        {"SELECT a FROM r WHERE a = 'x1' AND b = a;",
+         "sql2dl__intern0(_2) :- r(_2,_3,_4), #sql=(_2,x1), #sql=(_3,x1)."},
+        {"SELECT a FROM r WHERE a <> 'x' AND b <> a;", "sql2dl__intern0(_0) :- r(_0,_1,_2), #sql<>(_0,x), !=(_1,_0)."},
         {"SELECT a FROM r WHERE 'Sales' = 'Sales';", "sql2dl__intern0(_0) :- r(_0,_1,_2)."},
     };
     for (const Case& c : cases) {
@@ -311,6 +315,29 @@ TEST_F(TranslationTest, ViewsHideTheRelationsOfTheirNamesWithinTheirStatement) {
          "sql2dl__intern0(_0) :- view0:v1(_0)."},
     };
     for (const Case& c : cases) {
+        SetUp();
+        const SqlParsed p = parseSql(std::string(Schema) + c.sql);
+        EXPECT_EQ(p.result, 0) << c.sql << "\n" << p.err;
+        EXPECT_EQ(sqlRulesText(), c.rules) << c.sql;
+    }
+    // A view is seen within its own WITH only, where it hides a relation or
+    // an outer view of its name.
+    const Case nested[] = {
+        {"WITH v(g) AS (WITH r(h) AS (SELECT f FROM t) SELECT h FROM r) SELECT g FROM v UNION SELECT a FROM r;",
+         "view0:r(_0) :- t(_0). view1:v(_0) :- view0:r(_0). sql2dl__intern0(_0) :- view1:v(_0). "
+         "sql2dl__intern0(_0) :- r(_0,_1,_2)."},
+        {"WITH w(z) AS (SELECT f FROM t), v(g) AS (WITH w(p, q) AS (SELECT d, e FROM s) SELECT q FROM w) "
+         "SELECT g FROM v UNION SELECT z FROM w;",
+         "view0:w(_0) :- t(_0). view1:w(_0,_1) :- s(_0,_1). view2:v(_0) :- view1:w(_1,_0). "
+         "sql2dl__intern0(_0) :- view2:v(_0). sql2dl__intern0(_0) :- view0:w(_0)."},
+        // An atom inside a WITH over a name that neither it nor a WITH within
+        // defines belongs to the WITH around it, whose later view takes it.
+        {"DATALOG SCHEMA v2(g); WITH v1(x) AS (WITH u(y) AS (SELECT f FROM t) SELECT g FROM v2, u WHERE g = y), "
+         "v2(g) AS (SELECT d FROM s) SELECT x FROM v1;",
+         "view0:u(_0) :- t(_0). view1:v1(_1) :- view0:u(_1), view2:v2(_1). view2:v2(_0) :- s(_0,_1). "
+         "sql2dl__intern0(_0) :- view1:v1(_0)."},
+    };
+    for (const Case& c : nested) {
         SetUp();
         const SqlParsed p = parseSql(std::string(Schema) + c.sql);
         EXPECT_EQ(p.result, 0) << c.sql << "\n" << p.err;

@@ -1,0 +1,2 @@
+DATALOG SCHEMA emp(ename, dept);
+SELECT ename FROM emp WHERE dept = 'sales';
