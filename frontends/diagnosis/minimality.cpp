@@ -174,7 +174,7 @@ void addMinimalityCheck(std::vector<RULE>& rules, size_t theoryRules, const std:
 
     // Where single removals do not decide, each answer set is tested on all
     // smaller selections before it is printed.
-    decideSubsetCheck(constraints, theoryConstraints, hypotheses, observations);
+    decideSubsetCheck(constraints, theoryConstraints, observations);
 }
 
 }  // namespace quarn

@@ -164,7 +164,7 @@ bool isDiagnosis(const std::vector<uint8_t>& chosen, const std::vector<uint8_t>&
 }  // namespace
 
 void decideSubsetCheck(const std::vector<CONSTRAINT>& constraints, size_t theoryConstraints,
-                       const std::vector<WEIGHTEDATOM>& hypotheses, const std::vector<LITERAL>& observations) {
+                       const std::vector<LITERAL>& observations) {
     bool decide = true;
     if (FRONTEND == FRONTEND_DIAGNOSIS_REITER) {
         // More "ab" atoms make fewer theory atoms true and so break fewer
@@ -175,11 +175,6 @@ void decideSubsetCheck(const std::vector<CONSTRAINT>& constraints, size_t theory
             if (o.isNegative() && isAb(o.getAtom())) decide = false;
         for (const uint64_t negated : StronglyNegatedPredicates)
             if (PredicatesTable.getName(negated) == "-ab") decide = false;
-        // A hypothesis written twice holds when either number is selected,
-        // and its constraint wants both.
-        for (size_t i = 0; i < hypotheses.size(); ++i)
-            for (size_t k = i + 1; k < hypotheses.size(); ++k)
-                if (hypotheses[i].atom == hypotheses[k].atom) decide = false;
     } else {
         // More hypotheses derive more (the rules are positive) and so break
         // positive constraints only.

@@ -5,8 +5,7 @@
 // selected hypothesis j must make its copy (the selection without j) fail.
 // That decides minimality when being a diagnosis is upward closed below a
 // diagnosis; with constraints that a larger selection can satisfy again
-// (":- ab(c1), not ab(c2).") or a hypothesis written twice under Reiter's
-// task (both numbers or neither), a selection may pass every single removal
+// (":- ab(c1), not ab(c2).") a selection may pass every single removal
 // while a smaller one is a diagnosis. For those problems the output asks
 // isSubsetMinimalSelection, which tries every proper subset of the
 // selection on the ground program: with the selection fixed, the theories
@@ -31,10 +30,10 @@ namespace quarn {
 // Records whether single removals decide minimality for the problem: true
 // for abductive problems whose constraints are positive, and for Reiter's
 // problems whose constraints (the theory's, those of negative observations
-// and of strong negation) hold no positive "ab" literal and whose hypotheses
-// are pairwise different; then no subset test is made.
+// and of strong negation) hold no positive "ab" literal; then no subset
+// test is made.
 void decideSubsetCheck(const std::vector<CONSTRAINT>& constraints, size_t theoryConstraints,
-                       const std::vector<WEIGHTEDATOM>& hypotheses, const std::vector<LITERAL>& observations);
+                       const std::vector<LITERAL>& observations);
 
 // True when the answer sets must pass isSubsetMinimalSelection.
 bool subsetCheckNeeded();
