@@ -496,11 +496,17 @@ void buildRelationAtom(const std::string& c, CONJUNCTION& body) {
     const std::string& relation = t.correlationTable.at(c);
     const auto schema = t.schemaTable.find(relation);
     std::vector<TERM> terms;
-    if (schema != t.schemaTable.end())
+    if (schema != t.schemaTable.end()) {
         for (const std::string& attribute : schema->second) {
             const Binding* b = findBinding(c, attribute);
             terms.push_back(b ? termOf(b) : TERM::variable(t.variableNames.counter++));
         }
+    } else if (const auto [index, known] = PredicatesTable.find(relation); known) {
+        // An undeclared relation names no attribute; its atom takes the
+        // arity of the facts or rules read before, so that its rows count.
+        for (uint64_t k = PredicatesTable.getArity(index); k > 0; --k)
+            terms.push_back(TERM::variable(t.variableNames.counter++));
+    }
     if (!t.scopes.empty()) t.scopes.back().references[relation].emplace_back(IDB.size(), body.size());
     if (const std::string* view = viewPredicateOf(relation)) {
         body.add(LITERAL(predicateAtom(*view, std::move(terms), PREDICATE_NAMES::UNKNOWN), false));
