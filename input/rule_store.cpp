@@ -301,6 +301,33 @@ void eliminateEqualityBuiltins(DISJUNCTION* head, CONJUNCTION& body) {
     }
 }
 
+namespace {
+
+// One flag per predicate index reserved by reserveHeadPredicate.
+std::vector<bool> ReservedHeads;
+
+// Whether the head holds a reserved predicate; reports it.
+bool refusedHead(const DISJUNCTION& head) {
+    for (const ATOM& atom : head) {
+        const uint64_t pred = atom.getPredIndex();
+        if (pred < ReservedHeads.size() && ReservedHeads[pred]) {
+            countedError("the predicate " + std::string(PredicatesTable.getName(pred)) +
+                         " is the answer of an SQL statement and takes no rules or facts");
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void reserveHeadPredicate(uint64_t predicate) {
+    if (predicate >= ReservedHeads.size()) ReservedHeads.resize(predicate + 1, false);
+    ReservedHeads[predicate] = true;
+}
+
+void clearReservedHeads() { ReservedHeads.clear(); }
+
 bool takesFacts(uint64_t predicate) {
     const PREDICATE_NAMES::TYPE kind = PredicatesTable.getKind(predicate);
     const bool extensional = kind == PREDICATE_NAMES::UNKNOWN || kind == PREDICATE_NAMES::EDB;
@@ -314,6 +341,11 @@ void storeRule(RULE& rule) {
 
     if (!isSafeRule(rule)) {
         countedError("Rule is not safe");
+        endStatementScope();
+        return;
+    }
+
+    if (head && refusedHead(*head)) {
         endStatementScope();
         return;
     }
@@ -359,7 +391,13 @@ void storeFact(uint64_t predicate, const TERM* args, unsigned arity) {
         const PACKED_ARGS packed(args, arity);
         target.facts.addFact(predicate, arity, packed.data());
     } else {
-        target.rules.emplace_back(DISJUNCTION{atom()});
+        // A predicate with rules: the slow path, where a reserved one is refused.
+        DISJUNCTION head{atom()};
+        if (refusedHead(head)) {
+            endStatementScope();
+            return;
+        }
+        target.rules.emplace_back(std::move(head));
     }
     if (target.parents && !target.parents->empty()) complementStep(atom(), target.parents);
     endStatementScope();

@@ -37,6 +37,12 @@ inline void storeRule(RULE&& rule) { storeRule(rule); }
 // has no rules goes straight into the flat fact set of its predicate (no
 // allocation per fact). The result is the same as storeRule's.
 void storeFact(uint64_t predicate, const TERM* args, unsigned arity);
+// Reserves a predicate for the rules a front-end writes itself (the head
+// of an SQL statement, whose tuples are the answer): a rule or a fact read
+// later under it would change that answer, so storeRule and storeFact
+// refuse it as a counted error. Emptied by clearReservedHeads.
+void reserveHeadPredicate(uint64_t predicate);
+void clearReservedHeads();
 // Settles the kind of the predicate of a fact, for every path that adds
 // facts (the rule path, the plain-fact path, the database import): one
 // without rules is extensional and keeps its facts as facts (true); one

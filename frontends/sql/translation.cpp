@@ -22,6 +22,7 @@
 #include "core/term.h"
 #include "frontends/sql/text_order.h"
 #include "input/parse_state.h"
+#include "input/rule_store.h"
 #include "input/term_actions.h"
 
 namespace quarn {
@@ -475,6 +476,7 @@ DISJUNCTION buildHeadAtom(const std::vector<Binding*>& bindings, const std::stri
     DISJUNCTION head;
     head.push_back(predicateAtom(name, std::move(terms), kind));
     SqlHeads.insert(name);
+    reserveHeadPredicate(head.back().getPredIndex());
     return head;
 }
 

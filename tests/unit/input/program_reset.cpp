@@ -51,6 +51,7 @@ void resetProgram() {
     ConstraintsGround = true;
     WConstraintsGround = true;
     clearLongStatements();
+    clearReservedHeads();
 }
 
 }  // namespace quarn::test_support
