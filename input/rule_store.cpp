@@ -310,7 +310,7 @@ std::vector<bool> ReservedHeads;
 bool refusedHead(const DISJUNCTION& head) {
     for (const ATOM& atom : head) {
         const uint64_t pred = atom.getPredIndex();
-        if (pred < ReservedHeads.size() && ReservedHeads[pred]) {
+        if (isReservedHead(pred)) {
             countedError("the predicate " + std::string(PredicatesTable.getName(pred)) +
                          " is the answer of an SQL statement and takes no rules or facts");
             return true;
@@ -325,6 +325,8 @@ void reserveHeadPredicate(uint64_t predicate) {
     if (predicate >= ReservedHeads.size()) ReservedHeads.resize(predicate + 1, false);
     ReservedHeads[predicate] = true;
 }
+
+bool isReservedHead(uint64_t predicate) { return predicate < ReservedHeads.size() && ReservedHeads[predicate]; }
 
 void clearReservedHeads() { ReservedHeads.clear(); }
 

@@ -42,6 +42,7 @@ void storeFact(uint64_t predicate, const TERM* args, unsigned arity);
 // later under it would change that answer, so storeRule and storeFact
 // refuse it as a counted error. Emptied by clearReservedHeads.
 void reserveHeadPredicate(uint64_t predicate);
+bool isReservedHead(uint64_t predicate);
 void clearReservedHeads();
 // Settles the kind of the predicate of a fact, for every path that adds
 // facts (the rule path, the plain-fact path, the database import): one

@@ -124,10 +124,6 @@ NameSpace AuxiliaryNames{"sql2dl__aux"};
 // view's name follows a colon, which no predicate name of the rule
 // language holds, so a view never meets a relation of the program.
 NameSpace ViewNames{"sql2dl__view"};
-// The head predicates that the SQL statements of all files have defined:
-// their rules are the front-end's own (the first query statement of every
-// file defines "sql2dl__intern0").
-std::unordered_set<std::string> SqlHeads;
 
 ParseTables& tables() {
     if (!Tables) internalError("SQL translation outside a parse");
@@ -464,7 +460,10 @@ PREDICATE_NAMES::TYPE headKind(const std::string& name) {
         countedError("the SQL statement's predicate " + name + " already has facts");
         return PREDICATE_NAMES::UNKNOWN;
     }
-    if (PredicatesTable.getKind(index) == PREDICATE_NAMES::IDB && !SqlHeads.count(name))
+    // A head an SQL statement defined before (the first query statement of
+    // every file defines "sql2dl__intern0") is reserved; its rules are the
+    // front-end's own.
+    if (PredicatesTable.getKind(index) == PREDICATE_NAMES::IDB && !isReservedHead(index))
         countedError("the SQL statement's predicate " + name + " already has rules");
     return PREDICATE_NAMES::IDB;
 }
@@ -475,7 +474,6 @@ DISJUNCTION buildHeadAtom(const std::vector<Binding*>& bindings, const std::stri
     const PREDICATE_NAMES::TYPE kind = headKind(name);
     DISJUNCTION head;
     head.push_back(predicateAtom(name, std::move(terms), kind));
-    SqlHeads.insert(name);
     reserveHeadPredicate(head.back().getPredIndex());
     return head;
 }
