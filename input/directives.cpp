@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "core/predicates.h"
+#include "input/parse_state.h"
+#include "input/rule_store.h"
+
 namespace quarn {
 
 std::vector<ODBC_IMPORT> ODBCImports;
@@ -31,8 +35,12 @@ void ODBC_EXPORT::setVariables(const std::string& dataSource_, const std::string
 
 void addODBCImport(const std::string& dataSource, const std::string& user, const std::string& password,
                    const std::string& query, const std::string& predicate, const std::string& types) {
+    const auto [index, known] = PredicatesTable.find(predicate);
+    if (known && refusesHead(index)) return;
     ODBC_IMPORT import;
     import.setVariables(dataSource, user, password, query, predicate, types);
+    import.file = CurrentFileName;
+    import.line = LineNumber;
     // The import code opens one connection per run of equal data sources, so
     // the imports of one source are kept together.
     const auto sameSource = std::find_if(ODBCImports.begin(), ODBCImports.end(),

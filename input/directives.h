@@ -21,6 +21,8 @@ struct ODBC_IMPORT {
     std::string query;       // the SELECT text
     std::string predicate;   // predicate receiving the rows
     std::string types;       // type names joined by ", "; empty without a type clause
+    std::string file;        // where the directive was read: file (empty: standard input)
+    unsigned line = 0;       // and line
 
     void setVariables(const std::string& dataSource, const std::string& user, const std::string& password,
                       const std::string& query, const std::string& predicate, const std::string& types);
@@ -45,7 +47,9 @@ extern std::vector<ODBC_IMPORT> ODBCImports;
 extern std::vector<ODBC_EXPORT> ODBCExports;
 
 // Records one import, inserted before the first import of the same data
-// source (byte-wise equal), or appended when there is none.
+// source (byte-wise equal), or appended when there is none, with the
+// scanner's file and line. An import into a predicate reserved for a
+// front-end's own rules is refused instead (refusesHead, rule_store.h).
 void addODBCImport(const std::string& dataSource, const std::string& user, const std::string& password,
                    const std::string& query, const std::string& predicate, const std::string& types);
 

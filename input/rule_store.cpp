@@ -12,6 +12,7 @@
 #include "core/internal_error.h"
 #include "core/object.h"
 #include "core/program.h"
+#include "input/directives.h"
 #include "input/objects.h"
 #include "input/parse_state.h"
 #include "input/safety.h"
@@ -306,27 +307,39 @@ namespace {
 // One flag per predicate index reserved by reserveHeadPredicate.
 std::vector<bool> ReservedHeads;
 
-// Whether the head holds a reserved predicate; reports it.
-bool refusedHead(const DISJUNCTION& head) {
-    for (const ATOM& atom : head) {
-        const uint64_t pred = atom.getPredIndex();
-        if (isReservedHead(pred)) {
-            countedError("the predicate " + std::string(PredicatesTable.getName(pred)) +
-                         " is the answer of an SQL statement and takes no rules or facts");
-            return true;
-        }
-    }
-    return false;
+std::string refusal(uint64_t predicate) {
+    return "the predicate " + PredicatesTable.getName(predicate) +
+           " is the answer of an SQL statement and takes no rules or facts";
 }
 
 }  // namespace
 
-void reserveHeadPredicate(uint64_t predicate) {
-    if (predicate >= ReservedHeads.size()) ReservedHeads.resize(predicate + 1, false);
-    ReservedHeads[predicate] = true;
+bool isReservedHead(uint64_t predicate) { return predicate < ReservedHeads.size() && ReservedHeads[predicate]; }
+
+bool refusesHead(uint64_t predicate) {
+    if (!isReservedHead(predicate)) return false;
+    countedError(refusal(predicate));
+    return true;
 }
 
-bool isReservedHead(uint64_t predicate) { return predicate < ReservedHeads.size() && ReservedHeads[predicate]; }
+bool refusesHead(uint64_t predicate, const std::string& file, unsigned line) {
+    if (!isReservedHead(predicate)) return false;
+    errorAt(file, line, refusal(predicate));
+    ++ParseErrors;
+    return true;
+}
+
+void reserveHeadPredicate(uint64_t predicate) {
+    if (isReservedHead(predicate)) return;
+    if (predicate >= ReservedHeads.size()) ReservedHeads.resize(predicate + 1, false);
+    ReservedHeads[predicate] = true;
+    // The imports read before into the predicate are refused now, each at
+    // its directive.
+    const std::string name = PredicatesTable.getName(predicate);
+    std::erase_if(ODBCImports, [&](const ODBC_IMPORT& import) {
+        return import.predicate == name && refusesHead(predicate, import.file, import.line);
+    });
+}
 
 void clearReservedHeads() { ReservedHeads.clear(); }
 
@@ -347,10 +360,12 @@ void storeRule(RULE& rule) {
         return;
     }
 
-    if (head && refusedHead(*head)) {
-        endStatementScope();
-        return;
-    }
+    if (head)
+        for (const ATOM& atom : *head)
+            if (refusesHead(atom.getPredIndex())) {
+                endStatementScope();
+                return;
+            }
 
     noteLongStatement(head, rule.getBody(), LONG_PART::RULE_BODY);
     Target target = currentTarget();
@@ -393,13 +408,9 @@ void storeFact(uint64_t predicate, const TERM* args, unsigned arity) {
         const PACKED_ARGS packed(args, arity);
         target.facts.addFact(predicate, arity, packed.data());
     } else {
-        // A predicate with rules: the slow path, where a reserved one is refused.
-        DISJUNCTION head{atom()};
-        if (refusedHead(head)) {
-            endStatementScope();
-            return;
-        }
-        target.rules.emplace_back(std::move(head));
+        // A predicate with rules (a reserved one among them): the rule path.
+        storeRule(RULE(DISJUNCTION{atom()}));
+        return;
     }
     if (target.parents && !target.parents->empty()) complementStep(atom(), target.parents);
     endStatementScope();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/object.h"
+#include "core/predicates.h"
 #include "core/settings.h"
 #include "input/directives.h"
 #include "input/objects.h"
@@ -282,6 +283,46 @@ TEST_F(ReaderTest, DirectivesAreRecorded) {
     EXPECT_EQ(ODBCExports[1].predicate, "");
     EXPECT_EQ(ODBCExports[1].replace, "DELETE");
     EXPECT_EQ(edbText(), "a.");
+}
+
+// A predicate reserved for a front-end's own rules takes no import, as it
+// takes no facts: a directive read after the reservation is refused at its
+// line; one read before is refused, at its own line, when the reservation
+// comes. The import into another predicate stays.
+TEST_F(ReaderTest, ImportsIntoAReservedPredicateAreRefusedInEitherOrder) {
+    const auto readImports = [] {
+        return parseFile(
+            "#import(dsn, \"u\", \"p\", \"SELECT 1\", other).\n"
+            "#import(dsn, \"u\", \"p\", \"SELECT a1 FROM src\", ans).\n",
+            "imports.dl");
+    };
+    // As the SQL front-end does when it reads a statement answered by ans.
+    const auto reserve = [] {
+        InternalParse = false;
+        CurrentFileName = "query.sql";
+        LineNumber = 3;
+        const uint64_t ans = PredicatesTable.add("ans", 1, PREDICATE_NAMES::IDB).first;
+        ::testing::internal::CaptureStderr();
+        reserveHeadPredicate(ans);
+        return ::testing::internal::GetCapturedStderr();
+    };
+    for (const bool importFirst : {true, false}) {
+        SCOPED_TRACE(importFirst ? "import read first" : "import read last");
+        resetProgram();
+        std::string err;
+        if (importFirst) {
+            err = readImports().err;
+            err += reserve();
+        } else {
+            err = reserve();
+            err += readImports().err;
+        }
+        EXPECT_EQ(err, "imports.dl: line 2: the predicate ans is the answer of an SQL statement and takes no rules or "
+                       "facts.\n");
+        EXPECT_EQ(ParseErrors, 1);
+        ASSERT_EQ(ODBCImports.size(), 1u);
+        EXPECT_EQ(ODBCImports[0].predicate, "other");
+    }
 }
 
 TEST_F(ReaderTest, DirectiveArgumentsMustBeQuoted) {

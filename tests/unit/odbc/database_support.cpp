@@ -116,12 +116,19 @@ std::string DATABASE_WORKSPACE::sql(const std::string& statements) const {
 }
 
 RUN DATABASE_WORKSPACE::run(const std::string& program, const std::vector<std::string>& options) const {
-    directory.write("prog.dl", expand(program));
+    return runFiles({{"prog.dl", program}}, options);
+}
+
+RUN DATABASE_WORKSPACE::runFiles(const std::vector<std::pair<std::string, std::string>>& files,
+                                 const std::vector<std::string>& options) const {
     RunRequest request;
     request.directory = dir;
     request.args = {"-silent"};
     request.args.insert(request.args.end(), options.begin(), options.end());
-    request.args.push_back("prog.dl");
+    for (const auto& [name, text] : files) {
+        directory.write(name, expand(text));
+        request.args.push_back(name);
+    }
     // Under the sanitizers, leaks inside the database drivers are not
     // quarn's (driver_leaks.supp); full stacks let the suppressions find the
     // SQLite driver's frames (they cost time, so only there).

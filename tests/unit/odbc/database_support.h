@@ -11,6 +11,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_quarn.h"
@@ -46,6 +47,11 @@ public:
     // in the workspace, with the private ODBC configuration. No output of
     // any run may contain the password: a test failure otherwise.
     RUN run(const std::string& program, const std::vector<std::string>& options = {}) const;
+    // The same with several input files: each (name, text) is written
+    // (expanded) into the workspace and named after the options, in the
+    // order given.
+    RUN runFiles(const std::vector<std::pair<std::string, std::string>>& files,
+                 const std::vector<std::string>& options = {}) const;
 
 private:
     DATABASE database;

@@ -197,6 +197,36 @@ TEST_P(Database, ImportsIntoAPredicateWithRulesAndRepeatedRows) {
     EXPECT_EQ(rules.status, 0);
 }
 
+// The answer of an SQL statement takes no imported rows, as it takes no
+// facts: read before or after the ".sql" file, the directive is refused at
+// its own line as a parse error, before any database is asked.
+TEST_P(Database, ImportsIntoAnSqlAnswerAreRefusedInEitherFileOrder) {
+    sql("CREATE TABLE @src(a1 VARCHAR(255)); INSERT INTO @src VALUES('zzz');");
+    const std::pair<std::string, std::string> query{"query.sql", "DATALOG SCHEMA emp(ename);\nSELECT ename FROM emp;\n"};
+    const auto program = [](const char* predicate) {
+        return std::pair<std::string, std::string>{
+            "prog.dl", std::string("emp(ann).\n#import(testdb, \"<user>\", \"<password>\", \"SELECT a1 FROM @src\", ") +
+                           predicate + ").\n"};
+    };
+    for (const bool importFirst : {true, false}) {
+        SCOPED_TRACE(importFirst ? "import read first" : "import read last");
+        const auto inOrder = [&](const std::pair<std::string, std::string>& rules) {
+            return importFirst ? std::vector{rules, query} : std::vector{query, rules};
+        };
+        const RUN refused = ws->runFiles(inOrder(program("sql2dl__intern0")), {"-FS"});
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err,
+                  "prog.dl: line 2: the predicate sql2dl__intern0 is the answer of an SQL statement and takes no "
+                  "rules or facts.\nAborting due to parser errors.\n");
+        EXPECT_EQ(refused.status, 1);
+        // Into the relation the statement reads, the row is imported.
+        const RUN read = ws->runFiles(inOrder(program("emp")), {"-FS"});
+        EXPECT_EQ(read.out, "ann\t\t\n\"zzz\"\t\t\n");
+        EXPECT_EQ(read.err, "");
+        EXPECT_EQ(read.status, 0);
+    }
+}
+
 TEST_P(Database, ReplaceClauseDeletesFirst) {
     struct CASE {
         const char* replace;
