@@ -81,9 +81,11 @@ bool odbcCheckTable(const std::string& table, unsigned arity, TABLE_STATE& state
     odbcFreeStatement(catalog);
     if (state == TABLE_MISSING) return true;
 
+    // The columns are described without a row: a driver may fetch the
+    // whole result when the statement runs (psqlODBC does).
     ODBC_STATEMENT select = nullptr;
     short columns = 0;
-    if (!odbcExecute(("SELECT * FROM " + table).c_str(), "Select", select)) return false;
+    if (!odbcExecute(("SELECT * FROM " + table + " WHERE 1=0").c_str(), "Select", select)) return false;
     if (!getNumberOfColumns(select, columns)) return false;
     if (columns < 0 || unsigned(columns) != arity) {
         state = TABLE_OTHER_ARITY;

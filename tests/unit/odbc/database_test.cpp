@@ -518,6 +518,26 @@ TEST_F(Postgres, PasswordsAreNotShownWhenStatementsFail) {
     // run() itself checks both outputs for the password.
 }
 
+// An existing table is described by a query that returns no row: the
+// driver fetches the whole result of a query when it runs, so a plain
+// SELECT * would read every row of the table. Here the rows of the table
+// are guarded against the user who exports: reading one raises an error.
+TEST_F(Postgres, TablesAreDescribedWithoutReadingRows) {
+    ws->sql("CREATE TABLE @guarded(a1 INTEGER); INSERT INTO @guarded VALUES(13);"
+            "CREATE FUNCTION @unread() RETURNS boolean LANGUAGE plpgsql VOLATILE AS "
+            "$$ BEGIN RAISE EXCEPTION 'a row was read'; END $$;"
+            "ALTER TABLE @guarded ENABLE ROW LEVEL SECURITY;"
+            "CREATE POLICY @reads ON @guarded FOR SELECT USING (@unread());"
+            "CREATE POLICY @writes ON @guarded FOR INSERT WITH CHECK (true);"
+            "CREATE ROLE @writer LOGIN PASSWORD 'writer-secret';"
+            "GRANT SELECT, INSERT ON @guarded TO @writer;");
+    const RUN r = ws->run("p(3).\n#export(testdb, \"@writer\", \"writer-secret\", p, @guarded).\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    // The server's own user is not held back by the guard.
+    EXPECT_EQ(ws->sql("SELECT a1 FROM @guarded ORDER BY a1;"), "3\n13\n");
+}
+
 // The rows of a batch go to PostgreSQL as one array per column, or one
 // array of the table's row type (for a column that is an array itself),
 // where the table's columns allow it; a table with a binary column keeps
