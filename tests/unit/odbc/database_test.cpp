@@ -202,7 +202,8 @@ TEST_P(Database, ImportsIntoAPredicateWithRulesAndRepeatedRows) {
 // its own line as a parse error, before any database is asked.
 TEST_P(Database, ImportsIntoAnSqlAnswerAreRefusedInEitherFileOrder) {
     sql("CREATE TABLE @src(a1 VARCHAR(255)); INSERT INTO @src VALUES('zzz');");
-    const std::pair<std::string, std::string> query{"query.sql", "DATALOG SCHEMA emp(ename);\nSELECT ename FROM emp;\n"};
+    const std::pair<std::string, std::string> query{"query.sql",
+                                                    "DATALOG SCHEMA emp(ename);\nSELECT ename FROM emp;\n"};
     const auto program = [](const char* predicate) {
         return std::pair<std::string, std::string>{
             "prog.dl", std::string("emp(ann).\n#import(testdb, \"<user>\", \"<password>\", \"SELECT a1 FROM @src\", ") +
