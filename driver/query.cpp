@@ -100,7 +100,7 @@ std::vector<bool> aggregateLocalVariables(const CONJUNCTION& query, unsigned hig
 // The rule "#query(<arguments>) :- <query>.".
 void appendQueryRule(std::vector<TERM> arguments) {
     DISJUNCTION head;
-    head.emplace_back("#query", std::move(arguments), PREDICATE_NAMES::QUERY);
+    head.emplace_back(QueryPredicateName, std::move(arguments), PREDICATE_NAMES::QUERY);
     IDB.emplace_back(std::move(head), *Query);
 }
 
