@@ -110,6 +110,10 @@ struct PROGRAM {
 // What the random programs may hold beyond rules and a ground or non-ground query.
 struct SHAPE {
     bool weakAlways = true;     // else weak constraints in about half of the programs
+    // A choice between two atoms, each as dear as the other, and every weak
+    // constraint of weight 1 at level 1: an optimum above the cost of the
+    // deterministic consequences, often of several answer sets.
+    bool tiedWeights = false;
     bool counts = false;        // a count aggregate in about a third of the non-ground queries
     bool groundCounts = false;  // every query ground, with a count aggregate, alone in about half
 };
@@ -135,8 +139,15 @@ PROGRAM randomProgram(std::mt19937& rng, const SHAPE& shape = {}) {
         p.rules.push_back(rule);
     }
     if (pick(4) == 0) p.rules.push_back({{}, {literal(3), literal(3)}});
+    if (shape.tiedWeights) {
+        const unsigned x = pick(AtomCount), y = (x + 1 + pick(AtomCount - 1)) % AtomCount;
+        p.rules.push_back({{x, y}, {}});
+        p.weak.push_back({{{x, false}}, 1, 1});
+        p.weak.push_back({{{y, false}}, 1, 1});
+    }
     for (unsigned w = shape.weakAlways || pick(2) == 0 ? 1 + pick(3) : 0; w > 0; --w) {
         WEAK weak{{}, 1 + pick(3), 1 + pick(Levels)};
+        if (shape.tiedWeights) weak.weight = weak.level = 1;
         for (unsigned b = 1 + pick(2); b > 0; --b) weak.body.push_back(literal(3));
         p.weak.push_back(weak);
     }
@@ -324,7 +335,8 @@ void expectAnswersKeptUnderOptions(const std::vector<PROGRAM>& programs) {
 TEST(QueryOracle, AnswersStayUnderOptionsThatMustNotChangeThem) {
     std::mt19937 rng(20261216);
     std::vector<PROGRAM> programs;
-    for (unsigned i = 0; i < 100; ++i) programs.push_back(randomProgram(rng, {.weakAlways = false, .counts = true}));
+    for (unsigned i = 0; i < 100; ++i)
+        programs.push_back(randomProgram(rng, {.weakAlways = false, .tiedWeights = i % 2 == 0, .counts = true}));
     expectAnswersKeptUnderOptions(programs);
 }
 
