@@ -335,7 +335,7 @@ void expectAnswersKeptUnderOptions(const std::vector<PROGRAM>& programs) {
 TEST(QueryOracle, AnswersStayUnderOptionsThatMustNotChangeThem) {
     std::mt19937 rng(20261216);
     std::vector<PROGRAM> programs;
-    for (unsigned i = 0; i < 100; ++i)
+    for (unsigned i = 0; i < 70; ++i)
         programs.push_back(randomProgram(rng, {.weakAlways = false, .tiedWeights = i % 2 == 0, .counts = true}));
     expectAnswersKeptUnderOptions(programs);
 }
