@@ -26,7 +26,7 @@ std::vector<RULE> MagicSets::stripOffAdornments(const std::vector<NAMES_ITEM>& n
         DISJUNCTION head;
         for (const ATOM& a : *r.getHead()) {
             const bool strip =
-                !keepsName(a) && (registered.count(a.getName()) || getUnadornedName(a.getName()) == "#query");
+                !keepsName(a) && (registered.count(a.getName()) || getUnadornedName(a.getName()) == QueryPredicateName);
             head.push_back(strip ? unadornedAtom(a) : a);
         }
         if (!r.getBody()) {

@@ -41,7 +41,7 @@ std::vector<RULE> MagicSets::generate(const ADORNED_RULE& R) {
     const ATOM& H = R.head.front();
     // The "#query" head, adorned or not; a quoted predicate of the program
     // may hold "#query" in its name, so the text is not searched.
-    const bool isQueryRule = getUnadornedName(H.getName()) == "#query";
+    const bool isQueryRule = getUnadornedName(H.getName()) == QueryPredicateName;
     for (size_t i = 0; i < R.body.size(); ++i) {
         const LITERAL& Li = R.body[i];
         const ATOM& atom = Li.getAtom();

@@ -145,7 +145,7 @@ bool MagicSets::rewriteQuery(bool ground, ADORNED_RULE& queryRule, std::vector<R
         queryRule.body.assign(body.begin(), body.end());
         queryRule.hasBody = true;
     } else {
-        const RULE& R = rules[rulesByHead.at("#query").front()];
+        const RULE& R = rules[rulesByHead.at(std::string(QueryPredicateName)).front()];
         const ATOM& head = R.getHead()->front();
         const ADORNMENT_GENERATOR generator{&R, nullptr};
         // Interned with the kind of "#query" through the head atom.
@@ -196,7 +196,7 @@ void MagicSets::process(const RULE& S, const NAMES_ITEM& N, AG_TYPE type, const 
 }
 
 void MagicSets::rewrite(bool ground) {
-    if (!ground && !rulesByHead.count("#query")) return;
+    if (!ground && !rulesByHead.count(std::string(QueryPredicateName))) return;
     ADORNED_RULE queryRule;
     std::vector<RULE> seeds;
     if (!rewriteQuery(ground, queryRule, seeds)) return;

@@ -58,4 +58,9 @@ private:
 
 extern PREDICATE_NAMES PredicatesTable;
 
+// The predicate of kind QUERY: the head of the rule that query preparation
+// (driver/query.h) makes of a query; the reasoning callbacks read its atoms
+// as the answers, Magic Sets start from its rule.
+inline constexpr std::string_view QueryPredicateName = "#query";
+
 }  // namespace quarn

@@ -171,7 +171,7 @@ bool printGroundVerdict(MODEL_GENERATOR* generator, const VATOMSET* trueAtoms, c
 // Whether a ground query decided over the optimal answer sets holds in this
 // one: its "#query" atom is true after instantiation or in the model.
 bool groundQueryHolds(const VATOMSET* trueAtoms, const GINTERPRET* model) {
-    const auto [query, exists] = PredicatesTable.find("#query");
+    const auto [query, exists] = PredicatesTable.find(QueryPredicateName);
     if (!exists) return false;
     if (trueAtoms && query < trueAtoms->size() && !(*trueAtoms)[query].empty()) return true;
     if (!model) return false;
@@ -259,7 +259,7 @@ bool cautiousCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRE
     if (!QueryAnswers || generator->modelsComputed == 1) resetQueryAnswers(QueryAnswerTrue);
     // The intersection of the answer sets' "#query" atoms; the search goes
     // on only while some candidate is left.
-    const auto [query, exists] = PredicatesTable.find("#query");
+    const auto [query, exists] = PredicatesTable.find(QueryPredicateName);
     const uint64_t count = exists ? std::min<uint64_t>(GroundAtomCount, model->size()) : 0;
     bool candidateLeft = false;
     for (uint64_t i = 0; i < count; ++i) {
@@ -294,7 +294,7 @@ void printCostLine(std::ostream& out, const COST& totals) {
 }
 
 void printQueryAnswers(std::ostream& out, const VATOMSET& trueAtoms, const std::vector<unsigned char>& answers) {
-    const auto [query, exists] = PredicatesTable.find("#query");
+    const auto [query, exists] = PredicatesTable.find(QueryPredicateName);
     if (!exists) return;
     PRINT_BUFFER buffer(out);
     if (query < trueAtoms.size())

@@ -317,6 +317,8 @@ void completeHeuristicLists() {
 // reasoning mode. With weak constraints whose optimum the search could not
 // confirm, the best model found is reported afterwards: at once when one
 // answer set is asked for, else by a second search with the optimum as bound.
+// A brave or cautious query is always decided by the second search: its
+// verdict belongs to every optimal answer set, whatever the answer-set limit.
 [[noreturn]] void runModelGenerator(const RunSettings& run, const Callbacks& callbacks, const COST& costBound,
                                     const COST& baseCost, bool headCycleFree, bool usesAggregates) {
     completeHeuristicLists();
@@ -340,7 +342,8 @@ void completeHeuristicLists() {
         generator->Run();
         if (!generator->optimumFound && generator->bestModel) {
             generator->optimumFound = true;
-            if (answerSetLimit == 1) {
+            const bool queryVerdict = FRONTEND == FRONTEND_BRAVE || FRONTEND == FRONTEND_CAUTIOUS;
+            if (answerSetLimit == 1 && !queryVerdict) {
                 // Timed as the generator times its own callback calls.
                 TIMER& all = generator->timers[MODEL_GENERATOR::TIMER_ALL_MODELS];
                 TIMER& first = generator->timers[MODEL_GENERATOR::TIMER_FIRST_MODEL];

@@ -100,7 +100,7 @@ std::vector<bool> aggregateLocalVariables(const CONJUNCTION& query, unsigned hig
 // The rule "#query(<arguments>) :- <query>.".
 void appendQueryRule(std::vector<TERM> arguments) {
     DISJUNCTION head;
-    head.emplace_back("#query", std::move(arguments), PREDICATE_NAMES::QUERY);
+    head.emplace_back(QueryPredicateName, std::move(arguments), PREDICATE_NAMES::QUERY);
     IDB.emplace_back(std::move(head), *Query);
 }
 
@@ -122,15 +122,11 @@ bool prepareQuery(unsigned* added) {
         return false;
     }
 
-    // Which literals are ground, and the highest variable number of the others.
+    // Whether the query is ground, and the highest variable number of its
+    // non-ground literals.
     unsigned highest = 0;
-    std::vector<bool> literalGround;
-    literalGround.reserve(Query->size());
-    for (const LITERAL& l : *Query) {
-        const bool hasVariable = maxVarOfQueryLiteral(l, highest);
-        literalGround.push_back(!hasVariable);
-        if (hasVariable) QueryGround = false;
-    }
+    for (const LITERAL& l : *Query)
+        if (maxVarOfQueryLiteral(l, highest)) QueryGround = false;
 
     // Over weak constraints the verdict belongs to the optimal answer sets:
     // constraints would leave only the answer sets that satisfy the query (or,
@@ -147,19 +143,21 @@ bool prepareQuery(unsigned* added) {
             std::cerr << "Non-ground queries are only supported with brave and cautious reasoning." << std::endl;
             return false;
         }
-        // Only answer sets in which every ground query literal holds remain:
-        // each one forbids its complement. Not over weak constraints, where
-        // the "#query" rule alone decides, as for a ground query: the
-        // optimum would otherwise be taken among those answer sets only.
-        const bool filter = QueryGround || WConstraints.empty();
-        for (size_t i = 0; filter && i < Query->size(); ++i) {
-            if (!literalGround[i]) continue;
-            const LITERAL& l = (*Query)[i];
-            CONJUNCTION body;
-            body.add(LITERAL(l.getAtom(), !l.isNegative()));
-            appendQueryConstraint(std::move(body), added);
+        if (QueryGround) {
+            // Only answer sets in which every query literal holds remain:
+            // each one forbids its complement.
+            for (const LITERAL& l : *Query) {
+                CONJUNCTION body;
+                body.add(LITERAL(l.getAtom(), !l.isNegative()));
+                appendQueryConstraint(std::move(body), added);
+            }
+            return true;
         }
-        if (QueryGround) return true;
+        // The ground literals of a non-ground brave query are left to the
+        // "#query" rule, whose body holds them, as under cautious reasoning:
+        // as constraints they would also remove every answer set of a
+        // program in which they hold nowhere, and the run would report no
+        // answer set where the query has no answer.
     } else if (QueryGround) {
         // Only answer sets in which the query is false remain: any of them
         // refutes it.

@@ -33,9 +33,11 @@ extern bool GroundQueryAsRule;
 extern unsigned VariableCount;
 
 // Checks the query against the reasoning mode and turns it into constraints
-// (query mark set) or the "#query" rule (see GroundQueryAsRule; under brave
-// reasoning the ground literals of a non-ground query are constraints too,
-// but not over weak constraints). False, after its message on standard
+// (query mark set) or the "#query" rule (see GroundQueryAsRule). The ground
+// literals of a non-ground query are left to the rule's body, under brave
+// as under cautious reasoning: they hold in no answer set of some
+// programs that have answer sets, and the query then has no answer, which
+// constraints would turn into no answer set. False, after its message on standard
 // error, when the query cannot be answered in this mode: none under brave or
 // cautious reasoning, or a non-ground one in another mode.
 // `added` grows by one per constraint appended.

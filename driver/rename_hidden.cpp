@@ -25,7 +25,7 @@ void renameHiddenPredicates() {
     const uint64_t count = PredicatesTable.size();
     for (uint64_t j = 0; j < count; ++j) {
         if (!PredicatesTable.isHidden(j) || PredicatesTable.getKind(j) == PREDICATE_NAMES::AGGREGATE ||
-            PredicatesTable.getName(j) == "#query" || programName(PredicatesTable.getName(j)))
+            PredicatesTable.getName(j) == QueryPredicateName || programName(PredicatesTable.getName(j)))
             continue;
         std::string name;
         do name = "pred" + std::to_string(k++);

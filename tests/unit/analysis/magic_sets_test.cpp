@@ -36,7 +36,7 @@ protected:
     static void addQueryRule(unsigned variables) {
         std::vector<TERM> arguments;
         for (unsigned v = 0; v < variables; ++v) arguments.push_back(TERM::variable(v));
-        IDB.emplace_back(DISJUNCTION{ATOM("#query", arguments, PREDICATE_NAMES::QUERY)}, *Query);
+        IDB.emplace_back(DISJUNCTION{ATOM(QueryPredicateName, arguments, PREDICATE_NAMES::QUERY)}, *Query);
     }
 
     // The first rule (not a fact) whose first head atom is of `predicate`.

@@ -217,7 +217,7 @@ TEST_F(OutputTest, QueryAnswersListTrueAtomsThenModelAnswers) {
     ASSERT_TRUE(prepareQuery(&added));
     // "#query(b)" true after instantiation; "#query(c)" and "#query(a)"
     // ground atoms, only "#query(a)" among the answers.
-    const auto [query, found] = PredicatesTable.find("#query");
+    const auto [query, found] = PredicatesTable.find(QueryPredicateName);
     ASSERT_TRUE(found);
     VATOMSET trueAtoms;
     trueAtoms.add(ATOM(query, {TERM::constant("b")}));

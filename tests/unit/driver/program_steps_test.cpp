@@ -98,7 +98,7 @@ TEST_F(ProgramStepsTest, HiddenPredicatesAreRenamedToTheFirstFreeNames) {
     const uint64_t own = PredicatesTable.find("\"_r\"").first;
     const uint64_t aux = ATOM("aux#1", {TERM::constant("a")}, PREDICATE_NAMES::IDB).getPredIndex();
     const uint64_t projected = ATOM("\"_p", PREDICATE_NAMES::IDB).getPredIndex();
-    const uint64_t query = ATOM("#query", {TERM::variable(0)}, PREDICATE_NAMES::QUERY).getPredIndex();
+    const uint64_t query = ATOM(QueryPredicateName, {TERM::variable(0)}, PREDICATE_NAMES::QUERY).getPredIndex();
     const uint64_t visible = PredicatesTable.find("q").first;
 
     renameHiddenPredicates();

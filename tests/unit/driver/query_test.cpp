@@ -73,9 +73,10 @@ TEST_F(QueryTest, TurnsTheQueryIntoConstraintsOrTheQueryRule) {
         {FRONTEND_PLAIN, "a v b. a, not b?", {":- not a.", ":- b."}, {"a v b."}, true},
         // Cautious: one constraint of the whole query; a remaining answer set refutes it.
         {FRONTEND_CAUTIOUS, "a v b. a, not b?", {":- a, not b."}, {"a v b."}, true},
-        // Brave, non-ground: the ground literal's constraint and the "#query" rule.
-        {FRONTEND_BRAVE, "p(1). p(X), q(a)?", {":- not q(a)."}, {"#query(_0) :- p(_0), q(a)."}, false},
-        // Cautious, non-ground: no constraint for the ground literal.
+        // Brave and cautious, non-ground: the "#query" rule alone, no
+        // constraint for the ground literal (the program has answer sets
+        // also where the literal holds in none).
+        {FRONTEND_BRAVE, "p(1). p(X), q(a)?", {}, {"#query(_0) :- p(_0), q(a)."}, false},
         {FRONTEND_CAUTIOUS, "p(1). p(X), not q(a)?", {}, {"#query(_0) :- p(_0), not q(a)."}, false},
         // Variables inside function terms make a literal non-ground too.
         {FRONTEND_BRAVE, "p(f(1)). p(f(Y))?", {}, {"#query(_0) :- p(f(_0))."}, false},

@@ -1,8 +1,12 @@
-// Brave and cautious queries over programs with weak constraints are decided
-// over the optimal answer sets, ground queries as well as non-ground ones.
-// Random small disjunctive programs are run by the built program; the
-// expected verdict comes from the brute-force oracle: every answer set, its
-// cost per level, the optimal ones, and the query over those.
+// Brave and cautious queries against the brute-force oracle. Random small
+// disjunctive programs are run by the built program; the expected verdict
+// comes from the oracle: every answer set, its cost per level, the optimal
+// ones (every answer set without weak constraints), and the query over
+// those. Over weak constraints ground and non-ground queries are decided
+// over the optimal answer sets; and options that must not change an answer
+// (an answer-set limit, subsumption, the general instantiator in place of
+// the propositional one, Magic Sets off) leave every verdict and every
+// answer as the oracle has it, also for queries with a count aggregate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,9 +33,32 @@ constexpr unsigned Levels = 2;
 
 std::string atomText(unsigned i) { return std::string(i < 3 ? "p(" : "q(") + std::to_string(i % 3 + 1) + ")"; }
 
+// A model as a set of the atom numbers above.
+using MODEL = std::set<unsigned>;
+
 struct LIT {
     unsigned atom;
     bool negative;
+};
+
+// A count aggregate of a query over p or q: "#count{Y : p(Y)} > k" (k from
+// 0 to 2) or "#count{Y : q(Y)} < k" (k from 1 to 3), default-negated when
+// `negative`.
+struct COUNT {
+    unsigned predicate;  // 0: p, 1: q
+    bool greater;
+    unsigned bound;
+    bool negative;
+
+    std::string text() const {
+        return std::string(negative ? "not " : "") + "#count{Y : " + (predicate ? "q" : "p") + "(Y)} " +
+               (greater ? "> " : "< ") + std::to_string(bound);
+    }
+    bool holds(const MODEL& m) const {
+        unsigned count = 0;
+        for (unsigned i = 3 * predicate; i < 3 * predicate + 3; ++i) count += unsigned(m.count(i));
+        return (greater ? count > bound : count < bound) != negative;
+    }
 };
 
 struct WEAK {
@@ -47,10 +74,12 @@ struct PROGRAM {
     std::vector<STATEMENT> rules;
     std::vector<WEAK> weak;
     // The query: ground literals, or "p(X)" with "not q(X)" when
-    // `withNegation` and the ground literals of `query` (non-ground).
+    // `withNegation` and the ground literals of `query` (non-ground); then
+    // the count aggregates, which are ground.
     bool ground = true;
     std::vector<LIT> query;
     bool withNegation = false;
+    std::vector<COUNT> counts;
 
     static std::string literals(const std::vector<LIT>& body) {
         std::string text;
@@ -59,8 +88,11 @@ struct PROGRAM {
         return text;
     }
     std::string queryText() const {
-        if (ground) return literals(query);
-        return std::string(withNegation ? "p(X), not q(X)" : "p(X)") + (query.empty() ? "" : ", ") + literals(query);
+        std::string text = ground ? literals(query)
+                                  : std::string(withNegation ? "p(X), not q(X)" : "p(X)") +
+                                        (query.empty() ? "" : ", ") + literals(query);
+        for (const COUNT& c : counts) text += (text.empty() ? "" : ", ") + c.text();
+        return text;
     }
     std::string text() const {
         std::ostringstream out;
@@ -75,8 +107,24 @@ struct PROGRAM {
     }
 };
 
-PROGRAM randomProgram(std::mt19937& rng) {
+// What the random programs may hold beyond rules and a ground or non-ground query.
+struct SHAPE {
+    bool weakAlways = true;     // else weak constraints in about half of the programs
+    // A choice between two atoms, each as dear as the other, and every weak
+    // constraint of weight 1 at level 1: an optimum above the cost of the
+    // deterministic consequences, often of several answer sets.
+    bool tiedWeights = false;
+    bool counts = false;        // a count aggregate in about a third of the non-ground queries
+    bool groundCounts = false;  // every query ground, with a count aggregate, alone in about half
+};
+
+PROGRAM randomProgram(std::mt19937& rng, const SHAPE& shape = {}) {
     auto pick = [&rng](unsigned k) { return unsigned(std::uniform_int_distribution<unsigned>(0, k - 1)(rng)); };
+    auto count = [&pick] {
+        COUNT c{pick(2), pick(2) == 0, 0, pick(4) == 0};
+        c.bound = c.greater ? pick(3) : 1 + pick(3);
+        return c;
+    };
     auto literal = [&](unsigned negativeInTen) { return LIT{pick(AtomCount), pick(10) < negativeInTen}; };
     PROGRAM p;
     const unsigned ruleCount = 2 + pick(5);
@@ -91,10 +139,22 @@ PROGRAM randomProgram(std::mt19937& rng) {
         p.rules.push_back(rule);
     }
     if (pick(4) == 0) p.rules.push_back({{}, {literal(3), literal(3)}});
-    for (unsigned w = 1 + pick(3); w > 0; --w) {
+    if (shape.tiedWeights) {
+        const unsigned x = pick(AtomCount), y = (x + 1 + pick(AtomCount - 1)) % AtomCount;
+        p.rules.push_back({{x, y}, {}});
+        p.weak.push_back({{{x, false}}, 1, 1});
+        p.weak.push_back({{{y, false}}, 1, 1});
+    }
+    for (unsigned w = shape.weakAlways || pick(2) == 0 ? 1 + pick(3) : 0; w > 0; --w) {
         WEAK weak{{}, 1 + pick(3), 1 + pick(Levels)};
+        if (shape.tiedWeights) weak.weight = weak.level = 1;
         for (unsigned b = 1 + pick(2); b > 0; --b) weak.body.push_back(literal(3));
         p.weak.push_back(weak);
+    }
+    if (shape.groundCounts) {
+        if (pick(2) == 0) p.query.push_back(literal(3));
+        p.counts.push_back(count());
+        return p;
     }
     p.ground = pick(3) != 0;
     if (p.ground) {
@@ -108,15 +168,21 @@ PROGRAM randomProgram(std::mt19937& rng) {
         // Sometimes a ground literal beside the variable ones.
         if (pick(2) == 0) p.query.push_back(literal(3));
     }
+    if (shape.counts && !p.ground && pick(3) == 0) p.counts.push_back(count());
     return p;
 }
-
-// A model as a set of the atom numbers above.
-using MODEL = std::set<unsigned>;
 
 bool holds(const std::vector<LIT>& body, const MODEL& m) {
     for (const LIT& l : body)
         if (m.count(l.atom) == l.negative) return false;
+    return true;
+}
+
+// The literals and the count aggregates all hold.
+bool holds(const std::vector<LIT>& body, const std::vector<COUNT>& counts, const MODEL& m) {
+    if (!holds(body, m)) return false;
+    for (const COUNT& c : counts)
+        if (!c.holds(m)) return false;
     return true;
 }
 
@@ -178,17 +244,19 @@ std::vector<MODEL> optimalAnswerSets(const PROGRAM& p) {
     return best;
 }
 
+// The verdict of a ground query as printed after the query's literals.
+std::string expectedVerdict(const PROGRAM& p, bool brave) {
+    bool some = false;  // brave: holds in some; cautious: fails in some
+    for (const MODEL& m : optimalAnswerSets(p)) some |= holds(p.query, p.counts, m) == brave;
+    return brave ? (some ? " is bravely true." : " is bravely false.")
+                 : (some ? " is cautiously false." : " is cautiously true.");
+}
+
 // What the run prints under "-silent", as sorted lines: the verdict of a
 // ground query, the answers of a non-ground one.
 std::vector<std::string> expectedLines(const PROGRAM& p, bool brave) {
+    if (p.ground) return {p.queryText() + expectedVerdict(p, brave)};
     const std::vector<MODEL> optimal = optimalAnswerSets(p);
-    if (p.ground) {
-        bool some = false;  // brave: holds in some; cautious: fails in some
-        for (const MODEL& m : optimal) some |= holds(p.query, m) == brave;
-        const char* verdict = brave ? (some ? " is bravely true." : " is bravely false.")
-                                    : (some ? " is cautiously false." : " is cautiously true.");
-        return {p.queryText() + verdict};
-    }
     if (optimal.empty()) return {"No stable model found."};
     std::vector<std::string> answers;
     for (unsigned x = 1; x <= 3; ++x) {
@@ -196,7 +264,7 @@ std::vector<std::string> expectedLines(const PROGRAM& p, bool brave) {
                                                    : std::vector<LIT>{{x - 1, false}};
         instance.insert(instance.end(), p.query.begin(), p.query.end());
         unsigned count = 0;
-        for (const MODEL& m : optimal) count += holds(instance, m);
+        for (const MODEL& m : optimal) count += holds(instance, p.counts, m);
         if (brave ? count > 0 : count == optimal.size()) answers.push_back(std::to_string(x));
     }
     return answers;
@@ -223,6 +291,63 @@ TEST(OptimalQuery, VerdictsOverTheOptimalAnswerSetsMatchTheOracle) {
             EXPECT_EQ(sortedLines(runs[k]), expectedLines(programs[p], brave)) << context;
         }
     });
+}
+
+// The options that must not change an answer, each run under brave and
+// under cautious reasoning.
+const std::vector<std::string> AnswerKeepingOptions = {"", "-n=1", "-n=2", "-OS", "-OGp-", "-ODMS-"};
+
+// Runs every program under both modes and every answer-keeping option: a
+// ground query's verdict (after the query as the run prints it, which
+// differs from the program text for a count aggregate) and a non-ground
+// query's answers must be the oracle's.
+void expectAnswersKeptUnderOptions(const std::vector<PROGRAM>& programs) {
+    std::vector<std::string> texts, options;
+    for (const PROGRAM& p : programs) texts.push_back(p.text());
+    for (const char* mode : {"-brave", "-cautious"})
+        for (const std::string& o : AnswerKeepingOptions) options.push_back(mode + (o.empty() ? "" : " " + o));
+    runUnderOptions(texts, options, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
+        const PROGRAM& program = programs[p];
+        for (size_t k = 0; k < options.size(); ++k) {
+            const bool brave = options[k].starts_with("-brave");
+            const std::string context = "options \"" + options[k] + "\"\n" + texts[p];
+            EXPECT_EQ(runs[k].status, 0) << context;
+            EXPECT_EQ(runs[k].err, "") << context;
+            if (!program.ground) {
+                EXPECT_EQ(sortedLines(runs[k]), expectedLines(program, brave)) << context;
+                continue;
+            }
+            const std::vector<std::string> lines = runs[k].lines();
+            ASSERT_EQ(lines.size(), 1u) << context << runs[k].out;
+            if (program.counts.empty())
+                EXPECT_EQ(lines, expectedLines(program, brave)) << context;
+            else
+                EXPECT_TRUE(lines[0].ends_with(expectedVerdict(program, brave))) << context << lines[0];
+            // The query is printed alike under every option.
+            auto printedQuery = [](const std::string& line) { return line.substr(0, line.rfind(" is ")); };
+            EXPECT_EQ(printedQuery(lines[0]), printedQuery(runs[0].out)) << context;
+        }
+    });
+}
+
+// Ground and non-ground queries, the latter also with a count aggregate,
+// with and without weak constraints.
+TEST(QueryOracle, AnswersStayUnderOptionsThatMustNotChangeThem) {
+    std::mt19937 rng(20261216);
+    std::vector<PROGRAM> programs;
+    for (unsigned i = 0; i < 70; ++i)
+        programs.push_back(randomProgram(rng, {.weakAlways = false, .tiedWeights = i % 2 == 0, .counts = true}));
+    expectAnswersKeptUnderOptions(programs);
+}
+
+// Ground queries with a count aggregate, alone or beside a literal, which
+// the propositional instantiator takes when the program is ground (unless
+// "-OGp-").
+TEST(QueryOracle, GroundCountAggregateQueriesStayUnderOptionsThatMustNotChangeThem) {
+    std::mt19937 rng(20261217);
+    std::vector<PROGRAM> programs;
+    for (unsigned i = 0; i < 30; ++i) programs.push_back(randomProgram(rng, {.weakAlways = false, .groundCounts = true}));
+    expectAnswersKeptUnderOptions(programs);
 }
 
 }  // namespace
