@@ -336,6 +336,41 @@ TEST_F(GroundingTest, AggregatesOverKnownAtoms) {
     }
 }
 
+TEST_F(GroundingTest, AssignmentsBindOnlyValuesInTheIntegerRange) {
+    // As for "+": a sum or product past 2147483647, or past the bound of
+    // "#maxint", binds nothing; 2147483647 itself is a value, a true 0 makes
+    // a product 0 however large it was, and comparisons are not affected.
+    struct {
+        const char* program;
+        const char* model;
+    } cases[] = {
+        {"a(999999999). a(999999998). a(1). m(M) :- #times{X : a(X)} = M. s(S) :- S = #sum{X : a(X)}.",
+         "s(1999999998)"},
+        {"a(999999999). a(999999998). a(999999997). s(S) :- #sum{X : a(X)} = S. big :- #sum{X : a(X)} > 5.", "big"},
+        {"b(999999999). b(999999998). b(999999997). a(X) :- b(X). s(S) :- #sum{X : a(X)} = S.",
+         "a(999999997) a(999999998) a(999999999)"},
+        {"a(999999999). a(999999998). a(0). t(M) :- M = #times{X : a(X)}.", "t(0)"},
+        {"a(0). a(999999999). a(999999998). t(M) :- M = #times{X : a(X)}.", "t(0)"},
+        {"e(Y) :- Y = 999999999 + 999999999. f(X) :- e(Y), X = Y + 147483649. "
+         "s(S) :- #sum{X : f(X)} = S. t(S) :- #times{X : f(X)} = S.",
+         "e(1999999998) f(2147483647) s(2147483647) t(2147483647)"},
+        {"e(Y) :- Y = 999999999 + 999999999. f(X) :- e(Y), X = Y + 147483649. f(1). s(S) :- #sum{X : f(X)} = S.",
+         "e(1999999998) f(1) f(2147483647)"},
+        {"#maxint=10. a(6). a(7). s(S) :- #sum{X : a(X)} = S. t(S) :- #times{X : a(X)} = S. "
+         "c(S) :- #count{X : a(X)} = S. m(S) :- #max{X : a(X)} = S. big :- #sum{X : a(X)} > 10.",
+         "c(2) m(7) big"},
+        {"#maxint=10. a(6). a(4). s(S) :- #sum{X : a(X)} = S.", "s(10)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const Grounded g = ground(c.program);
+        ASSERT_TRUE(g.result) << g.err;
+        EXPECT_EQ(asSet(trueAtoms()), asSet(words(c.model)));
+        EXPECT_TRUE(groundRules().empty());
+        resetAll();
+    }
+}
+
 TEST_F(GroundingTest, AggregatesOverUndefinedAtoms) {
     const Grounded g = ground("d(1). d(2). d(3). p(X) v np(X) :- d(X). big :- 2 <= #count{X : p(X)}. :- #sum{X : p(X)} > 5.");
     ASSERT_TRUE(g.result) << g.err;
