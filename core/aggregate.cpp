@@ -176,8 +176,9 @@ void SUMFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
     if (becameTrue) {
         if (!inRange(int64_t(lowerBound) + element.getInt())) outOfRange = true;
         lowerBound = moveLower(lowerBound, element.getInt());
-    } else
+    } else {
         upperBound = moveUpper(upperBound, -int64_t(element.getInt()));
+    }
     if (decideOne(undefinedCount)) upperBound = lowerBound;
 }
 
