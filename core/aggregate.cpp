@@ -42,11 +42,12 @@ AGGREGATEFUNCTION::AGGREGATEFUNCTION(const AGGREGATEPRED& p)
 AGGREGATEFUNCTION::AGGREGATEFUNCTION(const AGGREGATEFUNCTION& o)
     : lowerBound(o.lowerBound), upperBound(o.upperBound), variables(o.variables), conjunction(o.conjunction),
       groundSetIndex(o.groundSetIndex), groundSet(o.groundSet ? std::make_unique<AGGREGATESET>(*o.groundSet) : nullptr),
-      type(o.type) {}
+      type(o.type), outOfRange(o.outOfRange) {}
 
 AGGREGATEFUNCTION::AGGREGATEFUNCTION(const AGGREGATEFUNCTION& o, const TERM* substitution)
     : lowerBound(o.lowerBound), upperBound(o.upperBound), variables(o.variables), groundSetIndex(o.groundSetIndex),
-      groundSet(o.groundSet ? std::make_unique<AGGREGATESET>(*o.groundSet) : nullptr), type(o.type) {
+      groundSet(o.groundSet ? std::make_unique<AGGREGATESET>(*o.groundSet) : nullptr), type(o.type),
+      outOfRange(o.outOfRange) {
     if (!o.conjunction.empty()) conjunction.add(LITERAL(ATOM(o.conjunction[0].getAtom(), substitution), false));
 }
 
@@ -118,6 +119,8 @@ std::unique_ptr<AGGREGATEFUNCTION> makeAggregateFunction(const AGGREGATEPRED& p)
 
 namespace {
 
+bool inRange(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
 int32_t clamp32(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : int32_t(v));
 }
@@ -128,6 +131,13 @@ int32_t moveLower(int32_t bound, int64_t d) { return bound == INT32_MIN ? bound 
 int32_t moveUpper(int32_t bound, int64_t d) { return bound == INT32_MAX ? bound : clamp32(int64_t(bound) + d); }
 
 int32_t times32(int32_t a, int32_t b) { return clamp32(int64_t(a) * int64_t(b)); }
+// The same for the value of the true elements: `outOfRange` is set when
+// the product leaves the range (and then stays set).
+int32_t times32(int32_t a, int32_t b, bool& outOfRange) {
+    const int64_t product = int64_t(a) * int64_t(b);
+    if (!inRange(product)) outOfRange = true;
+    return clamp32(product);
+}
 
 // One undecided element of the ground set was decided; true when it was the last.
 bool decideOne(int32_t& undefinedCount) { return undefinedCount > 0 && --undefinedCount == 0; }
@@ -153,6 +163,7 @@ void COUNTFUNCTION::updateBounds(const TERM&, bool becameTrue) {
 void SUMFUNCTION::initBounds() {
     lowerBound = upperBound = 0;
     undefinedCount = 0;
+    outOfRange = false;
 }
 
 void SUMFUNCTION::updateBounds(const TERM& element) {
@@ -162,10 +173,12 @@ void SUMFUNCTION::updateBounds(const TERM& element) {
 
 void SUMFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
     verifyIsInt(element);
-    if (becameTrue)
+    if (becameTrue) {
+        if (!inRange(int64_t(lowerBound) + element.getInt())) outOfRange = true;
         lowerBound = moveLower(lowerBound, element.getInt());
-    else
+    } else {
         upperBound = moveUpper(upperBound, -int64_t(element.getInt()));
+    }
     if (decideOne(undefinedCount)) upperBound = lowerBound;
 }
 
@@ -183,6 +196,7 @@ void TIMESFUNCTION::initBounds() {
     lowerBound = 0;
     undefinedZeros = 0;
     undefinedCount = 0;
+    outOfRange = false;
 }
 
 void TIMESFUNCTION::updateBounds(const TERM& element) {
@@ -198,12 +212,13 @@ void TIMESFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
     if (becameTrue) {
         if (v == 0) {
             trueProduct = lowerBound = upperBound = 0;
+            outOfRange = false;  // the product is 0, whatever it was
             return;
         }
         if (lowerBound == 0)
-            trueProduct = times32(trueProduct, v);
+            trueProduct = times32(trueProduct, v, outOfRange);
         else
-            lowerBound = times32(lowerBound, v);
+            lowerBound = times32(lowerBound, v, outOfRange);
     } else if (v > 0) {
         // Only positive values were multiplied into the upper bound. A
         // clamped one does not know what it held, so it is left alone.

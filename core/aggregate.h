@@ -187,7 +187,9 @@ public:
     // leaves that range counts as the nearest end of it. An upper bound that
     // has reached 2147483647 is not lowered again by single elements (its
     // exact value is not known any more); it becomes exact once the last
-    // element of the ground set is decided.
+    // element of the ground set is decided. Whether the lower bound was
+    // clamped is kept apart (trueValueOutOfRange), so that an assignment
+    // can tell the value 2147483647 from a value beyond it.
 
     // Puts both bounds and the class fields back to their initial values.
     virtual void initBounds() {}
@@ -224,6 +226,15 @@ public:
         restoreClassFields(s.fields);
     }
 
+    // True when the value of the true elements (the sum or product behind
+    // the lower bound) has left the 32-bit range since initBounds, so that
+    // the lower bound holds the nearest end of the range instead of it; a
+    // true 0 of a "#times" makes the value 0 again. Only "#sum" and "#times"
+    // can leave the range. Read by the grounder, which binds an assignment's
+    // variable only to a value in the range; the search neither reads it nor
+    // restores it (getState leaves it out).
+    bool trueValueOutOfRange() const { return outOfRange; }
+
     // Returns when the term is an integer, else the fatal message above.
     void verifyIsInt(const TERM& t) const {
         if (!t.isInt()) [[unlikely]]
@@ -258,6 +269,7 @@ protected:
     uint32_t groundSetIndex = 0;              // meaningful when groundSet is null
     std::unique_ptr<AGGREGATESET> groundSet;  // owned, or null once interned
     TYPE type;
+    bool outOfRange = false;  // trueValueOutOfRange
 };
 
 class COUNTFUNCTION;

@@ -185,14 +185,18 @@ void checkTermination(std::unique_ptr<DEPGRAPH<ATOM>>& graph, std::optional<std:
 }
 
 // Instantiates the program: the propositional instantiator for a ground
-// program without built-ins, the grounder component by component otherwise.
+// program without built-ins and aggregates, the grounder component by
+// component otherwise. (An aggregate written in the program always has an
+// aggregated variable, so its clause is not ground; one from a ground query
+// reaches the constraints or the "#query" rule all the same, and only the
+// grounder evaluates it.)
 // Returns false when instantiation stopped; `error` then tells whether an
 // error (reported by the instantiator) stopped it, or a constraint violated
 // in every interpretation.
 bool instantiate(const RunSettings& run, const ProgramUses& uses, std::optional<std::vector<RULE>>& savedRules,
                  bool& error) {
     if (PropositionalGrounder && RulesGround && ConstraintsGround && WConstraintsGround && QueryGround &&
-        !uses.builtins)
+        !uses.builtins && !uses.aggregates)
         return InstantiatePropositionalProgram(IDB, Constraints, WConstraints, EDB, GroundIDB, GroundConstraints,
                                                GroundWConstraints, ViolatedWConstraints, run.InstantiateOnly);
 

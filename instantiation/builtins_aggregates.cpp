@@ -15,6 +15,7 @@
 #include "core/complex_term.h"
 #include "core/internal_error.h"
 #include "core/names_table.h"
+#include "core/settings.h"
 #include "instantiation/grounding.h"
 
 namespace quarn {
@@ -241,6 +242,16 @@ bool guardValue(const TERM& guard, const std::vector<TERM>& substitution, int64_
     return true;
 }
 
+// Whether the value of an aggregate whose elements are all true may be
+// bound to an assignment's variable. As for "+": a sum or product beyond
+// 2147483647, or beyond the bound of "-N=" or "#maxint" when one is set,
+// is no value, and the literal fails.
+bool assignableValue(const AGGREGATEFUNCTION& f) {
+    if (f.trueValueOutOfRange()) return false;
+    const bool arithmetic = f.getType() == AGGREGATEFUNCTION::SUM || f.getType() == AGGREGATEFUNCTION::TIMES;
+    return !arithmetic || MaxInt < 0 || f.lowerBound <= MaxInt;
+}
+
 }  // namespace
 
 bool GROUNDING::EvaluateAggregate(const BODY_LITERAL& literal) {
@@ -256,7 +267,10 @@ bool GROUNDING::EvaluateAggregate(const BODY_LITERAL& literal) {
             status = 2;
             return false;
         }
-        if (a.lowerGuard.isVar()) substitution[a.lowerGuard.getIndex()] = TERM::integer(f.lowerBound);
+        if (a.lowerGuard.isVar()) {
+            if (!assignableValue(f)) return true;
+            substitution[a.lowerGuard.getIndex()] = TERM::integer(f.lowerBound);
+        }
         return false;
     }
     int64_t lo, hi;

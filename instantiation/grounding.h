@@ -8,8 +8,9 @@
 // (DG_BY_PREDICATE | DG_SPECIAL_ORDERING), constructs one GROUNDING on it,
 // calls Instantiate once and deletes the graph afterwards. Every way out of
 // Instantiate releases the grounder's working state and the built-in objects
-// (Cleanup). A ground program without built-ins may take the propositional
-// path instead (InstantiatePropositionalProgram), where no GROUNDING exists.
+// (Cleanup). A ground program without built-ins and aggregates may take the
+// propositional path instead (InstantiatePropositionalProgram), where no
+// GROUNDING exists.
 //
 // Basic idea. Components are instantiated in the graph's order: first the
 // exit rules, then the recursive rules in semi-naive iterations, each
@@ -292,9 +293,9 @@ private:
     const ELEMENT_INDEX* ElementIndex(uint64_t predicate, unsigned position);
 };
 
-// The propositional path: converts a ground program without built-ins
-// clause by clause, deciding only the literals of EDB predicates by the
-// facts. False when a constraint is violated by the facts alone (with
+// The propositional path: converts a ground program without built-ins and
+// aggregates clause by clause, deciding only the literals of EDB predicates
+// by the facts. False when a constraint is violated by the facts alone (with
 // `printFlag` the message block is printed and the rule and constraint
 // outputs are emptied); true otherwise.
 bool InstantiatePropositionalProgram(const std::vector<RULE>& rules, const std::vector<CONSTRAINT>& constraints,

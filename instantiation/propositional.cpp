@@ -1,6 +1,6 @@
-// The propositional path: a ground program without built-ins is converted
-// clause by clause; only the literals of EDB predicates are decided (by the
-// facts), every other literal keeps its atom.
+// The propositional path: a ground program without built-ins and aggregates
+// is converted clause by clause; only the literals of EDB predicates are
+// decided (by the facts), every other literal keeps its atom.
 //
 // Ground atoms are numbered rule by rule in program order, the head atoms
 // of a rule before its body atoms.

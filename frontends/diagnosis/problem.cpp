@@ -15,37 +15,34 @@ bool diagParsingObservations = false;
 
 namespace {
 
-// The positions in diagHypotheses by the hash of their atoms, for the
-// first IndexedHypotheses entries. Hypotheses are added through
-// addHypothesis, which keeps the index in step; when the vector was changed
-// without it (emptied, say), the index is built again.
-std::unordered_multimap<size_t, size_t> HypothesisPositions;
-size_t IndexedHypotheses = 0;
+// The position in diagHypotheses of every hypothesis atom, entered by
+// addHypothesis. An entry counts only while its position still holds its
+// atom: one that does not (the vector was changed without addHypothesis)
+// has the map built again from the vector. The map starts afresh with the
+// first hypothesis of an empty vector.
+std::unordered_map<ATOM, size_t, ATOM_hasher> HypothesisPositions;
 
-void indexHypotheses() {
-    if (IndexedHypotheses == diagHypotheses.size()) return;
-    HypothesisPositions.clear();
-    for (size_t i = 0; i < diagHypotheses.size(); ++i)
-        HypothesisPositions.emplace(ATOM_hasher()(diagHypotheses[i].atom), i);
-    IndexedHypotheses = diagHypotheses.size();
+bool holds(size_t position, const ATOM& atom) {
+    return position < diagHypotheses.size() && diagHypotheses[position].atom == atom;
 }
 
 }  // namespace
 
 std::optional<int> hypothesisWeight(const ATOM& atom) {
-    indexHypotheses();
-    const auto [from, to] = HypothesisPositions.equal_range(ATOM_hasher()(atom));
-    for (auto it = from; it != to; ++it)
-        if (diagHypotheses[it->second].atom == atom) return diagHypotheses[it->second].weight;
-    return std::nullopt;
+    auto it = HypothesisPositions.find(atom);
+    if (it != HypothesisPositions.end() && !holds(it->second, atom)) {
+        HypothesisPositions.clear();
+        for (size_t i = 0; i < diagHypotheses.size(); ++i) HypothesisPositions.emplace(diagHypotheses[i].atom, i);
+        it = HypothesisPositions.find(atom);
+    }
+    if (it == HypothesisPositions.end()) return std::nullopt;
+    return diagHypotheses[it->second].weight;
 }
 
 void addHypothesis(ATOM atom, int weight) {
-    indexHypotheses();
-    const size_t hash = ATOM_hasher()(atom);
+    if (diagHypotheses.empty()) HypothesisPositions.clear();
+    HypothesisPositions.insert_or_assign(atom, diagHypotheses.size());
     diagHypotheses.push_back({std::move(atom), weight});
-    HypothesisPositions.emplace(hash, diagHypotheses.size() - 1);
-    IndexedHypotheses = diagHypotheses.size();
 }
 
 void markPredicateIDB(const ATOM* atom) {

@@ -148,6 +148,52 @@ TEST(AggregateBounds, InstantiationThenSearch) {
     }
 }
 
+TEST(AggregateBounds, ValueOfTheTrueElementsOutOfRange) {
+    // The lower bound clamps at the ends of the range; whether it did tells
+    // 2147483647 itself from a value beyond it. A true 0 makes a product 0
+    // again; initBounds forgets it.
+    struct Case {
+        const char* name;
+        TYPE type;
+        std::vector<int32_t> trues;
+        int32_t lower;
+        bool outOfRange;
+    } cases[] = {
+        {"sum in range", TYPE::SUM, {999999999, 999999998}, 1999999997, false},
+        {"sum of exactly 2147483647", TYPE::SUM, {2147483646, 1}, NONE_HIGH, false},
+        {"sum past 2147483647", TYPE::SUM, {2147483647, 1}, NONE_HIGH, true},
+        {"sum past and further", TYPE::SUM, {999999999, 999999998, 999999997, 5}, NONE_HIGH, true},
+        {"sum below the range", TYPE::SUM, {INT32_MIN, -1}, NONE_LOW, true},
+        {"times in range", TYPE::TIMES, {46340, 46340}, 2147395600, false},
+        {"times of exactly 2147483647", TYPE::TIMES, {2147483647, 1}, NONE_HIGH, false},
+        {"times past 2147483647", TYPE::TIMES, {999999999, 999999998, 1}, NONE_HIGH, true},
+        {"times past, then a true 0", TYPE::TIMES, {999999999, 999999998, 0}, 0, false},
+        {"times with 0 first", TYPE::TIMES, {0, 999999999, 999999998}, 0, false},
+        {"count", TYPE::COUNT, {2147483647, 2147483647}, 2, false},
+        {"max", TYPE::MAX, {2147483647, 2147483647}, NONE_HIGH, false},
+        {"min", TYPE::MIN, {2147483647, 2147483647}, NONE_HIGH, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto f = makeFunction(k.type);
+        instantiate(*f, k.trues, {});
+        EXPECT_EQ(f->lowerBound, k.lower);
+        EXPECT_EQ(f->trueValueOutOfRange(), k.outOfRange);
+        // Copies keep it: the grounder reads the function it matched.
+        EXPECT_EQ(f->newAggregateFunction()->trueValueOutOfRange(), k.outOfRange);
+        const TERM substitution[2] = {TERM::integer(1), TERM::integer(2)};
+        EXPECT_EQ(f->instantiate(substitution)->trueValueOutOfRange(), k.outOfRange);
+        f->initBounds();
+        EXPECT_FALSE(f->trueValueOutOfRange());
+    }
+    // The same values met one by one during the search.
+    auto sum = makeFunction(TYPE::SUM);
+    instantiate(*sum, {2000000000}, {2000000000});
+    EXPECT_FALSE(sum->trueValueOutOfRange());
+    sum->updateBounds(TERM::integer(2000000000), true);
+    EXPECT_TRUE(sum->trueValueOutOfRange());
+}
+
 TEST(AggregateBounds, FreshFunctionIsInitialised) {
     // A parsed function needs no initBounds before its first instantiation:
     // an empty "#max" already counts as having no value.

@@ -1,6 +1,7 @@
 // The grounder on whole programs: derived facts, ground rules, constraints,
 // weak constraints, the interpretation, options and messages.
 #include <algorithm>
+#include <random>
 #include <regex>
 
 #include "core/builtins.h"
@@ -332,6 +333,86 @@ TEST_F(GroundingTest, AggregatesOverKnownAtoms) {
         ASSERT_TRUE(g.result) << g.err;
         EXPECT_EQ(trueAtoms(), words(c.model));
         EXPECT_TRUE(groundRules().empty());
+        resetAll();
+    }
+}
+
+TEST_F(GroundingTest, AssignmentsBindOnlyValuesInTheIntegerRange) {
+    // As for "+": a sum or product past 2147483647, or past the bound of
+    // "#maxint", binds nothing; 2147483647 itself is a value, a true 0 makes
+    // a product 0 however large it was, and comparisons are not affected.
+    struct {
+        const char* program;
+        const char* model;
+    } cases[] = {
+        {"a(999999999). a(999999998). a(1). m(M) :- #times{X : a(X)} = M. s(S) :- S = #sum{X : a(X)}.",
+         "s(1999999998)"},
+        {"a(999999999). a(999999998). a(999999997). s(S) :- #sum{X : a(X)} = S. big :- #sum{X : a(X)} > 5.", "big"},
+        {"b(999999999). b(999999998). b(999999997). a(X) :- b(X). s(S) :- #sum{X : a(X)} = S.",
+         "a(999999997) a(999999998) a(999999999)"},
+        {"a(999999999). a(999999998). a(0). t(M) :- M = #times{X : a(X)}.", "t(0)"},
+        {"a(0). a(999999999). a(999999998). t(M) :- M = #times{X : a(X)}.", "t(0)"},
+        {"e(Y) :- Y = 999999999 + 999999999. f(X) :- e(Y), X = Y + 147483649. "
+         "s(S) :- #sum{X : f(X)} = S. t(S) :- #times{X : f(X)} = S.",
+         "e(1999999998) f(2147483647) s(2147483647) t(2147483647)"},
+        {"e(Y) :- Y = 999999999 + 999999999. f(X) :- e(Y), X = Y + 147483649. f(1). s(S) :- #sum{X : f(X)} = S.",
+         "e(1999999998) f(1) f(2147483647)"},
+        {"#maxint=10. a(6). a(7). s(S) :- #sum{X : a(X)} = S. t(S) :- #times{X : a(X)} = S. "
+         "c(S) :- #count{X : a(X)} = S. m(S) :- #max{X : a(X)} = S. big :- #sum{X : a(X)} > 10.",
+         "c(2) m(7) big"},
+        {"#maxint=10. a(6). a(4). s(S) :- #sum{X : a(X)} = S.", "s(10)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const Grounded g = ground(c.program);
+        ASSERT_TRUE(g.result) << g.err;
+        EXPECT_EQ(asSet(trueAtoms()), asSet(words(c.model)));
+        EXPECT_TRUE(groundRules().empty());
+        resetAll();
+    }
+}
+
+TEST_F(GroundingTest, RandomAssignmentsMatchExactArithmetic) {
+    // Sums and products worked out exactly: a value above 2147483647, or
+    // above the "#maxint" bound, binds nothing; counts and maxima bind.
+    std::mt19937 random(20261216);
+    const int64_t values[] = {0, 1, 2, 3, 46340, 46341, 147483647, 147483648, 500000000, 999999997, 999999998,
+                              999999999};
+    const int64_t bounds[] = {-1, -1, 10, 100000, 999999999};
+    for (int round = 0; round < 150; ++round) {
+        std::set<int64_t> facts;
+        const int count = int(random() % 5);
+        for (int i = 0; i < count; ++i) facts.insert(values[random() % std::size(values)]);
+        int64_t bound = bounds[random() % std::size(bounds)];
+        if (!facts.empty() && bound >= 0 && *facts.rbegin() > bound) bound = -1;
+        const bool derived = random() % 2 == 0;
+        const bool valueFirst = random() % 2 == 0;
+        std::string program = bound >= 0 ? "#maxint=" + std::to_string(bound) + ". " : "";
+        for (int64_t v : facts) program += "a(" + std::to_string(v) + "). ";
+        const std::string elements = derived ? "b" : "a";
+        if (derived) program += "b(X) :- a(X). ";
+        for (const char* kind : {"s #sum", "t #times", "c #count", "m #max"}) {
+            const std::string head = std::string(kind, 1), aggregate = std::string(kind + 2);
+            const std::string value = aggregate + "{X : " + elements + "(X)}";
+            program += head + "(V) :- " + (valueFirst ? "V = " + value : value + " = V") + ". ";
+        }
+        const int64_t limit = bound >= 0 ? bound : INT32_MAX;
+        int64_t sum = 0, product = 1;
+        for (int64_t v : facts) {
+            sum += v;
+            product = std::min<int64_t>(product * v, int64_t(INT32_MAX) + 1);  // both factors below 2^31
+        }
+        std::vector<std::string> expected;
+        if (derived)
+            for (int64_t v : facts) expected.push_back("b(" + std::to_string(v) + ")");
+        if (sum <= limit) expected.push_back("s(" + std::to_string(sum) + ")");
+        if (product <= limit) expected.push_back("t(" + std::to_string(product) + ")");
+        expected.push_back("c(" + std::to_string(facts.size()) + ")");
+        if (!facts.empty()) expected.push_back("m(" + std::to_string(*facts.rbegin()) + ")");
+        SCOPED_TRACE(program);
+        const Grounded g = ground(program);
+        ASSERT_TRUE(g.result) << g.err;
+        EXPECT_EQ(asSet(trueAtoms()), asSet(expected));
         resetAll();
     }
 }
