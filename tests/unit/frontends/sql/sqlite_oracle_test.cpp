@@ -22,6 +22,7 @@
 // precedence with parentheses only where they are needed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -72,6 +73,11 @@ struct Relation {
     std::string name;
     std::vector<std::string> columns;
     std::vector<int> kinds;  // Kind bits per column
+    // Whether the front-end knows the columns by name: a relation of the
+    // schema, a view with a column list. The others (an undeclared
+    // relation, a view without a column list) are FROM entries whose
+    // attributes no query names.
+    bool named = true;
 };
 
 struct Operand {
@@ -87,6 +93,7 @@ struct Comparison {
 
 struct Select {
     std::vector<int> from;  // relation indices; correlation i is "x<i>"
+    size_t named = 0;       // the correlations [0, named) may be named, the others are not
     std::vector<Operand> items;
     std::vector<Comparison> where;
 };
@@ -101,21 +108,39 @@ struct Query {
 const char* const Operators[] = {"UNION", "INTERSECT", "EXCEPT"};
 const char* const OrderComparisons[] = {"<", "<=", ">", ">="};
 
+// The relations a query may take: those whose attributes it may name, and
+// those it may only take as FROM entries whose attributes it never names.
+struct Available {
+    std::vector<int> named;
+    std::vector<int> unnamed;
+};
+
 class Generator {
 public:
-    explicit Generator(unsigned seed) : random(seed) {}
+    // The shapes added later draw from a stream of their own, so that the
+    // rounds of the first stream stay as they were.
+    explicit Generator(unsigned seed) : random(seed), later(seed + 1) {}
 
     // Off: a correlation may be left without any attribute named, and
     // still multiplies the others' rows.
     bool nameEveryCorrelation = true;
 
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    int pickLater(int low, int high) { return std::uniform_int_distribution<int>(low, high)(later); }
 
+    // r, s and t, declared in the schema, and u, declared nowhere, whose
+    // facts the front-end may read after the query.
     std::vector<Relation> baseRelations() {
         presentTexts.clear();
         std::vector<Relation> relations = {{"r", {"a", "b"}, {}}, {"s", {"c", "d"}, {}}, {"t", {"e"}, {}}};
         for (Relation& r : relations)
             for (size_t i = 0; i < r.columns.size(); ++i) r.kinds.push_back(pick(1, 3));
+        Relation u{"u", {"u0"}, {pickLater(1, 3)}, false};
+        if (pickLater(0, 1) == 0) {
+            u.columns.push_back("u1");
+            u.kinds.push_back(pickLater(1, 3));
+        }
+        relations.push_back(u);
         return relations;
     }
 
@@ -138,7 +163,7 @@ public:
 
     // A query of `arity` columns over the relations `available` (indices
     // into `relations`), set operations nested up to `depth` levels.
-    std::unique_ptr<Query> query(const std::vector<Relation>& relations, const std::vector<int>& available, int arity,
+    std::unique_ptr<Query> query(const std::vector<Relation>& relations, const Available& available, int arity,
                                  int depth) {
         auto q = std::make_unique<Query>();
         if (depth > 0 && pick(0, 2) != 0) {
@@ -149,6 +174,10 @@ public:
             q->select = select(relations, available, arity);
         }
         return q;
+    }
+    std::unique_ptr<Query> query(const std::vector<Relation>& relations, const std::vector<int>& available, int arity,
+                                 int depth) {
+        return query(relations, Available{available, {}}, arity, depth);
     }
 
 private:
@@ -167,10 +196,14 @@ private:
         int find(int i) { return parent[size_t(i)] == i ? i : find(parent[size_t(i)]); }
     };
 
-    Select select(const std::vector<Relation>& relations, const std::vector<int>& available, int arity) {
+    Select select(const std::vector<Relation>& relations, const Available& available, int arity) {
         Select s;
         const int correlations = pick(0, 3) == 0 ? 3 : pick(1, 2);
-        for (int i = 0; i < correlations; ++i) s.from.push_back(available[size_t(pick(0, int(available.size()) - 1))]);
+        for (int i = 0; i < correlations; ++i)
+            s.from.push_back(available.named[size_t(pick(0, int(available.named.size()) - 1))]);
+        s.named = s.from.size();
+        if (!available.unnamed.empty() && pickLater(0, 1) == 0)
+            s.from.push_back(available.unnamed[size_t(pickLater(0, int(available.unnamed.size()) - 1))]);
         Classes classes;
         for (int i = 0; i < correlations * 2; ++i) {
             classes.parent.push_back(i);
@@ -188,7 +221,7 @@ private:
 
     Operand attribute(const std::vector<Relation>& relations, const Select& s, std::vector<bool>& named,
                       int correlation = -1) {
-        if (correlation < 0) correlation = pick(0, int(s.from.size()) - 1);
+        if (correlation < 0) correlation = pick(0, int(s.named) - 1);
         named[size_t(correlation)] = true;
         const Relation& r = relations[size_t(s.from[size_t(correlation)])];
         return Operand{correlation, pick(0, int(r.columns.size()) - 1), nullptr};
@@ -237,6 +270,7 @@ private:
     }
 
     std::mt19937 random;
+    std::mt19937 later;
     std::vector<const Value*> presentTexts;  // in the rows of the current round
 };
 
@@ -309,12 +343,14 @@ struct View {
     std::unique_ptr<Query> query;
 };
 
-std::string withText(const std::vector<View>& views, const std::vector<Relation>& relations, bool forSqlite) {
+// "RECURSIVE" when a view takes one defined after it.
+std::string withText(const std::vector<View>& views, const std::vector<Relation>& relations, bool forSqlite,
+                     bool recursive) {
     std::string text;
     for (size_t i = 0; i < views.size(); ++i) {
         const Relation& v = views[i].relation;
-        text += i ? ", " : "WITH ";
-        text += v.name + "(" + joined(v.columns, ", ") + ") AS (" +
+        text += i ? ", " : (recursive ? "WITH RECURSIVE " : "WITH ");
+        text += v.name + (v.named ? "(" + joined(v.columns, ", ") + ")" : "") + " AS (" +
                 (forSqlite ? sqliteText(*views[i].query, relations) : quarnText(*views[i].query, relations)) +
                 ")\n";
     }
@@ -327,6 +363,7 @@ struct Round {
     std::string facts;         // rule text
     std::string quarnSql;      // for the front-end
     std::string sqliteScript;  // tables, rows and the query
+    bool sqlFirst = false;     // the front-end reads the query before the facts
 };
 
 // The base relations of a round with their rows, as facts and as sqlite3
@@ -353,7 +390,8 @@ std::vector<Relation> makeTables(Generator& g, Round& round) {
 
 std::string schemaText(const std::vector<Relation>& relations) {
     std::vector<std::string> declarations;
-    for (const Relation& r : relations) declarations.push_back(r.name + "(" + joined(r.columns, ", ") + ")");
+    for (const Relation& r : relations)
+        if (r.named) declarations.push_back(r.name + "(" + joined(r.columns, ", ") + ")");
     return "DATALOG SCHEMA " + joined(declarations, ", ") + ";\n";
 }
 
@@ -361,9 +399,13 @@ Round makeRound(Generator& g) {
     Round round;
     std::vector<Relation> relations = makeTables(g, round);
     const size_t baseCount = relations.size();
+    const int undeclared = int(baseCount) - 1;  // u
+    const int declaredCount = undeclared;
 
     // Views: some hide a relation of their name. A hidden relation is
     // named by no view, since within the statement its name is the view's.
+    // A view without a column list is taken by FROM entries only, whose
+    // attributes no query names.
     std::vector<View> views(size_t(g.pick(0, 2)));
     std::vector<bool> hidden(baseCount, false);
     for (size_t k = 0; k < views.size(); ++k) {
@@ -371,7 +413,7 @@ Round makeRound(Generator& g) {
         v.name = "v";
         v.name.append(std::to_string(k));
         if (g.pick(0, 2) == 0) {
-            const int r = g.pick(0, int(baseCount) - 1);
+            const int r = g.pick(0, declaredCount - 1);
             bool taken = hidden[size_t(r)];
             if (!taken) {
                 hidden[size_t(r)] = true;
@@ -384,21 +426,37 @@ Round makeRound(Generator& g) {
             column.append(std::to_string(k)).append("x").append(std::to_string(c));
             v.columns.push_back(column);
         }
+        v.named = g.pickLater(0, 2) != 0;
     }
-    std::vector<int> available;
-    for (size_t r = 0; r < baseCount; ++r)
-        if (!hidden[r]) available.push_back(int(r));
-    for (View& view : views) {
-        view.query = g.query(relations, available, int(view.relation.columns.size()), 1);
+    // A view may take the view after it, as a FROM entry whose attributes
+    // it does not name; that view then takes the base relations only, so
+    // that no view depends on itself.
+    std::vector<bool> takesNext(views.size(), false);
+    for (size_t k = 0; k + 1 < views.size(); ++k) takesNext[k] = g.pickLater(0, 1) == 0;
+
+    Available base;
+    for (int r = 0; r < declaredCount; ++r)
+        if (!hidden[size_t(r)]) base.named.push_back(r);
+    base.unnamed.push_back(undeclared);
+    Available available = base;
+    for (size_t k = 0; k < views.size(); ++k) {
+        View& view = views[k];
+        Available forView = k > 0 && takesNext[k - 1] ? base : available;
+        // The next view's index in `relations` once it is added.
+        if (takesNext[k]) forView.unnamed.push_back(int(relations.size()) + 1);
+        view.query = g.query(relations, forView, int(view.relation.columns.size()), 1);
         view.relation.kinds = answerKinds(relations, *view.query);
-        available.push_back(int(relations.size()));
+        if (view.relation.named) available.named.push_back(int(relations.size()));
+        available.unnamed.push_back(int(relations.size()));
         relations.push_back(view.relation);
     }
     const std::unique_ptr<Query> main = g.query(relations, available, g.pick(1, 2), 2);
 
+    const bool recursive = std::find(takesNext.begin(), takesNext.end(), true) != takesNext.end();
     round.quarnSql = schemaText(std::vector<Relation>(relations.begin(), relations.begin() + long(baseCount))) +
-                     withText(views, relations, false) + quarnText(*main, relations) + ";\n";
-    round.sqliteScript += withText(views, relations, true) + sqliteText(*main, relations) + ";\n";
+                     withText(views, relations, false, recursive) + quarnText(*main, relations) + ";\n";
+    round.sqliteScript += withText(views, relations, true, recursive) + sqliteText(*main, relations) + ";\n";
+    round.sqlFirst = g.pickLater(0, 1) == 0;
     return round;
 }
 
@@ -479,6 +537,7 @@ Round makeNestedRound(Generator& g) {
     const With w = makeWith(g, relations, {0, 1, 2}, g.pick(1, 2), 2, views);
     round.quarnSql = schemaText(base) + withQueryText(w, relations, false) + ";\n";
     round.sqliteScript += withQueryText(w, relations, true) + ";\n";
+    round.sqlFirst = g.pickLater(0, 1) == 0;
     return round;
 }
 
@@ -546,8 +605,10 @@ void expectSqliteAnswers(const std::vector<Round>& rounds, const std::function<v
     int failures = 0;
     for (size_t i = 0; i < rounds.size() && failures < 5; ++i) {
         reset();
-        UnfinishedRound = "facts: " + rounds[i].facts + "\nquery:\n" + rounds[i].quarnSql;
-        const Answer a = answer(rounds[i].facts, rounds[i].quarnSql);
+        const std::string order = rounds[i].sqlFirst ? "query read before the facts" : "facts read before the query";
+        UnfinishedRound = "facts: " + rounds[i].facts + "\nquery:\n" + rounds[i].quarnSql + order + "\n";
+        const Answer a = answer(rounds[i].facts, rounds[i].quarnSql, "o",
+                                rounds[i].sqlFirst ? FileOrder::SQL_FIRST : FileOrder::RULES_FIRST);
         UnfinishedRound.clear();
         std::set<std::string> rows;
         for (const std::string& tuple : a.sql) rows.insert(asSqliteRow(tuple));
@@ -556,7 +617,7 @@ void expectSqliteAnswers(const std::vector<Round>& rounds, const std::function<v
         std::string got, want;
         for (const std::string& r : rows) got += "  " + r + "\n";
         for (const std::string& r : expected[i]) want += "  " + r + "\n";
-        ADD_FAILURE() << "round " << i << "\nfacts: " << rounds[i].facts << "\nquery:\n"
+        ADD_FAILURE() << "round " << i << " (" << order << ")\nfacts: " << rounds[i].facts << "\nquery:\n"
                       << rounds[i].quarnSql << "sqlite3:\n"
                       << rounds[i].sqliteScript << "front-end rows:\n"
                       << got << "sqlite3 rows:\n"
