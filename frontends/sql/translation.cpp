@@ -105,6 +105,9 @@ struct ParseTables {
 
     // One query statement.
     std::map<std::string, std::string> viewOfPredicate;  // view predicate -> view name
+    // The row tests made before the statement (PendingRowTests): they test
+    // relations, which only the end of the input may give an arity.
+    size_t rowTestsBefore = 0;
     // The EXCEPTs of the statement: the auxiliary predicate that the rules
     // of the head take away, and the line where the right operand ended.
     struct Difference {
@@ -157,11 +160,11 @@ ATOM rowTestAtom(const std::string& relation, const std::string& tested) {
     return ATOM(PendingRowTests.back().predicate, {}, PREDICATE_NAMES::UNKNOWN);
 }
 
-// Defines every pending row test whose tested predicate has an arity now;
-// the others keep waiting.
-void defineKnownRowTests() {
-    size_t kept = 0;
-    for (size_t i = 0; i < PendingRowTests.size(); ++i) {
+// Defines every pending row test from the index `from` on whose tested
+// predicate has an arity now; the others keep waiting.
+void defineKnownRowTests(size_t from) {
+    size_t kept = from;
+    for (size_t i = from; i < PendingRowTests.size(); ++i) {
         const RowTest& test = PendingRowTests[i];
         const auto [index, known] = PredicatesTable.find(test.tested);
         if (!known) {
@@ -624,6 +627,7 @@ void SSC_Constant::process() const {
 
 void beginSqlParse() {
     Tables = std::make_unique<ParseTables>();
+    Tables->rowTestsBefore = PendingRowTests.size();
     Tables->headNames.push_back(Tables->queryNames.get());
     sqlQueryPredicate = Tables->headNames.back();
 }
@@ -663,9 +667,9 @@ LITERAL unnamedEntryOfView(const std::string& name, const std::string& predicate
                            const LITERAL& literal) {
     const ATOM& atom = literal.getAtom();
     const std::string written(atom.getName());
-    for (RowTest& test : PendingRowTests)
-        if (test.predicate == written) {
-            test.tested = predicate;
+    for (size_t i = tables().rowTestsBefore; i < PendingRowTests.size(); ++i)
+        if (PendingRowTests[i].predicate == written) {
+            PendingRowTests[i].tested = predicate;
             return literal;
         }
     if (columns != 0 && columns == atom.getParams().size())
@@ -740,7 +744,8 @@ void endQueryStatement() {
     ParseTables& t = tables();
     // The views of the statement have their arities now; the EXCEPTs are
     // looked at through their row tests too.
-    defineKnownRowTests();
+    defineKnownRowTests(t.rowTestsBefore);
+    t.rowTestsBefore = PendingRowTests.size();
     endStatementScope();
     t.headNames.push_back(t.queryNames.get());
 }
@@ -836,7 +841,7 @@ void endSetOperand(size_t leftFirst, size_t leftEnd, bool negated) {
 }
 
 void defineWaitingRowTests() {
-    defineKnownRowTests();
+    defineKnownRowTests(0);
     PendingRowTests.clear();
 }
 
