@@ -8,17 +8,21 @@
 // apart from SQL: an order comparison between a text and an integer (the
 // rule language puts texts first, sqlite3 integers), two different
 // constants made equal (refused), and quoted strings written like symbolic
-// constants (a join tells "ab" from ab, SQL does not). Tables have no column types,
-// so sqlite3 converts nothing: the integer 5 and the text '5' differ on both
-// sides.
+// constants (a join, "<>" between columns and the set operations tell "ab"
+// from ab, SQL does not). Tables have no column types, so sqlite3 converts
+// nothing: the integer 5 and the text '5' differ on both sides.
 //
 // Queries: SELECTs over one to three correlations with conditions of the
 // six comparisons joined by AND, set operations up to two levels deep
-// (UNION, INTERSECT, EXCEPT), and views, some named like a relation they
-// hide; or WITHs nested in views up to two levels deep, whose views take the
-// names of base relations and of outer views. sqlite3 gives its set
-// operations one precedence, so every operand
-// of a set operation is a subquery there; the front-end gets the usual
+// (UNION, INTERSECT, EXCEPT), and views with and without column lists,
+// some named like a relation they hide, some taking the view defined after
+// them; or WITHs nested in views up to two levels deep, whose views take
+// the names of base relations and of outer views. A SELECT may also take,
+// as a FROM entry whose attributes it does not name, a view without a
+// column list or the relation u, which no schema declares and whose facts
+// may be none. The front-end reads the query before or after the facts.
+// sqlite3 gives its set operations one precedence, so every operand of a
+// set operation is a subquery there; the front-end gets the usual
 // precedence with parentheses only where they are needed.
 #include <gtest/gtest.h>
 
@@ -305,14 +309,17 @@ std::string operandText(const Operand& o, const std::vector<Relation>& relations
            relations[size_t(s.from[size_t(o.correlation)])].columns[size_t(o.column)];
 }
 
-std::string selectText(const Select& s, const std::vector<Relation>& relations) {
+// sqlite3 takes a SELECT as a bag of rows; DISTINCT keeps the products of
+// views over views as small as the front-end's sets.
+std::string selectText(const Select& s, const std::vector<Relation>& relations, bool distinct = false) {
     std::vector<std::string> items, from, where;
     for (const Operand& o : s.items) items.push_back(operandText(o, relations, s));
     for (size_t i = 0; i < s.from.size(); ++i)
         from.push_back(relations[size_t(s.from[i])].name + " x" + std::to_string(i));
     for (const Comparison& c : s.where)
         where.push_back(operandText(c.left, relations, s) + " " + c.op + " " + operandText(c.right, relations, s));
-    return "SELECT " + joined(items, ", ") + " FROM " + joined(from, ", ") +
+    return std::string(distinct ? "SELECT DISTINCT " : "SELECT ") + joined(items, ", ") + " FROM " +
+           joined(from, ", ") +
            (where.empty() ? "" : " WHERE " + joined(where, " AND "));
 }
 
@@ -331,9 +338,9 @@ std::string quarnText(const Query& q, const std::vector<Relation>& relations) {
 }
 
 std::string sqliteText(const Query& q, const std::vector<Relation>& relations) {
-    if (!q.op) return selectText(q.select, relations);
+    if (!q.op) return selectText(q.select, relations, true);
     auto operand = [&](const Query& o) {
-        return o.op ? "SELECT * FROM (" + sqliteText(o, relations) + ")" : selectText(o.select, relations);
+        return o.op ? "SELECT * FROM (" + sqliteText(o, relations) + ")" : selectText(o.select, relations, true);
     };
     return operand(*q.left) + " " + q.op + " " + operand(*q.right);
 }
@@ -477,13 +484,15 @@ struct NestedView {
 // appended there), its views nested up to `depth` more levels. A view takes
 // a fresh name or the name of a relation or view it could see, which it
 // hides in the whole WITH: there that name is used only after the view's
-// definition, for the view. `views` counts the views of the round, which
-// number the fresh names and the columns.
-With makeWith(Generator& g, std::vector<Relation>& relations, const std::vector<int>& visible, int arity,
-              int depth, int& views) {
+// definition, for the view. A view without a column list is taken only by
+// FROM entries whose attributes no query names, and hides nothing. `views`
+// counts the views of the round, which number the fresh names and the
+// columns.
+With makeWith(Generator& g, std::vector<Relation>& relations, const Available& visible, int arity, int depth,
+              int& views) {
     With w;
     std::vector<std::string> names;
-    std::vector<int> inner = visible;
+    Available inner = visible;
     const int count = g.pick(1, 2);
     const int first = views;
     views += count;
@@ -491,10 +500,12 @@ With makeWith(Generator& g, std::vector<Relation>& relations, const std::vector<
         std::string name = "v";
         name.append(std::to_string(first + k));
         // Something must stay visible for the first view's query.
-        if (g.pick(0, 1) == 0 && inner.size() > 1) {
-            const size_t hidden = size_t(g.pick(0, int(inner.size()) - 1));
-            name = relations[size_t(inner[hidden])].name;
-            inner.erase(inner.begin() + long(hidden));
+        if (g.pick(0, 1) == 0 && inner.named.size() > 1) {
+            const size_t hidden = size_t(g.pick(0, int(inner.named.size()) - 1));
+            name = relations[size_t(inner.named[hidden])].name;
+            const int index = inner.named[hidden];
+            inner.named.erase(inner.named.begin() + long(hidden));
+            inner.unnamed.erase(std::remove(inner.unnamed.begin(), inner.unnamed.end(), index), inner.unnamed.end());
         }
         names.push_back(name);
     }
@@ -507,10 +518,12 @@ With makeWith(Generator& g, std::vector<Relation>& relations, const std::vector<
             column.append(std::to_string(first + k)).append("x").append(std::to_string(c));
             v.relation.columns.push_back(column);
         }
+        v.relation.named = g.pickLater(0, 2) != 0;
         if (depth > 0 && g.pick(0, 1) == 0) v.body = makeWith(g, relations, inner, columns, depth - 1, views);
         else v.body.query = g.query(relations, inner, columns, 1);
         v.relation.kinds = answerKinds(relations, *v.body.query);
-        inner.push_back(int(relations.size()));
+        if (v.relation.named) inner.named.push_back(int(relations.size()));
+        inner.unnamed.push_back(int(relations.size()));
         relations.push_back(v.relation);
         w.views.push_back(std::move(v));
     }
@@ -523,7 +536,7 @@ std::string withQueryText(const With& w, const std::vector<Relation>& relations,
     for (size_t i = 0; i < w.views.size(); ++i) {
         const Relation& v = w.views[i].relation;
         text += i ? ", " : "WITH ";
-        text += v.name + "(" + joined(v.columns, ", ") + ") AS (" +
+        text += v.name + (v.named ? "(" + joined(v.columns, ", ") + ")" : "") + " AS (" +
                 withQueryText(w.views[i].body, relations, forSqlite) + ")\n";
     }
     return text + (forSqlite ? sqliteText(*w.query, relations) : quarnText(*w.query, relations));
@@ -534,7 +547,7 @@ Round makeNestedRound(Generator& g) {
     std::vector<Relation> relations = makeTables(g, round);
     const std::vector<Relation> base = relations;
     int views = 0;
-    const With w = makeWith(g, relations, {0, 1, 2}, g.pick(1, 2), 2, views);
+    const With w = makeWith(g, relations, Available{{0, 1, 2}, {3}}, g.pick(1, 2), 2, views);
     round.quarnSql = schemaText(base) + withQueryText(w, relations, false) + ";\n";
     round.sqliteScript += withQueryText(w, relations, true) + ";\n";
     round.sqlFirst = g.pickLater(0, 1) == 0;
