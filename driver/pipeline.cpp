@@ -36,6 +36,7 @@
 #include "frontends/planning/secure_check.h"
 #include "frontends/planning/translate_problem.h"
 #include "frontends/sql/result.h"
+#include "frontends/sql/sql_reader.h"
 #include "input/directives.h"
 #include "input/objects.h"
 #include "input/parse_state.h"
@@ -89,6 +90,7 @@ Callbacks chooseCallbacks() {
         callbacks.answerSet = printDiagnosis;
         break;
     case FRONTEND_SQL:
+        finishSQLInput();
         break;
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:

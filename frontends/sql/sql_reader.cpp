@@ -21,6 +21,8 @@ int parseSQLStream(std::istream& input) {
     return result;
 }
 
+void finishSQLInput() { defineWaitingRowTests(); }
+
 bool readSQLFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;

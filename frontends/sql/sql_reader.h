@@ -1,6 +1,7 @@
 // Reading SQL files (".sql", under "-FS"): each file is scanned and parsed
 // on its own, and every SELECT is translated into a rule of the process-wide
-// program while it is parsed (translation.h). Called by the driver per file.
+// program while it is parsed (translation.h). Called by the driver per file,
+// and once after the last file.
 //
 // The caller sets CurrentFileName and LineNumber (input/parse_state.h) first.
 // Lexical and syntax errors end the parse of the file; each failed parse is
@@ -16,6 +17,11 @@ namespace quarn {
 // Opens the file and parses it; false when it cannot be opened (nothing is
 // reported or counted: the caller says "can't open input").
 bool readSQLFile(const std::string& path);
+
+// After the last input file, before the program is used: completes the
+// rules that waited for the arity of a relation named in a FROM list
+// (translation.h).
+void finishSQLInput();
 
 // Parses the stream to its end: 0, 1 after a lexical or syntax error, 2 when
 // the parse stack was exhausted (reported as "memory exhausted").

@@ -20,7 +20,7 @@
 #include "core/program.h"
 #include "core/rule.h"
 #include "core/term.h"
-#include "frontends/sql/text_order.h"
+#include "frontends/sql/text_comparisons.h"
 #include "input/parse_state.h"
 #include "input/rule_store.h"
 #include "input/term_actions.h"
@@ -84,6 +84,11 @@ struct ParseTables {
     // so each view has a predicate of its own. A name is known as a view
     // from the view's start on; the atoms made over the name before within
     // the WITH are moved to the view then.
+    struct Reference {
+        size_t rule;      // in IDB
+        size_t position;  // of the literal in the rule's body
+        bool unnamed;     // a FROM entry none of whose attributes the SELECT names
+    };
     struct Scope {
         std::map<std::string, std::string> views;  // view name -> its predicate
         // The schema entries the views replaced, put back at the WITH's end
@@ -92,15 +97,17 @@ struct ParseTables {
         std::map<std::string, std::optional<std::vector<std::string>>> hiddenSchemas;
         std::vector<std::pair<std::string, std::string>> viewAttributes;  // (attribute, view)
         // Body atoms over relations and views made within the WITH and not
-        // taken by a view of a WITH inside it: name -> (rule in IDB, literal
-        // position). The relation atoms of a body come first and keep their
-        // positions when literals are added.
-        std::map<std::string, std::vector<std::pair<size_t, size_t>>> references;
+        // taken by a view of a WITH inside it, by name. The relation atoms of
+        // a body come first and keep their positions when literals are added.
+        std::map<std::string, std::vector<Reference>> references;
     };
     std::vector<Scope> scopes;  // the WITHs around the point of the parse, innermost last
 
     // One query statement.
     std::map<std::string, std::string> viewOfPredicate;  // view predicate -> view name
+    // The row tests made before the statement (PendingRowTests): they test
+    // relations, which only the end of the input may give an arity.
+    size_t rowTestsBefore = 0;
     // The EXCEPTs of the statement: the auxiliary predicate that the rules
     // of the head take away, and the line where the right operand ended.
     struct Difference {
@@ -125,9 +132,55 @@ NameSpace AuxiliaryNames{"sql2dl__aux"};
 // language holds, so a view never meets a relation of the program.
 NameSpace ViewNames{"sql2dl__view"};
 
+// The row tests of FROM entries none of whose attributes the SELECT names,
+// made when the entry's relation or view had no arity yet: an undeclared
+// relation whose facts or rules come in a later file, a view without a
+// column list before its first rule, a view defined after its use. Such an
+// entry only asks whether its relation has a row, so its literal is a
+// predicate without arguments, defined by the rule "test :- p(X0, ...)."
+// once the arity of the tested predicate p is known: at the end of the
+// query statement, or after the last input file. Kept across files in the
+// order made. The names hold a colon, as those of views do.
+struct RowTest {
+    std::string predicate;
+    std::string tested;
+};
+std::vector<RowTest> PendingRowTests;
+NameSpace RowTestNames{"sql2dl__rows"};
+
 ParseTables& tables() {
     if (!Tables) internalError("SQL translation outside a parse");
     return *Tables;
+}
+
+// The literal of a FROM entry over `relation` that asks whether the
+// predicate `tested` has a row.
+ATOM rowTestAtom(const std::string& relation, const std::string& tested) {
+    PendingRowTests.push_back({RowTestNames.get() + ":" + relation, tested});
+    return ATOM(PendingRowTests.back().predicate, {}, PREDICATE_NAMES::UNKNOWN);
+}
+
+// Defines every pending row test from the index `from` on whose tested
+// predicate has an arity now; the others keep waiting.
+void defineKnownRowTests(size_t from) {
+    size_t kept = from;
+    for (size_t i = from; i < PendingRowTests.size(); ++i) {
+        const RowTest& test = PendingRowTests[i];
+        const auto [index, known] = PredicatesTable.find(test.tested);
+        if (!known) {
+            if (kept != i) PendingRowTests[kept] = std::move(PendingRowTests[i]);
+            ++kept;
+            continue;
+        }
+        std::vector<TERM> terms;
+        for (unsigned k = 0; k < PredicatesTable.getArity(index); ++k) terms.push_back(TERM::variable(k));
+        DISJUNCTION head;
+        head.push_back(ATOM(test.predicate, {}, PREDICATE_NAMES::IDB));
+        CONJUNCTION body;
+        body.add(LITERAL(ATOM(test.tested, std::move(terms), PREDICATE_NAMES::UNKNOWN), false));
+        IDB.emplace_back(std::move(head), std::move(body));
+    }
+    PendingRowTests.resize(kept);
 }
 
 // ---- Messages ----
@@ -422,14 +475,26 @@ TERM termOf(const Binding* b) {
     return text == t.textVariables.end() ? b->term() : TERM::variable(text->second);
 }
 
+SQL_COMPARISON comparisonOf(int code) {
+    switch (code) {
+    case SSC_Operator::EQUAL: return SQL_COMPARISON::EQUAL;
+    case SSC_Operator::NOT_EQUAL: return SQL_COMPARISON::NOT_EQUAL;
+    case SSC_Operator::LESS: return SQL_COMPARISON::LESS;
+    case SSC_Operator::GREATER: return SQL_COMPARISON::GREATER;
+    case SSC_Operator::LESS_OR_EQUAL: return SQL_COMPARISON::LESS_OR_EQUAL;
+    case SSC_Operator::GREATER_OR_EQUAL: return SQL_COMPARISON::GREATER_OR_EQUAL;
+    default: internalError("SQL comparison operator");
+    }
+}
+
 // A comparison with a quoted text, and every order comparison, takes texts
-// by their characters (text_order.h). "<>" between two attributes is the
-// rule language's inequality, the complement of the equality that joins
-// them.
+// by their characters (text_comparisons.h). "<>" between two attributes is
+// the rule language's inequality, the complement of the equality that
+// joins them.
 ATOM comparisonAtom(const PendingComparison& c) {
     if (c.code == SSC_Operator::NOT_EQUAL && c.left->isVariable && c.right->isVariable)
         return newBuiltinAtom("!=", {c.left->term(), c.right->term()});
-    return sqlComparisonAtom(c.code, c.left->term(), c.right->term());
+    return sqlComparisonAtom(comparisonOf(c.code), c.left->term(), c.right->term());
 }
 
 // An atom over the predicate `name`. A view's predicate that is used with
@@ -489,26 +554,33 @@ const std::string* viewPredicateOf(const std::string& relation) {
     return nullptr;
 }
 
-// One atom over the correlation's relation: per schema attribute its
-// Binding, or a fresh variable when the SELECT never names it.
+// One literal for the correlation's relation: an atom with, per schema
+// attribute, its Binding, or a fresh variable when the SELECT never names
+// it. A relation or view without attributes (undeclared, or a view without
+// a column list) takes the arity of its predicate; when that is not known
+// yet, the entry's literal is a row test.
 void buildRelationAtom(const std::string& c, CONJUNCTION& body) {
     ParseTables& t = tables();
     const std::string& relation = t.correlationTable.at(c);
+    const std::string* view = viewPredicateOf(relation);
+    const std::string& predicate = view ? *view : relation;
+    const bool unnamed = t.bindingTable.count(c) == 0;
+    if (!t.scopes.empty()) t.scopes.back().references[relation].push_back({IDB.size(), body.size(), unnamed});
     const auto schema = t.schemaTable.find(relation);
     std::vector<TERM> terms;
-    if (schema != t.schemaTable.end()) {
+    if (schema != t.schemaTable.end() && !schema->second.empty()) {
         for (const std::string& attribute : schema->second) {
             const Binding* b = findBinding(c, attribute);
             terms.push_back(b ? termOf(b) : TERM::variable(t.variableNames.counter++));
         }
-    } else if (const auto [index, known] = PredicatesTable.find(relation); known) {
-        // An undeclared relation names no attribute; its atom takes the
-        // arity of the facts or rules read before, so that its rows count.
+    } else if (const auto [index, known] = PredicatesTable.find(predicate); known) {
         for (uint64_t k = PredicatesTable.getArity(index); k > 0; --k)
             terms.push_back(TERM::variable(t.variableNames.counter++));
+    } else {
+        body.add(LITERAL(rowTestAtom(relation, predicate), false));
+        return;
     }
-    if (!t.scopes.empty()) t.scopes.back().references[relation].emplace_back(IDB.size(), body.size());
-    if (const std::string* view = viewPredicateOf(relation)) {
+    if (view) {
         body.add(LITERAL(predicateAtom(*view, std::move(terms), PREDICATE_NAMES::UNKNOWN), false));
         return;
     }
@@ -528,7 +600,7 @@ void buildSQLRule(const std::string& name) {
     for (const auto& [correlation, attributes] : t.bindingTable)
         for (const auto& [attribute, binding] : attributes)
             if (!binding.isVariable)
-                body.add(LITERAL(sqlComparisonAtom(SSC_Operator::EQUAL, termOf(&binding), binding.term()), false));
+                body.add(LITERAL(sqlTextEqualityAtom(termOf(&binding), binding.constant), false));
     for (const PendingComparison& c : t.comparisons) body.add(LITERAL(comparisonAtom(c), false));
     IDB.emplace_back(std::move(head), std::move(body));
 }
@@ -555,6 +627,7 @@ void SSC_Constant::process() const {
 
 void beginSqlParse() {
     Tables = std::make_unique<ParseTables>();
+    Tables->rowTestsBefore = PendingRowTests.size();
     Tables->headNames.push_back(Tables->queryNames.get());
     sqlQueryPredicate = Tables->headNames.back();
 }
@@ -586,10 +659,28 @@ void endStatementScope() {
     t.differences.clear();
 }
 
-// The predicate of the view `name` in the innermost WITH, made at the
-// view's first definition there; the atoms made over the name earlier
-// within the WITH are moved to it.
-const std::string& viewPredicate(const std::string& name) {
+// A FROM entry made over the name before its view was defined, none of
+// whose attributes the SELECT names, asks whether the view has a row: its
+// atom moves to the view when the view's column list gives it the same
+// arity, otherwise its literal becomes (or stays) a row test of the view.
+LITERAL unnamedEntryOfView(const std::string& name, const std::string& predicate, size_t columns,
+                           const LITERAL& literal) {
+    const ATOM& atom = literal.getAtom();
+    const std::string written(atom.getName());
+    for (size_t i = tables().rowTestsBefore; i < PendingRowTests.size(); ++i)
+        if (PendingRowTests[i].predicate == written) {
+            PendingRowTests[i].tested = predicate;
+            return literal;
+        }
+    if (columns != 0 && columns == atom.getParams().size())
+        return LITERAL(predicateAtom(predicate, atom.getParams(), PREDICATE_NAMES::UNKNOWN), false);
+    return LITERAL(rowTestAtom(name, predicate), false);
+}
+
+// The predicate of the view `name` with `columns` listed columns (0: no
+// list) in the innermost WITH, made at the view's first definition there;
+// the atoms made over the name earlier within the WITH are moved to it.
+const std::string& viewPredicate(const std::string& name, size_t columns) {
     ParseTables& t = tables();
     if (t.scopes.empty()) internalError("SQL view outside a WITH");
     ParseTables::Scope& scope = t.scopes.back();
@@ -603,9 +694,13 @@ const std::string& viewPredicate(const std::string& name) {
                                           : std::optional<std::vector<std::string>>(schema->second));
     const auto references = scope.references.find(name);
     if (references != scope.references.end()) {
-        for (const auto& [rule, position] : references->second) {
-            LITERAL& literal = (*IDB[rule].getBody())[position];
-            literal = LITERAL(predicateAtom(predicate, literal.getAtom().getParams(), PREDICATE_NAMES::UNKNOWN), false);
+        for (const ParseTables::Reference& reference : references->second) {
+            LITERAL& literal = (*IDB[reference.rule].getBody())[reference.position];
+            if (reference.unnamed)
+                literal = unnamedEntryOfView(name, predicate, columns, literal);
+            else
+                literal = LITERAL(predicateAtom(predicate, literal.getAtom().getParams(), PREDICATE_NAMES::UNKNOWN),
+                                  false);
         }
         scope.references.erase(references);
     }
@@ -640,13 +735,17 @@ void endWith() {
     auto& outer = t.scopes.back().references;
     for (auto& [name, references] : scope.references) {
         if (scope.views.count(name)) continue;
-        std::vector<std::pair<size_t, size_t>>& into = outer[name];
+        std::vector<ParseTables::Reference>& into = outer[name];
         into.insert(into.end(), references.begin(), references.end());
     }
 }
 
 void endQueryStatement() {
     ParseTables& t = tables();
+    // The views of the statement have their arities now; the EXCEPTs are
+    // looked at through their row tests too.
+    defineKnownRowTests(t.rowTestsBefore);
+    t.rowTestsBefore = PendingRowTests.size();
     endStatementScope();
     t.headNames.push_back(t.queryNames.get());
 }
@@ -658,7 +757,7 @@ void declareRelationSchema(const std::string& relation, const std::vector<std::s
 
 void beginView(const std::string& name, const std::vector<std::string>& columns) {
     ParseTables& t = tables();
-    t.headNames.push_back(viewPredicate(name));
+    t.headNames.push_back(viewPredicate(name, columns.size()));
     t.schemaTable[name] = columns;
     for (const std::string& column : columns)
         if (indexAttribute(column, name)) t.scopes.back().viewAttributes.emplace_back(column, name);
@@ -739,6 +838,16 @@ void endSetOperand(size_t leftFirst, size_t leftEnd, bool negated) {
         const ATOM& ruleHead = rule.getHead()->front();
         rule.getBody()->add(LITERAL(ATOM(auxiliary, ruleHead.getParams(), PREDICATE_NAMES::UNKNOWN), negated));
     }
+}
+
+void defineWaitingRowTests() {
+    defineKnownRowTests(0);
+    PendingRowTests.clear();
+}
+
+void resetSqlTranslation() {
+    PendingRowTests.clear();
+    resetTextPredicates();
 }
 
 void refuseConstruct(const char* construct) {

@@ -3,9 +3,14 @@
 // rule appended to IDB when it ends. Attribute references become variables:
 // every (correlation, attribute) pair has a Binding, an equality unifies two
 // Bindings, other comparisons become comparison built-ins (texts compared
-// by their characters, text_order.h), and so does an equality with a quoted
-// text; the select list gives the head atom over the current head name,
-// every correlation of the FROM list one body atom over its relation.
+// by their characters, text_comparisons.h), and so does an equality with a
+// quoted text; the select list gives the head atom over the current head
+// name, every correlation of the FROM list one body atom over its relation.
+// A FROM entry none of whose attributes the SELECT names only asks whether
+// its relation has a row: when the relation's arity is not known yet (facts
+// read later, a view not yet defined or without a column list), its literal
+// is a row test, defined once the arity is known, at the latest by
+// endSqlInput after the last input file.
 //
 // Set operations: UNION adds the rules of both sides to the same head.
 // The right operand of EXCEPT and of INTERSECT defines an auxiliary
@@ -22,8 +27,11 @@
 // Per-parse tables (schemas, head names, numbering) live from beginSqlParse
 // to endSqlParse; per-WITH tables (views) from beginWith to endWith;
 // per-statement tables (EXCEPTs) to the end of the query statement;
-// per-SELECT tables from the first FROM entry to the end of the SELECT. Translation errors print their lines on standard error and end
-// the process at once with a status of their own, 1 to 9.
+// per-SELECT tables from the first FROM entry to the end of the SELECT;
+// row tests from their FROM entry to the end of the query statement, or
+// to the end of the input when their relation's arity is still unknown.
+// Translation errors print their lines on standard error and end the
+// process at once with a status of their own, 1 to 9.
 #pragma once
 
 #include <cstddef>
@@ -70,6 +78,15 @@ size_t translateSelect(const SelectList& selectList, const SSC_Tree* condition);
 // left operand's rules [leftFirst, leftEnd) of the current head.
 size_t beginSetOperand();
 void endSetOperand(size_t leftFirst, size_t leftEnd, bool negated);
+
+// After the last input file (sql_reader.h): the row tests still waiting are
+// defined over the arity their relations have now; a relation that no file
+// gave an arity has no rows, so its row test stays false.
+void defineWaitingRowTests();
+
+// Forgets the row tests waiting and the text predicates (text_comparisons.h)
+// along with the program they belong to (tests).
+void resetSqlTranslation();
 
 // Constructs whose answer cannot be computed yet: reported with the
 // construct's name and status 4.

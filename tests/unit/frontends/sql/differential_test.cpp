@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "sql_test_support.h"
 
 using namespace quarn;
@@ -105,6 +106,80 @@ TEST_F(DifferentialTest, TextsCompareByTheirCharactersOnly) {
         SetUp();
         EXPECT_EQ(answer(facts, std::string("DATALOG SCHEMA r(a);\n") + c.sql).sql, c.expected) << c.sql;
     }
+}
+
+// Where the body ordering level refuses built-ins ("-OGo0", "-OGo1", "-O0"),
+// an equality with a quoted text still takes both spellings of the text,
+// without a built-in.
+TEST_F(DifferentialTest, EqualityWithATextNeedsNoBuiltinBelowBodyOrderingLevel2) {
+    const char* const facts = "r(ab). r(\"ab\"). r(aa). r(\"ab c\"). r(5). r(\"5\").";
+    const struct {
+        const char* sql;
+        Tuples expected;
+    } cases[] = {
+        {"SELECT a FROM r WHERE a = 'ab';", {"(ab)", "(\"ab\")"}},
+        {"SELECT a FROM r WHERE 'ab c' = a;", {"(\"ab c\")"}},
+        {"SELECT a FROM r WHERE a = '5';", {"(\"5\")"}},
+        {"SELECT x.a, y.a FROM r x, r y WHERE x.a = 'ab' AND y.a = x.a;",
+         {"(ab,ab)", "(ab,\"ab\")", "(\"ab\",ab)", "(\"ab\",\"ab\")"}},
+        {"SELECT a FROM r WHERE a = 'ab' UNION SELECT a FROM r WHERE a = 'aa';", {"(ab)", "(\"ab\")", "(aa)"}},
+    };
+    struct LevelRestored {
+        ~LevelRestored() { BodyOrderingLevel = 2; }
+    } restored;
+    for (const unsigned level : {0u, 1u}) {
+        for (const auto& c : cases) {
+            SetUp();
+            BodyOrderingLevel = level;
+            const Answer a = answer(facts, std::string("DATALOG SCHEMA r(a);\n") + c.sql);
+            EXPECT_EQ(a.sql, c.expected) << c.sql << " at level " << level;
+            EXPECT_EQ(sqlRulesText().find('#'), std::string::npos) << sqlRulesText();
+        }
+    }
+}
+
+// A FROM entry none of whose attributes the query names multiplies the
+// rows by those of its relation or view, whether the facts come before or
+// after the query; a relation with no facts or rules anywhere has no rows.
+TEST_F(DifferentialTest, UnnamedEntriesAnswerWhateverTheFileOrder) {
+    const struct {
+        const char* facts;
+        const char* sql;
+        Tuples expected;
+    } cases[] = {
+        {"r(x). r(y). u(1). u(2).", "DATALOG SCHEMA r(a); SELECT a FROM r, u;", {"(x)", "(y)"}},
+        {"r(x). r(y). u(1, 2).", "DATALOG SCHEMA r(a); SELECT a FROM r, u;", {"(x)", "(y)"}},
+        {"r(x). r(y). u.", "DATALOG SCHEMA r(a); SELECT a FROM r, u;", {"(x)", "(y)"}},
+        {"r(x). r(y). u(X) :- r(X).", "DATALOG SCHEMA r(a); SELECT a FROM r, u;", {"(x)", "(y)"}},
+        {"r(x). r(y).", "DATALOG SCHEMA r(a); SELECT a FROM r, u;", {}},
+        {"r(ab, 1). r(ac, 2).", "DATALOG SCHEMA r(a, b); WITH v AS (SELECT x.b FROM r x) SELECT y.a FROM r y, v;",
+         {"(ab)", "(ac)"}},
+        {"r(ab, 1). r(ac, 2).",
+         "DATALOG SCHEMA r(a, b); WITH v AS (SELECT x.b FROM r x WHERE x.a = 'zz') SELECT y.a FROM r y, v;", {}},
+        {"r(x). r(y).",
+         "DATALOG SCHEMA r(a); WITH RECURSIVE v1(c) AS (SELECT a FROM r, v2), v2(b) AS (SELECT a FROM r) "
+         "SELECT c FROM v1;",
+         {"(x)", "(y)"}},
+        // The view u hides the relation u and its facts.
+        {"r(x). r(y). u(1).",
+         "DATALOG SCHEMA r(a); WITH v1(c) AS (SELECT a FROM r, u), u AS (SELECT a FROM r WHERE a = 'zz') "
+         "SELECT c FROM v1;",
+         {}},
+        {"r(x). r(y). v2(1, 2).",
+         "DATALOG SCHEMA r(a), v2(p, q); WITH v1(c) AS (SELECT a FROM r, v2), v2(b) AS (SELECT a FROM r) "
+         "SELECT c FROM v1;",
+         {"(x)", "(y)"}},
+        // Set operations over such entries.
+        {"r(x). r(y). u(1).", "DATALOG SCHEMA r(a); SELECT a FROM r EXCEPT SELECT a FROM r, u;", {}},
+        {"r(x). r(y).", "DATALOG SCHEMA r(a); SELECT a FROM r EXCEPT SELECT a FROM r, u;", {"(x)", "(y)"}},
+        {"r(x). r(y). u(1).", "DATALOG SCHEMA r(a); SELECT a FROM r INTERSECT SELECT a FROM r, u;", {"(x)", "(y)"}},
+    };
+    for (const auto& c : cases)
+        for (const FileOrder order : {FileOrder::RULES_FIRST, FileOrder::SQL_FIRST}) {
+            SetUp();
+            EXPECT_EQ(answer(c.facts, c.sql, "o", order).sql, c.expected)
+                << c.sql << (order == FileOrder::SQL_FIRST ? " read before " : " read after ") << c.facts;
+        }
 }
 
 // ---- Random queries against a direct evaluation ----

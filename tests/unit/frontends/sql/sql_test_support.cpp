@@ -92,13 +92,31 @@ std::string numberedFromZero(const std::string& text, const std::string& prefix,
 }  // namespace
 
 std::string sqlRulesText() {
-    return numberedFromZero(numberedFromZero(idbText(), "sql2dl__aux", "aux"), "sql2dl__view", "view");
+    return numberedFromZero(
+        numberedFromZero(numberedFromZero(idbText(), "sql2dl__aux", "aux"), "sql2dl__view", "view"),
+        "sql2dl__rows", "rows");
 }
 
-Answer answer(const std::string& ruleText, const std::string& sqlText, const std::string& oraclePredicate) {
+Answer answer(const std::string& ruleText, const std::string& sqlText, const std::string& oraclePredicate,
+              FileOrder order) {
     SqlParsed parsed;
-    const Grounded g = groundWith(ruleText, [&](std::vector<RULE>&) { parsed = parseSql(sqlText); });
-    EXPECT_EQ(g.parseErrors, 0) << ruleText;
+    int ruleErrors = 0;
+    // groundWith reads its text right after emptying the program: with the
+    // SQL text first, that text is empty and the rule text follows the SQL.
+    const bool sqlFirst = order == FileOrder::SQL_FIRST;
+    const Grounded g = groundWith(sqlFirst ? std::string() : ruleText, [&](std::vector<RULE>&) {
+        parsed = parseSql(sqlText);
+        if (sqlFirst) {
+            std::stringstream stream(ruleText);
+            ::testing::internal::CaptureStderr();
+            parseProgramText(stream);
+            const std::string err = ::testing::internal::GetCapturedStderr();
+            ruleErrors = ParseErrors;
+            EXPECT_EQ(err, "") << ruleText;
+        }
+        finishSQLInput();
+    });
+    EXPECT_EQ(g.parseErrors + ruleErrors, 0) << ruleText;
     EXPECT_EQ(parsed.result, 0) << sqlText << "\n" << parsed.err;
     EXPECT_TRUE(g.result) << sqlText << "\n" << g.err;
     EXPECT_TRUE(GroundIDB.empty()) << sqlText;
@@ -114,7 +132,13 @@ std::string literally(const std::string& text) {
     return result;
 }
 
-void SqlTest::SetUp() { resetAll(); }
-void SqlTest::TearDown() { resetAll(); }
+void SqlTest::SetUp() {
+    resetAll();
+    resetSqlTranslation();
+}
+void SqlTest::TearDown() {
+    resetAll();
+    resetSqlTranslation();
+}
 
 }  // namespace quarn::test_support

@@ -27,8 +27,9 @@ void parseSqlUncaptured(const std::string& text);
 void enterDeathTestChild();
 
 // IDB as text (rules in order, one blank between), with every auxiliary
-// predicate "sql2dl__aux<n>" renamed "aux<k>" and every view predicate
-// "sql2dl__view<n>:<name>" renamed "view<k>:<name>", k counting from 0 in
+// predicate "sql2dl__aux<n>" renamed "aux<k>", every view predicate
+// "sql2dl__view<n>:<name>" renamed "view<k>:<name>" and every row test
+// "sql2dl__rows<n>:<name>" renamed "rows<k>:<name>", k counting from 0 in
 // order of first appearance.
 std::string sqlRulesText();
 
@@ -38,9 +39,13 @@ struct Answer {
     Tuples sql;     // of the first query statement of the SQL text
     Tuples oracle;  // of `oraclePredicate`, defined by the rule text
 };
-// Reads the rule text (facts and the oracle rules), then the SQL text, and
-// instantiates the whole program.
-Answer answer(const std::string& ruleText, const std::string& sqlText, const std::string& oraclePredicate = "o");
+// The order in which the rule text and the SQL text are read.
+enum class FileOrder { RULES_FIRST, SQL_FIRST };
+// Reads the rule text (facts and the oracle rules) and the SQL text in that
+// order, ends the input as the driver does, and instantiates the whole
+// program.
+Answer answer(const std::string& ruleText, const std::string& sqlText, const std::string& oraclePredicate = "o",
+              FileOrder order = FileOrder::RULES_FIRST);
 
 // A regular expression that matches the text literally (for death tests).
 std::string literally(const std::string& text);

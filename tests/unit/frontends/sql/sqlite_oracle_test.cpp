@@ -8,20 +8,25 @@
 // apart from SQL: an order comparison between a text and an integer (the
 // rule language puts texts first, sqlite3 integers), two different
 // constants made equal (refused), and quoted strings written like symbolic
-// constants (a join tells "ab" from ab, SQL does not). Tables have no column types,
-// so sqlite3 converts nothing: the integer 5 and the text '5' differ on both
-// sides.
+// constants (a join, "<>" between columns and the set operations tell "ab"
+// from ab, SQL does not). Tables have no column types, so sqlite3 converts
+// nothing: the integer 5 and the text '5' differ on both sides.
 //
 // Queries: SELECTs over one to three correlations with conditions of the
 // six comparisons joined by AND, set operations up to two levels deep
-// (UNION, INTERSECT, EXCEPT), and views, some named like a relation they
-// hide; or WITHs nested in views up to two levels deep, whose views take the
-// names of base relations and of outer views. sqlite3 gives its set
-// operations one precedence, so every operand
-// of a set operation is a subquery there; the front-end gets the usual
+// (UNION, INTERSECT, EXCEPT), and views with and without column lists,
+// some named like a relation they hide, some taking the view defined after
+// them; or WITHs nested in views up to two levels deep, whose views take
+// the names of base relations and of outer views. A SELECT may also take,
+// as a FROM entry whose attributes it does not name, a view without a
+// column list or the relation u, which no schema declares and whose facts
+// may be none. The front-end reads the query before or after the facts.
+// sqlite3 gives its set operations one precedence, so every operand of a
+// set operation is a subquery there; the front-end gets the usual
 // precedence with parentheses only where they are needed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -72,6 +77,11 @@ struct Relation {
     std::string name;
     std::vector<std::string> columns;
     std::vector<int> kinds;  // Kind bits per column
+    // Whether the front-end knows the columns by name: a relation of the
+    // schema, a view with a column list. The others (an undeclared
+    // relation, a view without a column list) are FROM entries whose
+    // attributes no query names.
+    bool named = true;
 };
 
 struct Operand {
@@ -87,6 +97,7 @@ struct Comparison {
 
 struct Select {
     std::vector<int> from;  // relation indices; correlation i is "x<i>"
+    size_t named = 0;       // the correlations [0, named) may be named, the others are not
     std::vector<Operand> items;
     std::vector<Comparison> where;
 };
@@ -101,21 +112,39 @@ struct Query {
 const char* const Operators[] = {"UNION", "INTERSECT", "EXCEPT"};
 const char* const OrderComparisons[] = {"<", "<=", ">", ">="};
 
+// The relations a query may take: those whose attributes it may name, and
+// those it may only take as FROM entries whose attributes it never names.
+struct Available {
+    std::vector<int> named;
+    std::vector<int> unnamed;
+};
+
 class Generator {
 public:
-    explicit Generator(unsigned seed) : random(seed) {}
+    // The shapes added later draw from a stream of their own, so that the
+    // rounds of the first stream stay as they were.
+    explicit Generator(unsigned seed) : random(seed), later(seed + 1) {}
 
     // Off: a correlation may be left without any attribute named, and
     // still multiplies the others' rows.
     bool nameEveryCorrelation = true;
 
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    int pickLater(int low, int high) { return std::uniform_int_distribution<int>(low, high)(later); }
 
+    // r, s and t, declared in the schema, and u, declared nowhere, whose
+    // facts the front-end may read after the query.
     std::vector<Relation> baseRelations() {
         presentTexts.clear();
         std::vector<Relation> relations = {{"r", {"a", "b"}, {}}, {"s", {"c", "d"}, {}}, {"t", {"e"}, {}}};
         for (Relation& r : relations)
             for (size_t i = 0; i < r.columns.size(); ++i) r.kinds.push_back(pick(1, 3));
+        Relation u{"u", {"u0"}, {pickLater(1, 3)}, false};
+        if (pickLater(0, 1) == 0) {
+            u.columns.push_back("u1");
+            u.kinds.push_back(pickLater(1, 3));
+        }
+        relations.push_back(u);
         return relations;
     }
 
@@ -138,7 +167,7 @@ public:
 
     // A query of `arity` columns over the relations `available` (indices
     // into `relations`), set operations nested up to `depth` levels.
-    std::unique_ptr<Query> query(const std::vector<Relation>& relations, const std::vector<int>& available, int arity,
+    std::unique_ptr<Query> query(const std::vector<Relation>& relations, const Available& available, int arity,
                                  int depth) {
         auto q = std::make_unique<Query>();
         if (depth > 0 && pick(0, 2) != 0) {
@@ -149,6 +178,10 @@ public:
             q->select = select(relations, available, arity);
         }
         return q;
+    }
+    std::unique_ptr<Query> query(const std::vector<Relation>& relations, const std::vector<int>& available, int arity,
+                                 int depth) {
+        return query(relations, Available{available, {}}, arity, depth);
     }
 
 private:
@@ -167,10 +200,14 @@ private:
         int find(int i) { return parent[size_t(i)] == i ? i : find(parent[size_t(i)]); }
     };
 
-    Select select(const std::vector<Relation>& relations, const std::vector<int>& available, int arity) {
+    Select select(const std::vector<Relation>& relations, const Available& available, int arity) {
         Select s;
         const int correlations = pick(0, 3) == 0 ? 3 : pick(1, 2);
-        for (int i = 0; i < correlations; ++i) s.from.push_back(available[size_t(pick(0, int(available.size()) - 1))]);
+        for (int i = 0; i < correlations; ++i)
+            s.from.push_back(available.named[size_t(pick(0, int(available.named.size()) - 1))]);
+        s.named = s.from.size();
+        if (!available.unnamed.empty() && pickLater(0, 1) == 0)
+            s.from.push_back(available.unnamed[size_t(pickLater(0, int(available.unnamed.size()) - 1))]);
         Classes classes;
         for (int i = 0; i < correlations * 2; ++i) {
             classes.parent.push_back(i);
@@ -188,7 +225,7 @@ private:
 
     Operand attribute(const std::vector<Relation>& relations, const Select& s, std::vector<bool>& named,
                       int correlation = -1) {
-        if (correlation < 0) correlation = pick(0, int(s.from.size()) - 1);
+        if (correlation < 0) correlation = pick(0, int(s.named) - 1);
         named[size_t(correlation)] = true;
         const Relation& r = relations[size_t(s.from[size_t(correlation)])];
         return Operand{correlation, pick(0, int(r.columns.size()) - 1), nullptr};
@@ -237,6 +274,7 @@ private:
     }
 
     std::mt19937 random;
+    std::mt19937 later;
     std::vector<const Value*> presentTexts;  // in the rows of the current round
 };
 
@@ -271,14 +309,17 @@ std::string operandText(const Operand& o, const std::vector<Relation>& relations
            relations[size_t(s.from[size_t(o.correlation)])].columns[size_t(o.column)];
 }
 
-std::string selectText(const Select& s, const std::vector<Relation>& relations) {
+// sqlite3 takes a SELECT as a bag of rows; DISTINCT keeps the products of
+// views over views as small as the front-end's sets.
+std::string selectText(const Select& s, const std::vector<Relation>& relations, bool distinct = false) {
     std::vector<std::string> items, from, where;
     for (const Operand& o : s.items) items.push_back(operandText(o, relations, s));
     for (size_t i = 0; i < s.from.size(); ++i)
         from.push_back(relations[size_t(s.from[i])].name + " x" + std::to_string(i));
     for (const Comparison& c : s.where)
         where.push_back(operandText(c.left, relations, s) + " " + c.op + " " + operandText(c.right, relations, s));
-    return "SELECT " + joined(items, ", ") + " FROM " + joined(from, ", ") +
+    return std::string(distinct ? "SELECT DISTINCT " : "SELECT ") + joined(items, ", ") + " FROM " +
+           joined(from, ", ") +
            (where.empty() ? "" : " WHERE " + joined(where, " AND "));
 }
 
@@ -297,9 +338,9 @@ std::string quarnText(const Query& q, const std::vector<Relation>& relations) {
 }
 
 std::string sqliteText(const Query& q, const std::vector<Relation>& relations) {
-    if (!q.op) return selectText(q.select, relations);
+    if (!q.op) return selectText(q.select, relations, true);
     auto operand = [&](const Query& o) {
-        return o.op ? "SELECT * FROM (" + sqliteText(o, relations) + ")" : selectText(o.select, relations);
+        return o.op ? "SELECT * FROM (" + sqliteText(o, relations) + ")" : selectText(o.select, relations, true);
     };
     return operand(*q.left) + " " + q.op + " " + operand(*q.right);
 }
@@ -309,12 +350,14 @@ struct View {
     std::unique_ptr<Query> query;
 };
 
-std::string withText(const std::vector<View>& views, const std::vector<Relation>& relations, bool forSqlite) {
+// "RECURSIVE" when a view takes one defined after it.
+std::string withText(const std::vector<View>& views, const std::vector<Relation>& relations, bool forSqlite,
+                     bool recursive) {
     std::string text;
     for (size_t i = 0; i < views.size(); ++i) {
         const Relation& v = views[i].relation;
-        text += i ? ", " : "WITH ";
-        text += v.name + "(" + joined(v.columns, ", ") + ") AS (" +
+        text += i ? ", " : (recursive ? "WITH RECURSIVE " : "WITH ");
+        text += v.name + (v.named ? "(" + joined(v.columns, ", ") + ")" : "") + " AS (" +
                 (forSqlite ? sqliteText(*views[i].query, relations) : quarnText(*views[i].query, relations)) +
                 ")\n";
     }
@@ -327,6 +370,7 @@ struct Round {
     std::string facts;         // rule text
     std::string quarnSql;      // for the front-end
     std::string sqliteScript;  // tables, rows and the query
+    bool sqlFirst = false;     // the front-end reads the query before the facts
 };
 
 // The base relations of a round with their rows, as facts and as sqlite3
@@ -353,7 +397,8 @@ std::vector<Relation> makeTables(Generator& g, Round& round) {
 
 std::string schemaText(const std::vector<Relation>& relations) {
     std::vector<std::string> declarations;
-    for (const Relation& r : relations) declarations.push_back(r.name + "(" + joined(r.columns, ", ") + ")");
+    for (const Relation& r : relations)
+        if (r.named) declarations.push_back(r.name + "(" + joined(r.columns, ", ") + ")");
     return "DATALOG SCHEMA " + joined(declarations, ", ") + ";\n";
 }
 
@@ -361,9 +406,13 @@ Round makeRound(Generator& g) {
     Round round;
     std::vector<Relation> relations = makeTables(g, round);
     const size_t baseCount = relations.size();
+    const int undeclared = int(baseCount) - 1;  // u
+    const int declaredCount = undeclared;
 
     // Views: some hide a relation of their name. A hidden relation is
     // named by no view, since within the statement its name is the view's.
+    // A view without a column list is taken by FROM entries only, whose
+    // attributes no query names.
     std::vector<View> views(size_t(g.pick(0, 2)));
     std::vector<bool> hidden(baseCount, false);
     for (size_t k = 0; k < views.size(); ++k) {
@@ -371,7 +420,7 @@ Round makeRound(Generator& g) {
         v.name = "v";
         v.name.append(std::to_string(k));
         if (g.pick(0, 2) == 0) {
-            const int r = g.pick(0, int(baseCount) - 1);
+            const int r = g.pick(0, declaredCount - 1);
             bool taken = hidden[size_t(r)];
             if (!taken) {
                 hidden[size_t(r)] = true;
@@ -384,21 +433,37 @@ Round makeRound(Generator& g) {
             column.append(std::to_string(k)).append("x").append(std::to_string(c));
             v.columns.push_back(column);
         }
+        v.named = g.pickLater(0, 2) != 0;
     }
-    std::vector<int> available;
-    for (size_t r = 0; r < baseCount; ++r)
-        if (!hidden[r]) available.push_back(int(r));
-    for (View& view : views) {
-        view.query = g.query(relations, available, int(view.relation.columns.size()), 1);
+    // A view may take the view after it, as a FROM entry whose attributes
+    // it does not name; that view then takes the base relations only, so
+    // that no view depends on itself.
+    std::vector<bool> takesNext(views.size(), false);
+    for (size_t k = 0; k + 1 < views.size(); ++k) takesNext[k] = g.pickLater(0, 1) == 0;
+
+    Available base;
+    for (int r = 0; r < declaredCount; ++r)
+        if (!hidden[size_t(r)]) base.named.push_back(r);
+    base.unnamed.push_back(undeclared);
+    Available available = base;
+    for (size_t k = 0; k < views.size(); ++k) {
+        View& view = views[k];
+        Available forView = k > 0 && takesNext[k - 1] ? base : available;
+        // The next view's index in `relations` once it is added.
+        if (takesNext[k]) forView.unnamed.push_back(int(relations.size()) + 1);
+        view.query = g.query(relations, forView, int(view.relation.columns.size()), 1);
         view.relation.kinds = answerKinds(relations, *view.query);
-        available.push_back(int(relations.size()));
+        if (view.relation.named) available.named.push_back(int(relations.size()));
+        available.unnamed.push_back(int(relations.size()));
         relations.push_back(view.relation);
     }
     const std::unique_ptr<Query> main = g.query(relations, available, g.pick(1, 2), 2);
 
+    const bool recursive = std::find(takesNext.begin(), takesNext.end(), true) != takesNext.end();
     round.quarnSql = schemaText(std::vector<Relation>(relations.begin(), relations.begin() + long(baseCount))) +
-                     withText(views, relations, false) + quarnText(*main, relations) + ";\n";
-    round.sqliteScript += withText(views, relations, true) + sqliteText(*main, relations) + ";\n";
+                     withText(views, relations, false, recursive) + quarnText(*main, relations) + ";\n";
+    round.sqliteScript += withText(views, relations, true, recursive) + sqliteText(*main, relations) + ";\n";
+    round.sqlFirst = g.pickLater(0, 1) == 0;
     return round;
 }
 
@@ -419,13 +484,15 @@ struct NestedView {
 // appended there), its views nested up to `depth` more levels. A view takes
 // a fresh name or the name of a relation or view it could see, which it
 // hides in the whole WITH: there that name is used only after the view's
-// definition, for the view. `views` counts the views of the round, which
-// number the fresh names and the columns.
-With makeWith(Generator& g, std::vector<Relation>& relations, const std::vector<int>& visible, int arity,
-              int depth, int& views) {
+// definition, for the view. A view without a column list is taken only by
+// FROM entries whose attributes no query names, and hides nothing. `views`
+// counts the views of the round, which number the fresh names and the
+// columns.
+With makeWith(Generator& g, std::vector<Relation>& relations, const Available& visible, int arity, int depth,
+              int& views) {
     With w;
     std::vector<std::string> names;
-    std::vector<int> inner = visible;
+    Available inner = visible;
     const int count = g.pick(1, 2);
     const int first = views;
     views += count;
@@ -433,10 +500,12 @@ With makeWith(Generator& g, std::vector<Relation>& relations, const std::vector<
         std::string name = "v";
         name.append(std::to_string(first + k));
         // Something must stay visible for the first view's query.
-        if (g.pick(0, 1) == 0 && inner.size() > 1) {
-            const size_t hidden = size_t(g.pick(0, int(inner.size()) - 1));
-            name = relations[size_t(inner[hidden])].name;
-            inner.erase(inner.begin() + long(hidden));
+        if (g.pick(0, 1) == 0 && inner.named.size() > 1) {
+            const size_t hidden = size_t(g.pick(0, int(inner.named.size()) - 1));
+            name = relations[size_t(inner.named[hidden])].name;
+            const int index = inner.named[hidden];
+            inner.named.erase(inner.named.begin() + long(hidden));
+            inner.unnamed.erase(std::remove(inner.unnamed.begin(), inner.unnamed.end(), index), inner.unnamed.end());
         }
         names.push_back(name);
     }
@@ -449,10 +518,12 @@ With makeWith(Generator& g, std::vector<Relation>& relations, const std::vector<
             column.append(std::to_string(first + k)).append("x").append(std::to_string(c));
             v.relation.columns.push_back(column);
         }
+        v.relation.named = g.pickLater(0, 2) != 0;
         if (depth > 0 && g.pick(0, 1) == 0) v.body = makeWith(g, relations, inner, columns, depth - 1, views);
         else v.body.query = g.query(relations, inner, columns, 1);
         v.relation.kinds = answerKinds(relations, *v.body.query);
-        inner.push_back(int(relations.size()));
+        if (v.relation.named) inner.named.push_back(int(relations.size()));
+        inner.unnamed.push_back(int(relations.size()));
         relations.push_back(v.relation);
         w.views.push_back(std::move(v));
     }
@@ -465,7 +536,7 @@ std::string withQueryText(const With& w, const std::vector<Relation>& relations,
     for (size_t i = 0; i < w.views.size(); ++i) {
         const Relation& v = w.views[i].relation;
         text += i ? ", " : "WITH ";
-        text += v.name + "(" + joined(v.columns, ", ") + ") AS (" +
+        text += v.name + (v.named ? "(" + joined(v.columns, ", ") + ")" : "") + " AS (" +
                 withQueryText(w.views[i].body, relations, forSqlite) + ")\n";
     }
     return text + (forSqlite ? sqliteText(*w.query, relations) : quarnText(*w.query, relations));
@@ -476,9 +547,10 @@ Round makeNestedRound(Generator& g) {
     std::vector<Relation> relations = makeTables(g, round);
     const std::vector<Relation> base = relations;
     int views = 0;
-    const With w = makeWith(g, relations, {0, 1, 2}, g.pick(1, 2), 2, views);
+    const With w = makeWith(g, relations, Available{{0, 1, 2}, {3}}, g.pick(1, 2), 2, views);
     round.quarnSql = schemaText(base) + withQueryText(w, relations, false) + ";\n";
     round.sqliteScript += withQueryText(w, relations, true) + ";\n";
+    round.sqlFirst = g.pickLater(0, 1) == 0;
     return round;
 }
 
@@ -546,8 +618,10 @@ void expectSqliteAnswers(const std::vector<Round>& rounds, const std::function<v
     int failures = 0;
     for (size_t i = 0; i < rounds.size() && failures < 5; ++i) {
         reset();
-        UnfinishedRound = "facts: " + rounds[i].facts + "\nquery:\n" + rounds[i].quarnSql;
-        const Answer a = answer(rounds[i].facts, rounds[i].quarnSql);
+        const std::string order = rounds[i].sqlFirst ? "query read before the facts" : "facts read before the query";
+        UnfinishedRound = "facts: " + rounds[i].facts + "\nquery:\n" + rounds[i].quarnSql + order + "\n";
+        const Answer a = answer(rounds[i].facts, rounds[i].quarnSql, "o",
+                                rounds[i].sqlFirst ? FileOrder::SQL_FIRST : FileOrder::RULES_FIRST);
         UnfinishedRound.clear();
         std::set<std::string> rows;
         for (const std::string& tuple : a.sql) rows.insert(asSqliteRow(tuple));
@@ -556,7 +630,7 @@ void expectSqliteAnswers(const std::vector<Round>& rounds, const std::function<v
         std::string got, want;
         for (const std::string& r : rows) got += "  " + r + "\n";
         for (const std::string& r : expected[i]) want += "  " + r + "\n";
-        ADD_FAILURE() << "round " << i << "\nfacts: " << rounds[i].facts << "\nquery:\n"
+        ADD_FAILURE() << "round " << i << " (" << order << ")\nfacts: " << rounds[i].facts << "\nquery:\n"
                       << rounds[i].quarnSql << "sqlite3:\n"
                       << rounds[i].sqliteScript << "front-end rows:\n"
                       << got << "sqlite3 rows:\n"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/program.h"
+#include "frontends/sql/sql_reader.h"
 #include "frontends/sql/statement_tree.h"
 #include "frontends/sql/translation.h"
 #include "input/parse_state.h"
@@ -349,6 +350,52 @@ TEST_F(TranslationTest, ViewsHideTheRelationsOfTheirNamesWithinTheirStatement) {
     // A view used with two arities is reported under its own name.
     expectError({"WITH v(g, h) AS (SELECT f FROM t) SELECT g FROM v;", 1,
                       "v, first used with arity 1, now seen with arity 2.\n"});
+}
+
+// A FROM entry none of whose attributes the SELECT names takes the arity of
+// its relation or view when it is known; otherwise its literal is a row
+// test, defined over the arity known at the end of the statement or of the
+// input (none: the test has no rule and never holds).
+TEST_F(TranslationTest, UnnamedEntriesOfUnknownArityBecomeRowTests) {
+    struct Case {
+        const char* sql;
+        const char* rules;  // after the end of the input
+    } cases[] = {
+        {"SELECT f FROM t, u;", "sql2dl__intern0(_0) :- t(_0), rows0:u."},
+        {"SELECT f FROM t, u; SELECT d FROM s, u;",
+         "sql2dl__intern0(_0) :- t(_0), rows0:u. sql2dl__intern1(_0) :- s(_0,_1), rows1:u."},
+        // A view without a column list has the arity of its first rule.
+        {"WITH v AS (SELECT d, e FROM s) SELECT f FROM t, v;",
+         "view0:v(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- t(_0), view0:v(_1,_2)."},
+        // A view taken before its definition is tested once it is defined.
+        {"WITH RECURSIVE v1(x) AS (SELECT f FROM t, v2), v2(y) AS (SELECT d FROM s) SELECT x FROM v1;",
+         "view0:v1(_0) :- t(_0), rows0:v2. view1:v2(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0). "
+         "rows0:v2 :- view1:v2(_0)."},
+        {"WITH v1(x) AS (SELECT f FROM t, v2), v2 AS (SELECT d, e FROM s) SELECT x FROM v1;",
+         "view0:v1(_0) :- t(_0), rows0:v2. view1:v2(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0). "
+         "rows0:v2 :- view1:v2(_0,_1)."},
+        // The atom over a declared relation moves to the view that hides it
+        // when the arities agree, and becomes a row test when they do not.
+        {"DATALOG SCHEMA v2(p); WITH v1(x) AS (SELECT f FROM t, v2), v2(y) AS (SELECT d FROM s) SELECT x FROM v1;",
+         "view0:v1(_0) :- t(_0), view1:v2(_1). view1:v2(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0)."},
+        {"DATALOG SCHEMA v2(p, q); WITH v1(x) AS (SELECT f FROM t, v2), v2(y) AS (SELECT d FROM s) "
+         "SELECT x FROM v1;",
+         "view0:v1(_0) :- t(_0), rows0:v2. view1:v2(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0). "
+         "rows0:v2 :- view1:v2(_0)."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const SqlParsed p = parseSql(std::string(Schema) + c.sql);
+        finishSQLInput();
+        EXPECT_EQ(p.result, 0) << c.sql << "\n" << p.err;
+        EXPECT_EQ(p.err, "") << c.sql;
+        EXPECT_EQ(sqlRulesText(), c.rules) << c.sql;
+    }
+    // The rows taken away by an EXCEPT may depend on its view through a
+    // row test.
+    expectError({"WITH RECURSIVE v(g) AS (SELECT f FROM t EXCEPT SELECT f FROM t, w), w AS (SELECT g FROM v) "
+                 "SELECT g FROM v;",
+                 4, "At line 2:\nError: EXCEPT over the view being defined not supported yet.\n"});
 }
 
 // Shapes the grammar never builds reach the translation only through its

@@ -1,0 +1,3 @@
+DATALOG SCHEMA r(a);
+-- an order comparison is a built-in, which -OGo1 refuses
+SELECT a FROM r WHERE a < 'ab';
