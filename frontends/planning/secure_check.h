@@ -37,6 +37,11 @@ GATOMSET planKey(const GINTERPRET* interpretation);
 // True when the rules and constraints have no answer set.
 bool checkProgramInconsistent(std::vector<GRULE>& rules, std::vector<GCONSTRAINT>& constraints);
 
+// Fills transitionConstraints from the statements that the ground
+// constraints instantiate (called once after instantiation, before anything
+// is added to GroundConstraints).
+void markTransitionConstraints();
+
 // Records the bounds of every ground aggregate function as instantiation left
 // them; the nested searches start from these (called once after
 // instantiation).
