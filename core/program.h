@@ -10,7 +10,8 @@
 //   GroundWConstraints (open ones),
 //   ViolatedWConstraints (violated in every answer set),
 //   Interpretation, MaxWeakLevel,
-//   GroundAggregateCount              the instantiator
+//   GroundAggregateCount,
+//   GroundConstraintSources           the instantiator
 // Readers: the later stages of the run, the printers, the front-ends.
 #pragma once
 
@@ -37,6 +38,19 @@ extern std::vector<GWEAKCONSTRAINT> GroundWConstraints;
 extern std::vector<GWEAKCONSTRAINT> ViolatedWConstraints;
 extern INTERPRET Interpretation;
 extern VATOMSET EDB;
+
+// Where ground constraints came from, for the constraints that carry a
+// source (CONSTRAINT::source): one entry per such ground constraint, in the
+// order of GroundConstraints, with its position there, the source and the
+// substitution that made it (one value per program variable, null where
+// unbound), taken before the instance was simplified. Read by the planning
+// front-end.
+struct GROUND_CONSTRAINT_SOURCE {
+    uint32_t position = 0;
+    uint32_t source = 0;
+    std::vector<TERM> values;
+};
+extern std::vector<GROUND_CONSTRAINT_SOURCE> GroundConstraintSources;
 
 // Number of weak-constraint levels: the length of every cost vector.
 extern unsigned MaxWeakLevel;

@@ -375,6 +375,10 @@ struct ConstraintFields {
     // True on the constraints the driver adds itself (from a ground query,
     // and the strong-negation constraints); read by basic rewriting.
     bool queryMark = false;
+    // A front-end's number for the statement it translated into this
+    // constraint, 0 for none; rewritings keep it, and the instantiator
+    // records it with each ground instance (GroundConstraintSources).
+    uint32_t source = 0;
 };
 template <>
 struct ConstraintFields<GATOM> {

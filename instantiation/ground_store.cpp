@@ -347,6 +347,9 @@ void GROUNDING::AddGroundConstraint(CONSTRAINT& constraint, bool&, bool, unsigne
     GCONJUNCTION body;
     GroundBody(body, constraint.getBody(), false);
     if (!body.empty()) {
+        if (constraint.source != 0)
+            GroundConstraintSources.push_back(
+                {uint32_t(GroundConstraints.size() + groundConstraints.size()), constraint.source, substitution});
         groundConstraints.emplace_back(std::move(body));
         return;
     }
@@ -358,6 +361,7 @@ void GROUNDING::AddGroundConstraint(CONSTRAINT& constraint, bool&, bool, unsigne
                   << ":- not a_Constant_Never_Occurring_In_Regular_Programs." << std::endl;
         GroundIDB.clear();
         GroundConstraints.clear();
+        GroundConstraintSources.clear();
         groundConstraints.clear();
     }
 }

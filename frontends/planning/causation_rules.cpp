@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "core/program.h"
 #include "core/settings.h"
 #include "input/reader.h"
 
@@ -74,6 +75,21 @@ void appendTyping(const KATOM& typed, std::optional<KLITERALS>& ifPart) {
 }
 
 void writeLiterals(std::ostream& out, const KLITERALS& literals) { printLiterals(out, literals); }
+
+// Numbers the constraint just parsed from statement `s` and records how its
+// instances constrain an execution: by the statement, since instantiation
+// and the rewritings may leave an instance without any literal that tells.
+void recordConstraintStatement(const KRULE& s, CONSTRAINT& constraint) {
+    CONSTRAINT_STATEMENT statement;
+    statement.transition = s.afterPart.has_value();
+    for (const LITERAL& l : constraint.getBody()) {
+        const ATOM& a = l.getAtom();
+        if (a.isAggregate() || a.getParams().size() != 1 || std::string_view(a.getName()) != "$time") continue;
+        if (a.getParams()[0].isVar()) statement.timeVariable = int32_t(a.getParams()[0].getIndex());
+    }
+    constraintStatements.push_back(statement);
+    constraint.source = uint32_t(constraintStatements.size());
+}
 
 bool failTranslation(const KRULE& original) {
     std::cout.flush();
@@ -162,7 +178,10 @@ bool translateCausationRule(KRULE& s) {
         return false;
     }
     std::stringstream stream(text);
+    const size_t constraints = Constraints.size();
     if (!parseProgramText(stream)) return failTranslation(original);
+    if (text.compare(0, 4, " :- ") == 0 && Constraints.size() == constraints + 1)
+        recordConstraintStatement(s, Constraints.back());
     return true;
 }
 

@@ -228,9 +228,14 @@ bool checkMuxStratified(unsigned k, bool& capped) {
 void prepareSecureCheck() {
     saveInstantiatedAggregateStates();
     buildMasks();
+    markTransitionConstraints();
 
+    // "$abs" derived from facts alone fails every execution: the constraint
+    // is then violated in every interpretation, which instantiation would
+    // have left with no literal.
+    const ATOM abs("$abs", PREDICATE_NAMES::IDB);
     GCONJUNCTION absBody;
-    absBody.add(GLITERAL(GATOM(ATOM("$abs", PREDICATE_NAMES::IDB)), false));
+    if (!Interpretation.positive.contains(abs)) absBody.add(GLITERAL(GATOM(abs), false));
     GroundConstraints.emplace_back(std::move(absBody));
 
     if (stratified(GroundIDB)) return;

@@ -1,7 +1,10 @@
 // The planning hook run once after instantiation (before the model
 // generator is built, never under "-instantiate"): it sorts the ground atoms
 // into actions, fluents and cost atoms for the plan printer and the security
-// check, adds the ground constraint against "$abs", and, when the ground
+// check, marks the ground constraints that constrain a transition (by the
+// statement they instantiate), adds the ground constraint against "$abs"
+// (with no literal when "$abs" already holds after instantiation: then no
+// execution succeeds and there is no plan), and, when the ground
 // program is not stratified and plans are to be checked for security, tests
 // per plan step whether the domain is mux-stratified: every choice of rules
 // of one step that leaves out mutually exclusive rules must be stratified.

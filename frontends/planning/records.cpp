@@ -12,6 +12,8 @@ std::vector<KRULE> planStatements;
 std::vector<KRULE> planDeclarations;
 std::vector<std::vector<GRULE>> stepRules;
 std::vector<std::vector<std::vector<unsigned>>> stepMuxLists;
+std::vector<CONSTRAINT_STATEMENT> constraintStatements;
+std::vector<char> transitionConstraints;
 PLAN_CACHE planCache[2];
 std::set<GATOMSET> printedPlans;
 std::unique_ptr<GATOMSET> actionMask;
@@ -88,6 +90,8 @@ void resetPlanningGlobals() {
     planDeclarations.clear();
     stepRules.clear();
     stepMuxLists.clear();
+    constraintStatements.clear();
+    transitionConstraints.clear();
     for (PLAN_CACHE& c : planCache) c = PLAN_CACHE();
     printedPlans.clear();
     actionMask.reset();

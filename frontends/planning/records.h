@@ -98,6 +98,20 @@ extern unsigned maxActionParams;    // most parameters of any declared action
 extern bool costsUsed;
 extern bool costLevelsUsed;
 
+// ---- Translation (causation_rules.cpp; read by the hook after
+// instantiation) ----
+
+// A statement translated into a constraint; its position + 1 is the
+// constraint's CONSTRAINT::source. `transition`: it has an after-part, so
+// every instance constrains a transition. Otherwise `timeVariable` is the
+// constraint's variable that holds the time of the state it constrains, -1
+// when that time is the constant 0 (a statement of an "initially" section).
+struct CONSTRAINT_STATEMENT {
+    bool transition = false;
+    int32_t timeVariable = -1;
+};
+extern std::vector<CONSTRAINT_STATEMENT> constraintStatements;
+
 // ---- Parser switches (parse actions only) ----
 extern int currentSection;          // 0 actions, 1 fluents
 extern bool initiallySection;
@@ -114,6 +128,10 @@ extern std::unique_ptr<GATOMSET> costsMask;
 // the positions of the later rules of the step that exclude it.
 extern std::vector<std::vector<GRULE>> stepRules;
 extern std::vector<std::vector<std::vector<unsigned>>> stepMuxLists;
+// Per ground constraint made by instantiation, [0, size()): 1 when it is an
+// instance of a statement that constrains a transition or a state after the
+// initial one, whatever instantiation left of its literals.
+extern std::vector<char> transitionConstraints;
 
 // ---- During the search ----
 extern PLAN_CACHE planCache[2];          // one per check method

@@ -75,6 +75,22 @@ void saveInstantiatedAggregateStates() {
         instantiatedAggregateStates.push_back(AggregateFunctionsTable.get(i).getState());
 }
 
+void markTransitionConstraints() {
+    transitionConstraints.assign(GroundConstraints.size(), 0);
+    for (const GROUND_CONSTRAINT_SOURCE& origin : GroundConstraintSources) {
+        if (origin.position >= transitionConstraints.size() || origin.source == 0 ||
+            origin.source > constraintStatements.size())
+            continue;
+        const CONSTRAINT_STATEMENT& statement = constraintStatements[origin.source - 1];
+        bool transition = statement.transition;
+        if (!transition && statement.timeVariable >= 0 && size_t(statement.timeVariable) < origin.values.size()) {
+            const TERM time = origin.values[size_t(statement.timeVariable)];
+            transition = time.isInt() && time.getInt() != 0;
+        }
+        transitionConstraints[origin.position] = transition ? 1 : 0;
+    }
+}
+
 GATOMSET planKey(const GINTERPRET* I) {
     GATOMSET key;
     if (!I || !actionMask) return key;
@@ -135,7 +151,8 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
     }
 
     bool goalConstraint = false;
-    for (const GCONSTRAINT& c : groundConstraints) {
+    for (size_t position = 0; position < groundConstraints.size(); ++position) {
+        const GCONSTRAINT& c = groundConstraints[position];
         const GCONJUNCTION& body = c.getBody();
         if (body.empty()) {
             constraints.push_back(c);
@@ -156,9 +173,14 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
                 break;
             }
         }
-        if (!dynamic) {
+        // Under method 0 an instance of a statement that constrains a
+        // transition forbids the transition even when instantiation left
+        // only literals of the initial state (or none of a fluent) in it.
+        const bool transition = method == 0 && &groundConstraints == &GroundConstraints &&
+                                position < transitionConstraints.size() && transitionConstraints[position];
+        if (!dynamic && !transition) {
             constraints.push_back(c);
-        } else if (falsifiedAction(*dynamic, I)) {
+        } else if (dynamic && falsifiedAction(*dynamic, I)) {
             continue;
         } else if (method == 0) {
             rules.emplace_back(GDISJUNCTION{abs}, body);

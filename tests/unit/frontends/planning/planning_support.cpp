@@ -1,5 +1,6 @@
 #include "planning_support.h"
 
+#include "core/program.h"
 #include "core/settings.h"
 #include "frontends/planning/plan_reader.h"
 #include "frontends/planning/records.h"
@@ -11,6 +12,7 @@ namespace quarn::test_support {
 
 void resetPlanning(bool languageC) {
     resetProgram();
+    GroundConstraintSources.clear();
     resetPlanningGlobals();
     FRONTEND = languageC ? FRONTEND_PLANNING_C : FRONTEND_PLANNING_K;
     planningFlags = languageC ? 0 : 2;

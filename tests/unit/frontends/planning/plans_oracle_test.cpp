@@ -1,18 +1,27 @@
-// Optimistic plans of whole random domains, run through the quarn binary
-// under "-FPopt" and compared with an oracle that tries every sequence of
-// action sets. The domains are small and propositional (actions a, b, c,
-// fluents f, g) and mix executability statements with and without
-// conditions, which often depend on each other in cycles, with effects in
-// after-parts and inertia, so that every successor state is determined.
+// Optimistic and secure plans of whole random domains, run through the
+// quarn binary under "-FPopt" and "-FPsec" and compared with an oracle that
+// tries every sequence of action sets from every legal initial state. The
+// domains are small and propositional (actions a, b, c, fluents f, g and h)
+// and mix executability statements with and without conditions, which often
+// depend on each other in cycles, with effects in after-parts and inertia,
+// so that every successor state is determined; the initial state may leave
+// fluents open ("total"), and constraints may forbid states, the initial
+// state or transitions.
 //
 // The oracle's transition: a set A of actions is executable in state S when
 // every action of A has an executability statement whose if-part holds in S
-// and A; the next state holds the literals caused after S and A, and an
-// inertial fluent that held in S unless its complement was caused; a state
-// holding a fluent and its complement is no state.
+// and A; the next state holds the literals caused after S and A, h when it
+// is caused in every state, and an inertial fluent that held in S unless
+// its complement was caused; a state holding a fluent and its complement is
+// no state, nor is one where a constraint's if-part holds (at the initial
+// state also one of the "initially" section), and a transition is illegal
+// when a constraint's if-part holds in the next state and its after-part in
+// S and A. A plan is optimistic when it reaches g from some legal initial
+// state, and secure when it reaches g from every one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -46,22 +55,47 @@ struct Law {
     std::vector<Literal> condition;
 };
 
+// caused false [if ifPart] [after afterPart]: the if-part on the state it
+// forbids (fluents only), the after-part on the state before and the actions.
+struct Constraint {
+    std::vector<Literal> ifPart;
+    std::vector<Literal> afterPart;
+};
+
 struct Domain {
     std::vector<Law> executable;
     std::vector<Law> effects;  // caused head after condition
     std::set<std::string> inertial;
     std::set<std::string> initial;
     int length = 1;
+    // Only in the domains of the secure plans: the fluent h, which holds in
+    // every state when `staticH`; fluents open in the initial state;
+    // constraints of the "initially" section (if-parts) and of every step.
+    bool withH = false;
+    bool staticH = false;
+    std::set<std::string> total;
+    std::vector<std::vector<Literal>> initialConstraints;
+    std::vector<Constraint> constraints;
+    Literal goal{false, false, "g"};
 
     std::string text() const {
         std::ostringstream out;
-        out << "fluents: f. g.\nactions: a. b. c.\n";
-        if (!initial.empty()) {
+        out << "fluents: f. g." << (withH ? " h." : "") << "\nactions: a. b. c.\n";
+        if (!initial.empty() || !total.empty() || !initialConstraints.empty()) {
             out << "initially:";
             for (const std::string& l : initial) out << " " << l << ".";
+            for (const std::string& f : total) out << " total " << f << ".";
+            for (const std::vector<Literal>& c : initialConstraints) out << " caused false if " << join(c) << ".";
             out << "\n";
         }
         out << "always:\n";
+        if (staticH) out << "caused h.\n";
+        for (const Constraint& c : constraints) {
+            out << "caused false";
+            if (!c.ifPart.empty()) out << " if " << join(c.ifPart);
+            if (!c.afterPart.empty()) out << " after " << join(c.afterPart);
+            out << ".\n";
+        }
         for (const Law& l : executable) {
             out << "executable " << l.head;
             if (l.conditional) out << " if " << join(l.condition);
@@ -69,7 +103,7 @@ struct Domain {
         }
         for (const Law& l : effects) out << "caused " << l.head << " after " << join(l.condition) << ".\n";
         for (const std::string& f : inertial) out << "inertial " << f << ".\n";
-        out << "goal: g ? (" << length << ")\n";
+        out << "goal: " << goal.text() << " ? (" << length << ")\n";
         return out.str();
     }
 
@@ -105,7 +139,22 @@ bool executable(const Domain& d, const State& state, const Step& actions) {
     return true;
 }
 
-// The next state, or false when it would hold a fluent and its complement.
+// A state holds no fluent with its complement and no constraint's if-part
+// (a constraint without after-part; at the initial state also those of the
+// "initially" section).
+bool legalState(const Domain& d, const State& state, bool initial) {
+    for (const std::string& f : {"f", "g", "h"})
+        if (state.count(f) && state.count("-" + std::string(f))) return false;
+    for (const Constraint& c : d.constraints)
+        if (c.afterPart.empty() && holdAll(c.ifPart, state, {})) return false;
+    if (initial)
+        for (const std::vector<Literal>& c : d.initialConstraints)
+            if (holdAll(c, state, {})) return false;
+    return true;
+}
+
+// The next state, or false when there is none: it would hold a fluent and
+// its complement, or a constraint forbids it or the transition.
 bool successor(const Domain& d, const State& state, const Step& actions, State& next) {
     next.clear();
     for (const Law& l : d.effects)
@@ -114,14 +163,31 @@ bool successor(const Domain& d, const State& state, const Step& actions, State& 
     for (const std::string& f : d.inertial)
         if (state.count(f) && !next.count("-" + f)) inert.insert(f);
     next.insert(inert.begin(), inert.end());
-    for (const std::string& f : {"f", "g"})
-        if (next.count(f) && next.count("-" + std::string(f))) return false;
+    if (d.staticH) next.insert("h");
+    if (!legalState(d, next, false)) return false;
+    for (const Constraint& c : d.constraints)
+        if (!c.afterPart.empty() && holdAll(c.ifPart, next, {}) && holdAll(c.afterPart, state, actions))
+            return false;
     return true;
+}
+
+// Every legal initial state: the literals of the "initially" section, h
+// when it always holds, and each open fluent or its complement.
+std::vector<State> initialStates(const Domain& d) {
+    std::vector<State> states;
+    const std::vector<std::string> open(d.total.begin(), d.total.end());
+    for (unsigned mask = 0; mask < (1u << open.size()); ++mask) {
+        State state = d.initial;
+        if (d.staticH) state.insert("h");
+        for (unsigned i = 0; i < open.size(); ++i) state.insert((mask & (1u << i) ? "" : "-") + open[i]);
+        if (legalState(d, state, true)) states.push_back(state);
+    }
+    return states;
 }
 
 void search(const Domain& d, const State& state, Plan& plan, std::set<Plan>& plans) {
     if (int(plan.size()) == d.length) {
-        if (state.count("g")) plans.insert(plan);
+        if (holds(d.goal, state, {})) plans.insert(plan);
         return;
     }
     for (unsigned mask = 0; mask < (1u << Actions.size()); ++mask) {
@@ -136,11 +202,35 @@ void search(const Domain& d, const State& state, Plan& plan, std::set<Plan>& pla
     }
 }
 
+// The plans that reach the goal from some legal initial state.
 std::set<Plan> oraclePlans(const Domain& d) {
     std::set<Plan> plans;
-    Plan plan;
-    search(d, d.initial, plan, plans);
+    for (const State& initial : initialStates(d)) {
+        Plan plan;
+        search(d, initial, plan, plans);
+    }
     return plans;
+}
+
+// The plans that reach the goal from every legal initial state (there is
+// at least one).
+std::set<Plan> oracleSecurePlans(const Domain& d) {
+    const std::vector<State> initial = initialStates(d);
+    std::set<Plan> secure;
+    for (size_t i = 0; i < initial.size(); ++i) {
+        std::set<Plan> plans;
+        Plan plan;
+        search(d, initial[i], plan, plans);
+        if (i == 0) {
+            secure = plans;
+            continue;
+        }
+        std::set<Plan> both;
+        std::set_intersection(secure.begin(), secure.end(), plans.begin(), plans.end(),
+                              std::inserter(both, both.begin()));
+        secure = both;
+    }
+    return secure;
 }
 
 // "PLAN: b, a; (no action)" lines of the output.
@@ -203,8 +293,8 @@ Domain randomDomain(std::mt19937& random) {
             d.executable.push_back(l);
         }
     for (int k = 1 + pick(4); k > 0; --k) {
-        static const char* heads[] = {"f", "-f", "g", "-g"};
-        Law l{heads[pick(4)], true, {}};
+        static const char* heads[] = {"f", "-f", "g", "g", "-g"};
+        Law l{heads[pick(5)], true, {}};
         for (int n = 1 + pick(2); n > 0; --n) l.condition.push_back(literal(true));
         d.effects.push_back(l);
     }
@@ -213,6 +303,76 @@ Domain randomDomain(std::mt19937& random) {
     if (pick(2)) d.initial.insert("f");
     if (pick(4) == 0) d.initial.insert("-g");
     d.length = 1 + pick(2);
+    return d;
+}
+
+// A domain of the secure plans: besides what randomDomain makes, h (often
+// caused in every state, so that instantiation decides the literals on it),
+// fluents open in the initial state, and constraints, many of which
+// instantiation decides or simplifies: "caused false after f" with f known
+// initially, "caused false if h after g" with h known everywhere, a state
+// constraint on h.
+Domain randomSecureDomain(std::mt19937& random) {
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto fluent = [&](bool hToo) {
+        static const char* names[] = {"f", "g", "h", "h"};
+        Literal l;
+        l.name = names[pick(hToo ? 4 : 2)];
+        l.naf = pick(4) == 0;
+        l.neg = !l.naf && pick(4) == 0;
+        return l;
+    };
+    auto literal = [&](bool actionsToo) {
+        if (actionsToo && pick(3) == 0) {
+            Literal l;
+            l.name = Actions[pick(3)];
+            l.naf = pick(4) == 0;
+            return l;
+        }
+        return fluent(true);
+    };
+    Domain d;
+    d.withH = true;
+    for (const std::string& a : Actions)
+        for (int k = pick(3); k > 0; --k) {
+            Law l{a, pick(2) != 0, {}};
+            if (l.conditional) l.condition.push_back(literal(true));
+            d.executable.push_back(l);
+        }
+    for (int k = 1 + pick(3); k > 0; --k) {
+        static const char* heads[] = {"f", "-f", "g", "g", "-g"};
+        Law l{heads[pick(5)], true, {}};
+        for (int n = 1 + pick(2); n > 0; --n) l.condition.push_back(literal(true));
+        d.effects.push_back(l);
+    }
+    if (pick(2)) d.inertial.insert("f");
+    if (pick(2)) d.inertial.insert("g");
+    d.staticH = pick(3) != 0;
+    if (pick(2))
+        d.total.insert("f");
+    else if (pick(2))
+        d.initial.insert("f");
+    if (pick(4) == 0) d.initial.insert("-g");
+    if (pick(3) == 0) d.total.insert("g");
+    for (int k = pick(3); k > 0; --k) {
+        Constraint c;
+        const int kind = pick(3);  // after-part only, both parts, if-part only
+        if (kind == 1 && pick(2))
+            c.ifPart.push_back(Literal{false, false, "h"});
+        else if (kind > 0)
+            c.ifPart.push_back(fluent(kind == 1));
+        if (kind < 2)
+            for (int n = 1 + (pick(3) == 0); n > 0; --n) {
+                // Mostly a fluent that the initial state may leave open.
+                static const Literal open[] = {{false, false, "f"}, {false, true, "f"}, {true, false, "f"},
+                                               {false, false, "g"}};
+                c.afterPart.push_back(pick(3) ? open[pick(4)] : literal(true));
+            }
+        d.constraints.push_back(c);
+    }
+    if (pick(4) == 0) d.initialConstraints.push_back({fluent(false)});
+    d.goal = fluent(false);
+    d.length = 1 + (pick(3) == 0);
     return d;
 }
 
@@ -230,11 +390,35 @@ TEST(PlansOracle, RandomDomainsGiveTheEnumeratedPlans) {
         ASSERT_EQ(result.status, 0) << d.text() << result.err;
         const std::set<Plan> expected = oraclePlans(d);
         const std::set<Plan> printed = printedPlans(result.out);
-        EXPECT_EQ(printed, expected) << "round " << round << "\n"
+        ASSERT_EQ(printed, expected) << "round " << round << "\n"
                                      << d.text() << "printed:\n"
                                      << show(printed) << "expected:\n"
                                      << show(expected);
         if (printed != expected) break;
+    }
+}
+
+// Secure plans under the default check, and the optimistic plans of the
+// same domains: a plan is secure only when no legal initial state leaves it
+// stuck, whatever instantiation decided or simplified of the constraints.
+TEST(PlansOracle, RandomDomainsGiveTheEnumeratedSecurePlans) {
+    std::mt19937 random(20261216);
+    for (int round = 0; round < Rounds; ++round) {
+        const Domain d = randomSecureDomain(random);
+        const quarn::test::TemporaryDirectory files;
+        const std::string path = files.write("domain.plan", d.text());
+        for (const bool secure : {true, false}) {
+            quarn::test::RunRequest request;
+            request.args = {"-silent", secure ? "-FPsec" : "-FPopt", path};
+            const quarn::test::RunResult result = quarn::test::runQuarn(request);
+            ASSERT_EQ(result.status, 0) << d.text() << result.err;
+            const std::set<Plan> expected = secure ? oracleSecurePlans(d) : oraclePlans(d);
+            const std::set<Plan> printed = printedPlans(result.out);
+            ASSERT_EQ(printed, expected) << "round " << round << (secure ? ", secure" : ", optimistic") << "\n"
+                                         << d.text() << "printed:\n"
+                                         << show(printed) << "expected:\n"
+                                         << show(expected);
+        }
     }
 }
 
