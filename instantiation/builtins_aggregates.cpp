@@ -15,7 +15,6 @@
 #include "core/complex_term.h"
 #include "core/internal_error.h"
 #include "core/names_table.h"
-#include "core/settings.h"
 #include "instantiation/grounding.h"
 
 namespace quarn {
@@ -243,14 +242,10 @@ bool guardValue(const TERM& guard, const std::vector<TERM>& substitution, int64_
 }
 
 // Whether the value of an aggregate whose elements are all true may be
-// bound to an assignment's variable. As for "+": a sum or product beyond
-// 2147483647, or beyond the bound of "-N=" or "#maxint" when one is set,
-// is no value, and the literal fails.
-bool assignableValue(const AGGREGATEFUNCTION& f) {
-    if (f.trueValueOutOfRange()) return false;
-    const bool arithmetic = f.getType() == AGGREGATEFUNCTION::SUM || f.getType() == AGGREGATEFUNCTION::TIMES;
-    return !arithmetic || MaxInt < 0 || f.lowerBound <= MaxInt;
-}
+// bound to an assignment's variable. As for "+": a sum or product past
+// 2147483647 is no value, and the literal fails. The "-N=" or "#maxint"
+// bound is not consulted: an aggregate's value above it binds as before.
+bool assignableValue(const AGGREGATEFUNCTION& f) { return !f.trueValueOutOfRange(); }
 
 }  // namespace
 

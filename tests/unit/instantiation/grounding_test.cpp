@@ -338,9 +338,10 @@ TEST_F(GroundingTest, AggregatesOverKnownAtoms) {
 }
 
 TEST_F(GroundingTest, AssignmentsBindOnlyValuesInTheIntegerRange) {
-    // As for "+": a sum or product past 2147483647, or past the bound of
-    // "#maxint", binds nothing; 2147483647 itself is a value, a true 0 makes
-    // a product 0 however large it was, and comparisons are not affected.
+    // As for "+": a sum or product past 2147483647 binds nothing; 2147483647
+    // itself is a value, a true 0 makes a product 0 however large it was,
+    // and comparisons are not affected. The "#maxint" bound is not
+    // consulted: a sum or product above it still binds.
     struct {
         const char* program;
         const char* model;
@@ -359,7 +360,7 @@ TEST_F(GroundingTest, AssignmentsBindOnlyValuesInTheIntegerRange) {
          "e(1999999998) f(1) f(2147483647)"},
         {"#maxint=10. a(6). a(7). s(S) :- #sum{X : a(X)} = S. t(S) :- #times{X : a(X)} = S. "
          "c(S) :- #count{X : a(X)} = S. m(S) :- #max{X : a(X)} = S. big :- #sum{X : a(X)} > 10.",
-         "c(2) m(7) big"},
+         "s(13) t(42) c(2) m(7) big"},
         {"#maxint=10. a(6). a(4). s(S) :- #sum{X : a(X)} = S.", "s(10)"},
     };
     for (const auto& c : cases) {
@@ -373,8 +374,8 @@ TEST_F(GroundingTest, AssignmentsBindOnlyValuesInTheIntegerRange) {
 }
 
 TEST_F(GroundingTest, RandomAssignmentsMatchExactArithmetic) {
-    // Sums and products worked out exactly: a value above 2147483647, or
-    // above the "#maxint" bound, binds nothing; counts and maxima bind.
+    // Sums and products worked out exactly: a value above 2147483647 binds
+    // nothing, whatever the "#maxint" bound; counts and maxima bind.
     std::mt19937 random(20261216);
     const int64_t values[] = {0, 1, 2, 3, 46340, 46341, 147483647, 147483648, 500000000, 999999997, 999999998,
                               999999999};
@@ -396,7 +397,7 @@ TEST_F(GroundingTest, RandomAssignmentsMatchExactArithmetic) {
             const std::string value = aggregate + "{X : " + elements + "(X)}";
             program += head + "(V) :- " + (valueFirst ? "V = " + value : value + " = V") + ". ";
         }
-        const int64_t limit = bound >= 0 ? bound : INT32_MAX;
+        const int64_t limit = INT32_MAX;
         int64_t sum = 0, product = 1;
         for (int64_t v : facts) {
             sum += v;
