@@ -42,13 +42,13 @@ extern VATOMSET EDB;
 // Where ground constraints came from, for the constraints that carry a
 // source (CONSTRAINT::source): one entry per such ground constraint, in the
 // order of GroundConstraints, with its position there, the source and the
-// substitution that made it (one value per program variable, null where
-// unbound), taken before the instance was simplified. Read by the planning
-// front-end.
+// value of the constraint's CONSTRAINT::sourceVariable in the substitution
+// that made it (null for none or unbound), taken before the instance was
+// simplified. Read by the planning front-end.
 struct GROUND_CONSTRAINT_SOURCE {
     uint32_t position = 0;
     uint32_t source = 0;
-    std::vector<TERM> values;
+    TERM value = TERM::null();
 };
 extern std::vector<GROUND_CONSTRAINT_SOURCE> GroundConstraintSources;
 

@@ -376,9 +376,11 @@ struct ConstraintFields {
     // and the strong-negation constraints); read by basic rewriting.
     bool queryMark = false;
     // A front-end's number for the statement it translated into this
-    // constraint, 0 for none; rewritings keep it, and the instantiator
-    // records it with each ground instance (GroundConstraintSources).
+    // constraint, 0 for none, and the variable whose value it wants to know
+    // per instance, -1 for none; rewritings keep both, and the instantiator
+    // records them with each ground instance (GroundConstraintSources).
     uint32_t source = 0;
+    int32_t sourceVariable = -1;
 };
 template <>
 struct ConstraintFields<GATOM> {

@@ -79,13 +79,16 @@ void writeLiterals(std::ostream& out, const KLITERALS& literals) { printLiterals
 // Numbers the constraint just parsed from statement `s` and records how its
 // instances constrain an execution: by the statement, since instantiation
 // and the rewritings may leave an instance without any literal that tells.
+// The instantiator records per instance the time of the state it
+// constrains, the value of the variable of "$time" (none for the constant 0
+// of an "initially" statement).
 void recordConstraintStatement(const KRULE& s, CONSTRAINT& constraint) {
     CONSTRAINT_STATEMENT statement;
     statement.transition = s.afterPart.has_value();
     for (const LITERAL& l : constraint.getBody()) {
         const ATOM& a = l.getAtom();
         if (a.isAggregate() || a.getParams().size() != 1 || std::string_view(a.getName()) != "$time") continue;
-        if (a.getParams()[0].isVar()) statement.timeVariable = int32_t(a.getParams()[0].getIndex());
+        if (a.getParams()[0].isVar()) constraint.sourceVariable = int32_t(a.getParams()[0].getIndex());
     }
     constraintStatements.push_back(statement);
     constraint.source = uint32_t(constraintStatements.size());

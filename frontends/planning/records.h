@@ -103,12 +103,11 @@ extern bool costLevelsUsed;
 
 // A statement translated into a constraint; its position + 1 is the
 // constraint's CONSTRAINT::source. `transition`: it has an after-part, so
-// every instance constrains a transition. Otherwise `timeVariable` is the
-// constraint's variable that holds the time of the state it constrains, -1
-// when that time is the constant 0 (a statement of an "initially" section).
+// every instance constrains a transition. Otherwise an instance constrains
+// the state whose time the instantiator recorded with it
+// (GROUND_CONSTRAINT_SOURCE::value; none for the initial state).
 struct CONSTRAINT_STATEMENT {
     bool transition = false;
-    int32_t timeVariable = -1;
 };
 extern std::vector<CONSTRAINT_STATEMENT> constraintStatements;
 

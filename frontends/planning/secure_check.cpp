@@ -81,13 +81,8 @@ void markTransitionConstraints() {
         if (origin.position >= transitionConstraints.size() || origin.source == 0 ||
             origin.source > constraintStatements.size())
             continue;
-        const CONSTRAINT_STATEMENT& statement = constraintStatements[origin.source - 1];
-        bool transition = statement.transition;
-        if (!transition && statement.timeVariable >= 0 && size_t(statement.timeVariable) < origin.values.size()) {
-            const TERM time = origin.values[size_t(statement.timeVariable)];
-            transition = time.isInt() && time.getInt() != 0;
-        }
-        transitionConstraints[origin.position] = transition ? 1 : 0;
+        const bool laterState = origin.value.isInt() && origin.value.getInt() != 0;
+        transitionConstraints[origin.position] = constraintStatements[origin.source - 1].transition || laterState;
     }
 }
 

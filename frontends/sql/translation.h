@@ -10,7 +10,7 @@
 // its relation has a row: when the relation's arity is not known yet (facts
 // read later, a view not yet defined or without a column list), its literal
 // is a row test, defined once the arity is known, at the latest by
-// endSqlInput after the last input file.
+// defineWaitingRowTests after the last input file.
 //
 // Set operations: UNION adds the rules of both sides to the same head.
 // The right operand of EXCEPT and of INTERSECT defines an auxiliary
