@@ -305,6 +305,25 @@ size_t nextBatch(const EXPORT_ROWS& all, size_t first, size_t most, PARAMETER_BU
     return rows;
 }
 
+// The SQL type a value of a column of type `column` is bound with: the
+// column's own, so that the driver converts the text as the column needs
+// it, but a text type for a binary column. ODBC reads character data bound
+// as binary as hexadecimal digits ("hello" would become other bytes);
+// bound as text, the value is read by the database as the same text
+// written in an INSERT would be (PostgreSQL's bytea input, SQLite's text).
+SQLSMALLINT parameterType(SQLSMALLINT column) {
+    switch (column) {
+        case SQL_BINARY:
+            return SQL_CHAR;
+        case SQL_VARBINARY:
+            return SQL_VARCHAR;
+        case SQL_LONGVARBINARY:
+            return SQL_LONGVARCHAR;
+        default:
+            return column;
+    }
+}
+
 // Executes the statement on `sets` parameter sets of its rows each, taken
 // in order from row `firstRow` of the buffers. False is the failing return
 // code in `rc`: a failed execution, or a set the driver reports as failed
@@ -328,9 +347,8 @@ bool executeInsert(INSERT_STATEMENT& statement, size_t sets, size_t firstRow, un
             SQLLEN* lengths = buffers.lengths.data() + marker * sets;
             for (size_t i = 0; i < sets; ++i)
                 lengths[i] = SQLLEN(buffers.all->text(buffers.first + (firstRow + i * rows + j) * arity + k).size());
-            // The driver converts the text to the column's type.
-            rc = SQLBindParameter(h, SQLUSMALLINT(marker + 1), SQL_PARAM_INPUT, SQL_C_CHAR, types[k],
-                                  std::max<SQLULEN>(buffers.width[k], 1), 0,
+            rc = SQLBindParameter(h, SQLUSMALLINT(marker + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
+                                  parameterType(types[k]), std::max<SQLULEN>(buffers.width[k], 1), 0,
                                   buffers.data[k].data() + (firstRow + j) * slot, SQLLEN(rows * slot), lengths);
             if (!odbcSucceeded(rc)) return false;
         }
@@ -435,15 +453,17 @@ bool insertRows(const std::string& table, const EXPORT_ROWS& all, const std::vec
 // seconds and then cut to no time at all).
 //
 // The driver hands over the values of most column types as they are and
-// converts others itself (binary columns, for one, take hexadecimal text):
-// a table with a column of such a type keeps the INSERTs above.
+// converts others itself (it reads text for date and timestamp columns):
+// a table with a column of such a type keeps the INSERTs above, and so does
+// a table with a binary column, whose values go there bound as text
+// (parameterType).
 constexpr size_t RowsPerArray = 10000;  // rows of one array, at most
 
 // True for the column types whose values the PostgreSQL driver hands over
 // as the text bound, for the server to read: the types it gives integer,
 // numeric, floating, character, text, boolean, interval, json, array and
-// uuid columns. It reads text for date and timestamp columns itself, and
-// turns text for binary columns into bytes.
+// uuid columns. It reads text for date and timestamp columns itself;
+// binary columns are not among them either (see above).
 bool keptAsText(SQLSMALLINT type) {
     switch (type) {
         case SQL_CHAR:

@@ -476,6 +476,65 @@ TEST_P(Database, TermsOtherThanConstantsAndIntegersAreRefused) {
     EXPECT_EQ(r.status, 0);
 }
 
+// A value written into a binary column is the text of the constant or
+// integer, stored as the database stores that text written in an INSERT
+// (PostgreSQL reads it as bytea text, SQLite keeps it as text), not read as
+// hexadecimal digits: "hello" is not the two bytes 8e fc. Each binary
+// column type that a driver reports is tried (SQLite's BLOB, VARBINARY and
+// LONGVARBINARY columns are BINARY, VARBINARY and LONGVARBINARY to ODBC,
+// PostgreSQL's bytea is LONGVARBINARY), each table beside one filled by
+// plain INSERTs of the same texts; the integer column is written as ever,
+// and the REPLACE deletion comes first.
+TEST_P(Database, BinaryColumnsStoreTheTextAsAnInsertDoes) {
+    const bool sqlite = GetParam() == DATABASE::SQLITE;
+    const std::vector<std::string> types =
+        sqlite ? std::vector<std::string>{"BLOB", "VARBINARY(20)", "LONGVARBINARY"} : std::vector<std::string>{"BYTEA"};
+    struct VALUE {
+        const char* program;  // as written in the program
+        const char* literal;  // the same text as an SQL literal
+    };
+    const VALUE values[] = {
+        {"\"hello\"", "'hello'"}, {"hello", "'hello'"}, {"\"ab\"", "'ab'"},     {"\"41\"", "'41'"},
+        {"7", "'7'"},             {"\"\"", "''"},       {"\"ab  \"", "'ab  '"}, {"\"O'Neil\"", "'O''Neil'"},
+        {"\"\\x41\"", "'\\x41'"}, {"\"\xc3\xbcn\xc3\xaf\"", "'\xc3\xbcn\xc3\xaf'"},
+    };
+    // How the column is read back: its bytes, and on SQLite its storage class.
+    const std::string shown = sqlite ? "typeof(a1), hex(a1)" : "a1";
+    std::string seed, program;
+    for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i)
+        program += "p(" + std::string(values[i].program) + ", " + std::to_string(i + 1) + ").\n";
+    for (size_t k = 0; k < types.size(); ++k) {
+        const std::string table = "@bin" + std::to_string(k), inserted = "@ins" + std::to_string(k);
+        seed += "CREATE TABLE " + table + "(a1 " + types[k] + ", a2 INTEGER); INSERT INTO " + table +
+                " VALUES('old', 0);\nCREATE TABLE " + inserted + "(a1 " + types[k] + ", a2 INTEGER);\n";
+        for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i)
+            seed += "INSERT INTO " + inserted + " VALUES(" + values[i].literal + ", " + std::to_string(i + 1) + ");\n";
+        program += "#export(testdb, \"<user>\", \"<password>\", p, " + table + ", \"REPLACE\").\n";
+    }
+    sql(seed);
+    const RUN r = run(program);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    auto read = [&](const std::string& table) {
+        return sql("SELECT a2, " + shown + " FROM " + table + " ORDER BY a2;");
+    };
+    for (size_t k = 0; k < types.size(); ++k) {
+        SCOPED_TRACE(types[k]);
+        EXPECT_EQ(read("@bin" + std::to_string(k)), read("@ins" + std::to_string(k)));
+    }
+    if (sqlite) return;
+    EXPECT_EQ(sql("SELECT a1 FROM @bin0 WHERE a2 = 1;"), "\\x68656c6c6f\n");
+    // A text that the column does not take (a backslash in bytea text
+    // begins an escape) is refused, as its INSERT would be: the export
+    // fails and the table keeps its rows.
+    sql("CREATE TABLE @refused(a1 BYTEA, a2 INTEGER); INSERT INTO @refused VALUES('old', 0);");
+    const RUN refused = run("q(\"ab\", 1). q(\"a\\b\", 2). q(\"cd\", 3).\n"
+                            "#export(testdb, \"<user>\", \"<password>\", q, @refused, \"REPLACE\").\n");
+    EXPECT_EQ(refused.err, "ODBC error (Insert, -1)\n" + std::string(ExportFailed));
+    EXPECT_EQ(refused.status, 0);
+    EXPECT_EQ(sql("SELECT a2, a1 FROM @refused;"), "0|\\x6f6c64\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, Database, ::testing::Values(DATABASE::SQLITE, DATABASE::POSTGRES),
                          [](const ::testing::TestParamInfo<DATABASE>& info) { return databaseName(info.param); });
 
