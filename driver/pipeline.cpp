@@ -90,7 +90,6 @@ Callbacks chooseCallbacks() {
         callbacks.answerSet = printDiagnosis;
         break;
     case FRONTEND_SQL:
-        finishSQLInput();
         break;
     case FRONTEND_PLANNING_C:
     case FRONTEND_PLANNING_K:
@@ -402,6 +401,9 @@ void runPipeline(RunSettings& run) {
     if (ObjectsUsed) rewriteInheritance(Objects);
     Timers[TIMER_PARSING].stop();
     if (!ODBCImports.empty() && !odbcImportAll()) exitProgram(EXIT_USER_ERROR);
+    // The SQL rules whose FROM entries wait for the arity of a relation that
+    // only later files or the imports gave.
+    if (FRONTEND == FRONTEND_SQL) finishSQLInput();
 
     // Rewriting.
     ProgramUses uses;

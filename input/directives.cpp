@@ -36,7 +36,7 @@ void ODBC_EXPORT::setVariables(const std::string& dataSource_, const std::string
 void addODBCImport(const std::string& dataSource, const std::string& user, const std::string& password,
                    const std::string& query, const std::string& predicate, const std::string& types) {
     const auto [index, known] = PredicatesTable.find(predicate);
-    if (known && refusesHead(index)) return;
+    if (known && refuseReservedImport(index)) return;
     ODBC_IMPORT import;
     import.setVariables(dataSource, user, password, query, predicate, types);
     import.file = CurrentFileName;

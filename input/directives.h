@@ -49,7 +49,7 @@ extern std::vector<ODBC_EXPORT> ODBCExports;
 // Records one import, inserted before the first import of the same data
 // source (byte-wise equal), or appended when there is none, with the
 // scanner's file and line. An import into a predicate reserved for a
-// front-end's own rules is refused instead (refusesHead, rule_store.h).
+// front-end's own rules is refused instead (refuseReservedImport, rule_store.h).
 void addODBCImport(const std::string& dataSource, const std::string& user, const std::string& password,
                    const std::string& query, const std::string& predicate, const std::string& types);
 

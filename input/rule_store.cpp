@@ -307,24 +307,31 @@ namespace {
 // One flag per predicate index reserved by reserveHeadPredicate.
 std::vector<bool> ReservedHeads;
 
-std::string refusal(uint64_t predicate) {
-    return "the predicate " + PredicatesTable.getName(predicate) +
-           " is the answer of an SQL statement and takes no rules or facts";
+// What a reserved predicate refuses: "rules or facts", "imported rows".
+std::string refusal(uint64_t predicate, const char* refused) {
+    return "the predicate " + PredicatesTable.getName(predicate) + " is the answer of an SQL statement and takes no " +
+           refused;
 }
 
 }  // namespace
 
 bool isReservedHead(uint64_t predicate) { return predicate < ReservedHeads.size() && ReservedHeads[predicate]; }
 
-bool refusesHead(uint64_t predicate) {
+bool refuseReservedHead(uint64_t predicate) {
     if (!isReservedHead(predicate)) return false;
-    countedError(refusal(predicate));
+    countedError(refusal(predicate, "rules or facts"));
     return true;
 }
 
-bool refusesHead(uint64_t predicate, const std::string& file, unsigned line) {
+bool refuseReservedImport(uint64_t predicate) {
     if (!isReservedHead(predicate)) return false;
-    errorAt(file, line, refusal(predicate));
+    countedError(refusal(predicate, "imported rows"));
+    return true;
+}
+
+bool refuseReservedImport(uint64_t predicate, const std::string& file, unsigned line) {
+    if (!isReservedHead(predicate)) return false;
+    errorAt(file, line, refusal(predicate, "imported rows"));
     ++ParseErrors;
     return true;
 }
@@ -337,7 +344,7 @@ void reserveHeadPredicate(uint64_t predicate) {
     // its directive.
     const std::string name = PredicatesTable.getName(predicate);
     std::erase_if(ODBCImports, [&](const ODBC_IMPORT& import) {
-        return import.predicate == name && refusesHead(predicate, import.file, import.line);
+        return import.predicate == name && refuseReservedImport(predicate, import.file, import.line);
     });
 }
 
@@ -362,7 +369,7 @@ void storeRule(RULE& rule) {
 
     if (head)
         for (const ATOM& atom : *head)
-            if (refusesHead(atom.getPredIndex())) {
+            if (refuseReservedHead(atom.getPredIndex())) {
                 endStatementScope();
                 return;
             }

@@ -39,20 +39,23 @@ inline void storeRule(RULE&& rule) { storeRule(rule); }
 void storeFact(uint64_t predicate, const TERM* args, unsigned arity);
 // Reserves a predicate for the rules a front-end writes itself (the head
 // of an SQL statement, whose tuples are the answer): a rule, a fact or an
-// import read under it would change that answer, and refusesHead refuses
-// each. The imports already read into it are refused at once, at their
-// directives (ODBCImports loses them). Emptied by clearReservedHeads.
+// import read under it would change that answer, and is refused. The
+// imports already read into it are refused at once, at their directives
+// (ODBCImports loses them). Emptied by clearReservedHeads.
 void reserveHeadPredicate(uint64_t predicate);
 bool isReservedHead(uint64_t predicate);
 void clearReservedHeads();
-// Whether rules, facts and imports of the input may not name the predicate
-// as head: true for a reserved one, and the refusal is one counted parse
-// error, "the predicate <name> is the answer of an SQL statement and takes
-// no rules or facts", at the statement being read, or at `file` and `line`
-// for a statement read earlier. storeRule, storeFact and the "#import"
-// directive ask it before storing anything.
-bool refusesHead(uint64_t predicate);
-bool refusesHead(uint64_t predicate, const std::string& file, unsigned line);
+// When the predicate is reserved, report and count one parse error and
+// answer true; otherwise answer false and do nothing. The caller then
+// drops what it was about to store. refuseReservedHead is for a rule or a
+// fact at the statement being read ("the predicate <name> is the answer of
+// an SQL statement and takes no rules or facts"; storeRule, storeFact);
+// refuseReservedImport for an "#import" directive ("... and takes no
+// imported rows"), at the directive being read or at `file` and `line` for
+// one read earlier.
+bool refuseReservedHead(uint64_t predicate);
+bool refuseReservedImport(uint64_t predicate);
+bool refuseReservedImport(uint64_t predicate, const std::string& file, unsigned line);
 // Settles the kind of the predicate of a fact, for every path that adds
 // facts (the rule path, the plain-fact path, the database import): one
 // without rules is extensional and keeps its facts as facts (true); one

@@ -18,9 +18,10 @@ namespace quarn {
 // reported or counted: the caller says "can't open input").
 bool readSQLFile(const std::string& path);
 
-// After the last input file, before the program is used: completes the
-// rules that waited for the arity of a relation named in a FROM list
-// (translation.h).
+// After the last input file and the "#import" directives, before the
+// program is rewritten: completes the rules that waited for the arity of a
+// relation named in a FROM list (translation.h), which a later file or an
+// import may have given.
 void finishSQLInput();
 
 // Parses the stream to its end: 0, 1 after a lexical or syntax error, 2 when

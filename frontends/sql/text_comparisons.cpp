@@ -1,5 +1,6 @@
 #include "frontends/sql/text_comparisons.h"
 
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 
@@ -9,6 +10,7 @@
 #include "core/predicates.h"
 #include "core/rule.h"
 #include "core/settings.h"
+#include "frontends/sql/statement_tree.h"
 #include "input/rule_store.h"
 #include "input/term_actions.h"
 
@@ -22,32 +24,40 @@ namespace {
 // as "==" does nor excludes as "!=" does, it only tests two bound values.
 constexpr int SqlEqualityId = 100;
 
-// The rule language's comparison of the same sense: its number, which each
-// other SQL comparison answers to, so that every analysis treats it as that
-// comparison; "==" for the equality, which evaluates every pair of values
-// that is not two texts.
-int ruleLanguageId(SQL_COMPARISON op) {
-    switch (op) {
-    case SQL_COMPARISON::EQUAL: return 0;
-    case SQL_COMPARISON::NOT_EQUAL: return 1;
-    case SQL_COMPARISON::LESS: return 2;
-    case SQL_COMPARISON::GREATER: return 3;
-    case SQL_COMPARISON::LESS_OR_EQUAL: return 4;
-    case SQL_COMPARISON::GREATER_OR_EQUAL: return 5;
-    }
-    internalError("SQL comparison operator");
-}
+// The six comparisons, in the order of SQL_COMPARISON, each with the
+// scanner's code (statement_tree.h), its predicate name, the number of the
+// rule language's comparison of the same sense, and the orders of two
+// texts (below, equal, above) under which it holds. Every comparison but
+// the equality answers to that number, so that every analysis treats it as
+// that comparison (the equality has SqlEqualityId); each evaluates every
+// pair of values that is not two texts by that comparison ("==" for the
+// equality).
+struct COMPARISON {
+    SQL_COMPARISON op;
+    int scannerCode;
+    const char* predicate;
+    int ruleLanguageId;
+    bool below, equal, above;
+};
+constexpr COMPARISON Comparisons[] = {
+    {SQL_COMPARISON::EQUAL, SSC_Operator::EQUAL, "#sql=", 0, false, true, false},
+    {SQL_COMPARISON::NOT_EQUAL, SSC_Operator::NOT_EQUAL, "#sql<>", 1, true, false, true},
+    {SQL_COMPARISON::LESS, SSC_Operator::LESS, "#sql<", 2, true, false, false},
+    {SQL_COMPARISON::GREATER, SSC_Operator::GREATER, "#sql>", 3, false, false, true},
+    {SQL_COMPARISON::LESS_OR_EQUAL, SSC_Operator::LESS_OR_EQUAL, "#sql<=", 4, true, true, false},
+    {SQL_COMPARISON::GREATER_OR_EQUAL, SSC_Operator::GREATER_OR_EQUAL, "#sql>=", 5, false, true, true},
+};
 
-const char* predicateName(SQL_COMPARISON op) {
-    switch (op) {
-    case SQL_COMPARISON::EQUAL: return "#sql=";
-    case SQL_COMPARISON::NOT_EQUAL: return "#sql<>";
-    case SQL_COMPARISON::LESS: return "#sql<";
-    case SQL_COMPARISON::GREATER: return "#sql>";
-    case SQL_COMPARISON::LESS_OR_EQUAL: return "#sql<=";
-    case SQL_COMPARISON::GREATER_OR_EQUAL: return "#sql>=";
-    }
-    internalError("SQL comparison operator");
+constexpr bool inOrder() {
+    for (size_t i = 0; i < std::size(Comparisons); ++i)
+        if (size_t(Comparisons[i].op) != i) return false;
+    return true;
+}
+static_assert(inOrder(), "Comparisons is indexed by SQL_COMPARISON");
+
+const COMPARISON& comparison(SQL_COMPARISON op) {
+    if (size_t(op) >= std::size(Comparisons)) internalError("SQL comparison operator");
+    return Comparisons[size_t(op)];
 }
 
 // Byte by byte over the characters, as SQL compares texts by default. The
@@ -59,26 +69,19 @@ int compareTexts(TERM a, TERM b) {
 }
 
 bool holds(SQL_COMPARISON op, int order) {
-    switch (op) {
-    case SQL_COMPARISON::EQUAL: return order == 0;
-    case SQL_COMPARISON::NOT_EQUAL: return order != 0;
-    case SQL_COMPARISON::LESS: return order < 0;
-    case SQL_COMPARISON::GREATER: return order > 0;
-    case SQL_COMPARISON::LESS_OR_EQUAL: return order <= 0;
-    case SQL_COMPARISON::GREATER_OR_EQUAL: return order >= 0;
-    }
-    internalError("SQL comparison operator");
+    const COMPARISON& c = comparison(op);
+    return order < 0 ? c.below : order == 0 ? c.equal : c.above;
 }
 
 // One SQL comparison: both operands bound, nothing bound by it, so it may
 // take its operands in either order.
 class SQL_TEXT_BUILTIN : public FUNCTIONAL_BUILTIN {
 public:
-    explicit SQL_TEXT_BUILTIN(SQL_COMPARISON op) : op(op), general(makeBuiltin(ruleLanguageId(op))) {
+    explicit SQL_TEXT_BUILTIN(SQL_COMPARISON op) : op(op), general(makeBuiltin(comparison(op).ruleLanguageId)) {
         if (!general || !general->isFunctional()) internalError("SQL comparison operator");
     }
-    int getId() const override { return op == SQL_COMPARISON::EQUAL ? SqlEqualityId : ruleLanguageId(op); }
-    const char* getName() const override { return predicateName(op); }
+    int getId() const override { return op == SQL_COMPARISON::EQUAL ? SqlEqualityId : comparison(op).ruleLanguageId; }
+    const char* getName() const override { return comparison(op).predicate; }
     int getNeedToBeBound() const override { return 2; }
 
     bool evaluate(const ATOM& atom, TERM* substitution) const override {
@@ -118,6 +121,12 @@ const std::string& textPredicate(const std::string& text) {
 }
 
 }  // namespace
+
+SQL_COMPARISON sqlComparisonOf(int scannerCode) {
+    for (const COMPARISON& c : Comparisons)
+        if (c.scannerCode == scannerCode) return c.op;
+    internalError("SQL comparison operator");
+}
 
 ATOM sqlComparisonAtom(SQL_COMPARISON op, TERM left, TERM right) {
     return newBuiltinAtom(std::make_unique<SQL_TEXT_BUILTIN>(op), {left, right});

@@ -29,6 +29,10 @@ namespace quarn {
 
 enum class SQL_COMPARISON : uint8_t { EQUAL, NOT_EQUAL, LESS, GREATER, LESS_OR_EQUAL, GREATER_OR_EQUAL };
 
+// The comparison of the scanner's comparison code (SSC_Operator,
+// statement_tree.h).
+SQL_COMPARISON sqlComparisonOf(int scannerCode);
+
 // The body atom of the SQL comparison over the two operands; registers its
 // built-in.
 ATOM sqlComparisonAtom(SQL_COMPARISON op, TERM left, TERM right);

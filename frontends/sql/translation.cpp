@@ -88,6 +88,10 @@ struct ParseTables {
         size_t rule;      // in IDB
         size_t position;  // of the literal in the rule's body
         bool unnamed;     // a FROM entry none of whose attributes the SELECT names
+        // Per argument of the atom, the attribute of the schema it was made
+        // for when the SELECT names that attribute, else empty: a view of
+        // the name defined later takes the arguments by these names.
+        std::vector<std::string> attributes;
     };
     struct Scope {
         std::map<std::string, std::string> views;  // view name -> its predicate
@@ -106,7 +110,7 @@ struct ParseTables {
     // One query statement.
     std::map<std::string, std::string> viewOfPredicate;  // view predicate -> view name
     // The row tests made before the statement (PendingRowTests): they test
-    // relations, which only the end of the input may give an arity.
+    // relations, which only later files or the imports may give an arity.
     size_t rowTestsBefore = 0;
     // The EXCEPTs of the statement: the auxiliary predicate that the rules
     // of the head take away, and the line where the right operand ended.
@@ -134,13 +138,14 @@ NameSpace ViewNames{"sql2dl__view"};
 
 // The row tests of FROM entries none of whose attributes the SELECT names,
 // made when the entry's relation or view had no arity yet: an undeclared
-// relation whose facts or rules come in a later file, a view without a
-// column list before its first rule, a view defined after its use. Such an
-// entry only asks whether its relation has a row, so its literal is a
-// predicate without arguments, defined by the rule "test :- p(X0, ...)."
-// once the arity of the tested predicate p is known: at the end of the
-// query statement, or after the last input file. Kept across files in the
-// order made. The names hold a colon, as those of views do.
+// relation whose facts or rules come in a later file or whose rows an
+// import brings, a view without a column list before its first rule, a
+// view defined after its use. Such an entry only asks whether its relation
+// has a row, so its literal is a predicate without arguments, defined by
+// the rule "test :- p(X0, ...)." once the arity of the tested predicate p
+// is known: at the end of the query statement, or after the last input
+// file and the imports. Kept across files in the order made. The names
+// hold a colon, as those of views do.
 struct RowTest {
     std::string predicate;
     std::string tested;
@@ -214,6 +219,12 @@ void atLine() {
     statementLine();
     std::cerr << "Error: Numbers in select lists and conditions are not supported yet." << std::endl;
     fail(4);
+}
+
+[[noreturn]] void missingAttribute(const std::string& relation, const std::string& attribute) {
+    statementLine();
+    std::cerr << "Error: Relation " << relation << " has no attribute '" << attribute << "'." << std::endl;
+    fail(1);
 }
 
 [[noreturn]] void unknownCorrelation(const std::string& correlation) {
@@ -356,11 +367,7 @@ Binding* referencedBinding(std::string correlation, const std::string& attribute
     bool declared = false;
     if (schema != t.schemaTable.end())
         for (const std::string& known : schema->second) declared = declared || known == attribute;
-    if (!declared) {
-        statementLine();
-        std::cerr << "Error: Relation " << entry->second << " has no attribute '" << attribute << "'." << std::endl;
-        fail(1);
-    }
+    if (!declared) missingAttribute(entry->second, attribute);
     if (Binding* found = findBinding(correlation, attribute)) return found;
     registerBinding(correlation, attribute, Binding::ofVariable(t.variableNames.counter++));
     if (Binding* found = findBinding(correlation, attribute)) return found;
@@ -475,18 +482,6 @@ TERM termOf(const Binding* b) {
     return text == t.textVariables.end() ? b->term() : TERM::variable(text->second);
 }
 
-SQL_COMPARISON comparisonOf(int code) {
-    switch (code) {
-    case SSC_Operator::EQUAL: return SQL_COMPARISON::EQUAL;
-    case SSC_Operator::NOT_EQUAL: return SQL_COMPARISON::NOT_EQUAL;
-    case SSC_Operator::LESS: return SQL_COMPARISON::LESS;
-    case SSC_Operator::GREATER: return SQL_COMPARISON::GREATER;
-    case SSC_Operator::LESS_OR_EQUAL: return SQL_COMPARISON::LESS_OR_EQUAL;
-    case SSC_Operator::GREATER_OR_EQUAL: return SQL_COMPARISON::GREATER_OR_EQUAL;
-    default: internalError("SQL comparison operator");
-    }
-}
-
 // A comparison with a quoted text, and every order comparison, takes texts
 // by their characters (text_comparisons.h). "<>" between two attributes is
 // the rule language's inequality, the complement of the equality that
@@ -494,7 +489,7 @@ SQL_COMPARISON comparisonOf(int code) {
 ATOM comparisonAtom(const PendingComparison& c) {
     if (c.code == SSC_Operator::NOT_EQUAL && c.left->isVariable && c.right->isVariable)
         return newBuiltinAtom("!=", {c.left->term(), c.right->term()});
-    return sqlComparisonAtom(comparisonOf(c.code), c.left->term(), c.right->term());
+    return sqlComparisonAtom(sqlComparisonOf(c.code), c.left->term(), c.right->term());
 }
 
 // An atom over the predicate `name`. A view's predicate that is used with
@@ -564,14 +559,19 @@ void buildRelationAtom(const std::string& c, CONJUNCTION& body) {
     const std::string& relation = t.correlationTable.at(c);
     const std::string* view = viewPredicateOf(relation);
     const std::string& predicate = view ? *view : relation;
-    const bool unnamed = t.bindingTable.count(c) == 0;
-    if (!t.scopes.empty()) t.scopes.back().references[relation].push_back({IDB.size(), body.size(), unnamed});
+    ParseTables::Reference* reference = nullptr;
+    if (!t.scopes.empty()) {
+        std::vector<ParseTables::Reference>& references = t.scopes.back().references[relation];
+        reference = &references.emplace_back(
+            ParseTables::Reference{IDB.size(), body.size(), t.bindingTable.count(c) == 0, {}});
+    }
     const auto schema = t.schemaTable.find(relation);
     std::vector<TERM> terms;
     if (schema != t.schemaTable.end() && !schema->second.empty()) {
         for (const std::string& attribute : schema->second) {
             const Binding* b = findBinding(c, attribute);
             terms.push_back(b ? termOf(b) : TERM::variable(t.variableNames.counter++));
+            if (reference) reference->attributes.push_back(b ? attribute : std::string());
         }
     } else if (const auto [index, known] = PredicatesTable.find(predicate); known) {
         for (uint64_t k = PredicatesTable.getArity(index); k > 0; --k)
@@ -677,10 +677,51 @@ LITERAL unnamedEntryOfView(const std::string& name, const std::string& predicate
     return LITERAL(rowTestAtom(name, predicate), false);
 }
 
-// The predicate of the view `name` with `columns` listed columns (0: no
-// list) in the innermost WITH, made at the view's first definition there;
-// the atoms made over the name earlier within the WITH are moved to it.
-const std::string& viewPredicate(const std::string& name, size_t columns) {
+// The number above every variable of the rule.
+unsigned freshVariable(const RULE& rule) {
+    unsigned highest = 0;
+    bool any = false;
+    const auto note = [&](const ATOM& atom) {
+        for (const TERM& term : atom.getParams()) any = term.getMaxVar(highest) || any;
+    };
+    if (rule.getHead())
+        for (const ATOM& atom : *rule.getHead()) note(atom);
+    if (rule.getBody())
+        for (const LITERAL& literal : *rule.getBody()) note(literal.getAtom());
+    return any ? highest + 1 : 0;
+}
+
+// A FROM entry made over the name before its view was defined, some of
+// whose attributes the SELECT names: its atom has the arguments in the
+// order of the schema the name had then (a declared relation's or an outer
+// view's). The view's atom takes each named attribute at the place of the
+// view's column of that name, and a fresh variable for every other column.
+// An attribute that the view's column list lacks (all of them when it has
+// no list) is refused as a reference after the view's definition is.
+LITERAL namedEntryOfView(const std::string& name, const std::string& predicate,
+                         const std::vector<std::string>& columns, const ParseTables::Reference& reference,
+                         const LITERAL& literal) {
+    const std::vector<TERM>& written = literal.getAtom().getParams();
+    const std::vector<std::string>& attributes = reference.attributes;
+    if (attributes.size() != written.size()) internalError("SQL view reference without its attributes");
+    for (const std::string& attribute : attributes)
+        if (!attribute.empty() && std::find(columns.begin(), columns.end(), attribute) == columns.end())
+            missingAttribute(name, attribute);
+    unsigned fresh = freshVariable(IDB[reference.rule]);
+    std::vector<TERM> terms;
+    for (const std::string& column : columns) {
+        const auto named = std::find(attributes.begin(), attributes.end(), column);
+        terms.push_back(named != attributes.end() ? written[size_t(named - attributes.begin())]
+                                                  : TERM::variable(fresh++));
+    }
+    return LITERAL(predicateAtom(predicate, std::move(terms), PREDICATE_NAMES::UNKNOWN), false);
+}
+
+// The predicate of the view `name` with the column list `columns` (empty:
+// no list) in the innermost WITH, made at the view's first definition
+// there; the atoms made over the name earlier within the WITH are moved to
+// it.
+const std::string& viewPredicate(const std::string& name, const std::vector<std::string>& columns) {
     ParseTables& t = tables();
     if (t.scopes.empty()) internalError("SQL view outside a WITH");
     ParseTables::Scope& scope = t.scopes.back();
@@ -697,10 +738,9 @@ const std::string& viewPredicate(const std::string& name, size_t columns) {
         for (const ParseTables::Reference& reference : references->second) {
             LITERAL& literal = (*IDB[reference.rule].getBody())[reference.position];
             if (reference.unnamed)
-                literal = unnamedEntryOfView(name, predicate, columns, literal);
+                literal = unnamedEntryOfView(name, predicate, columns.size(), literal);
             else
-                literal = LITERAL(predicateAtom(predicate, literal.getAtom().getParams(), PREDICATE_NAMES::UNKNOWN),
-                                  false);
+                literal = namedEntryOfView(name, predicate, columns, reference, literal);
         }
         scope.references.erase(references);
     }
@@ -757,7 +797,7 @@ void declareRelationSchema(const std::string& relation, const std::vector<std::s
 
 void beginView(const std::string& name, const std::vector<std::string>& columns) {
     ParseTables& t = tables();
-    t.headNames.push_back(viewPredicate(name, columns.size()));
+    t.headNames.push_back(viewPredicate(name, columns));
     t.schemaTable[name] = columns;
     for (const std::string& column : columns)
         if (indexAttribute(column, name)) t.scopes.back().viewAttributes.emplace_back(column, name);

@@ -3,14 +3,16 @@
 // rule appended to IDB when it ends. Attribute references become variables:
 // every (correlation, attribute) pair has a Binding, an equality unifies two
 // Bindings, other comparisons become comparison built-ins (texts compared
-// by their characters, text_comparisons.h), and so does an equality with a
-// quoted text; the select list gives the head atom over the current head
-// name, every correlation of the FROM list one body atom over its relation.
+// by their characters, text_comparisons.h); an equality with a quoted text
+// tests the value by its characters too, through a built-in or, where
+// built-ins are refused, a predicate of the text's spellings. The select
+// list gives the head atom over the current head name, every correlation of
+// the FROM list one body atom over its relation.
 // A FROM entry none of whose attributes the SELECT names only asks whether
 // its relation has a row: when the relation's arity is not known yet (facts
-// read later, a view not yet defined or without a column list), its literal
-// is a row test, defined once the arity is known, at the latest by
-// defineWaitingRowTests after the last input file.
+// read later or imported, a view not yet defined or without a column list),
+// its literal is a row test, defined once the arity is known, at the latest
+// by defineWaitingRowTests after the last input file and the imports.
 //
 // Set operations: UNION adds the rules of both sides to the same head.
 // The right operand of EXCEPT and of INTERSECT defines an auxiliary
@@ -29,7 +31,7 @@
 // per-statement tables (EXCEPTs) to the end of the query statement;
 // per-SELECT tables from the first FROM entry to the end of the SELECT;
 // row tests from their FROM entry to the end of the query statement, or
-// to the end of the input when their relation's arity is still unknown.
+// to the end of the imports when their relation's arity is still unknown.
 // Translation errors print their lines on standard error and end the
 // process at once with a status of their own, 1 to 9.
 #pragma once
@@ -79,9 +81,10 @@ size_t translateSelect(const SelectList& selectList, const SSC_Tree* condition);
 size_t beginSetOperand();
 void endSetOperand(size_t leftFirst, size_t leftEnd, bool negated);
 
-// After the last input file (sql_reader.h): the row tests still waiting are
-// defined over the arity their relations have now; a relation that no file
-// gave an arity has no rows, so its row test stays false.
+// After the last input file and the imports (sql_reader.h): the row tests
+// still waiting are defined over the arity their relations have now. A
+// relation that still has no arity has neither facts nor rules nor
+// imported rows, so its row test has no rule and stays false.
 void defineWaitingRowTests();
 
 // Forgets the row tests waiting and the text predicates (text_comparisons.h)

@@ -317,8 +317,8 @@ TEST_F(ReaderTest, ImportsIntoAReservedPredicateAreRefusedInEitherOrder) {
             err = reserve();
             err += readImports().err;
         }
-        EXPECT_EQ(err, "imports.dl: line 2: the predicate ans is the answer of an SQL statement and takes no rules or "
-                       "facts.\n");
+        EXPECT_EQ(err, "imports.dl: line 2: the predicate ans is the answer of an SQL statement and takes no imported "
+                       "rows.\n");
         EXPECT_EQ(ParseErrors, 1);
         ASSERT_EQ(ODBCImports.size(), 1u);
         EXPECT_EQ(ODBCImports[0].predicate, "other");

@@ -218,13 +218,42 @@ TEST_P(Database, ImportsIntoAnSqlAnswerAreRefusedInEitherFileOrder) {
         EXPECT_EQ(refused.out, "");
         EXPECT_EQ(refused.err,
                   "prog.dl: line 2: the predicate sql2dl__intern0 is the answer of an SQL statement and takes no "
-                  "rules or facts.\nAborting due to parser errors.\n");
+                  "imported rows.\nAborting due to parser errors.\n");
         EXPECT_EQ(refused.status, 1);
         // Into the relation the statement reads, the row is imported.
         const RUN read = ws->runFiles(inOrder(program("emp")), {"-FS"});
         EXPECT_EQ(read.out, "ann\t\t\n\"zzz\"\t\t\n");
         EXPECT_EQ(read.err, "");
         EXPECT_EQ(read.status, 0);
+    }
+}
+
+// A FROM entry whose attributes the SELECT does not name only asks whether
+// its relation has a row; when nothing but an import gives that relation
+// its arity, the question is settled after the import has run: in either
+// file order the imported rows multiply the answer, and an import without
+// a row leaves it empty.
+TEST_P(Database, FromEntriesOverARelationOnlyAnImportFills) {
+    sql("CREATE TABLE @src(a1 INTEGER); INSERT INTO @src VALUES(1), (2); CREATE TABLE @none(a1 INTEGER);");
+    const std::pair<std::string, std::string> query{"query.sql", "DATALOG SCHEMA r(a);\nSELECT a FROM r, u;\n"};
+    const auto program = [](const char* table) {
+        return std::pair<std::string, std::string>{
+            "prog.dl", std::string("r(x). r(y).\n#import(testdb, \"<user>\", \"<password>\", \"SELECT a1 FROM @") +
+                           table + "\", u).\n"};
+    };
+    for (const bool importFirst : {true, false}) {
+        SCOPED_TRACE(importFirst ? "import read first" : "import read last");
+        const auto inOrder = [&](const std::pair<std::string, std::string>& rules) {
+            return importFirst ? std::vector{rules, query} : std::vector{query, rules};
+        };
+        const RUN rows = ws->runFiles(inOrder(program("src")), {"-FS"});
+        EXPECT_EQ(rows.out, "x\t\t\ny\t\t\n");
+        EXPECT_EQ(rows.err, "");
+        EXPECT_EQ(rows.status, 0);
+        const RUN none = ws->runFiles(inOrder(program("none")), {"-FS"});
+        EXPECT_EQ(none.out, "");
+        EXPECT_EQ(none.err, "");
+        EXPECT_EQ(none.status, 0);
     }
 }
 

@@ -17,7 +17,9 @@
 // (UNION, INTERSECT, EXCEPT), and views with and without column lists,
 // some named like a relation they hide, some taking the view defined after
 // them; or WITHs nested in views up to two levels deep, whose views take
-// the names of base relations and of outer views. A SELECT may also take,
+// the names of base relations and of outer views; or a view named like a
+// base relation, with its columns in another order or one more column,
+// that the view before it takes by the relation's column names. A SELECT may also take,
 // as a FROM entry whose attributes it does not name, a view without a
 // column list or the relation u, which no schema declares and whose facts
 // may be none. The front-end reads the query before or after the facts.
@@ -554,6 +556,67 @@ Round makeNestedRound(Generator& g) {
     return round;
 }
 
+// ---- A view taken before its definition ----
+
+// A view named like a relation of the schema hides it in the whole WITH,
+// with the relation's columns in another order, or one more column. The
+// view before it takes it by the names of the relation's columns, which
+// then name the view's columns; the query of the WITH takes both views.
+Round makeForwardRound(Generator& g) {
+    Round round;
+    std::vector<Relation> relations = makeTables(g, round);
+    const std::vector<Relation> base = relations;
+    const int hidden = g.pick(0, 2);  // r, s or t
+    Available visible;
+    for (int r = 0; r < 3; ++r)
+        if (r != hidden) visible.named.push_back(r);
+    visible.unnamed.push_back(3);  // u
+
+    View hiding;
+    hiding.relation.name = base[size_t(hidden)].name;
+    std::vector<std::string>& columns = hiding.relation.columns;
+    columns = base[size_t(hidden)].columns;
+    // The generator's relations have at most two columns.
+    if (columns.size() < 2 && g.pick(0, 1) == 0) columns.push_back("w");
+    for (size_t i = columns.size(); i > 1; --i) std::swap(columns[i - 1], columns[size_t(g.pick(0, int(i) - 1))]);
+    hiding.query = g.query(relations, visible, int(columns.size()), 1);
+    hiding.relation.kinds = answerKinds(relations, *hiding.query);
+    const int hidingIndex = int(relations.size());
+    relations.push_back(hiding.relation);
+
+    // What the first view sees of it: the relation's own columns.
+    Relation early{hiding.relation.name, base[size_t(hidden)].columns, {}};
+    for (const std::string& column : early.columns) {
+        const auto at = std::find(columns.begin(), columns.end(), column);
+        early.kinds.push_back(hiding.relation.kinds[size_t(at - columns.begin())]);
+    }
+    const int earlyIndex = int(relations.size());
+    relations.push_back(early);
+    Available forFirst = visible;
+    forFirst.named.push_back(earlyIndex);
+    forFirst.unnamed.push_back(earlyIndex);
+
+    View first;
+    first.relation.name = "v0";
+    for (int c = g.pick(1, 2); c > 0; --c) first.relation.columns.push_back("w0x" + std::to_string(c));
+    first.query = g.query(relations, forFirst, int(first.relation.columns.size()), 1);
+    first.relation.kinds = answerKinds(relations, *first.query);
+    const int firstIndex = int(relations.size());
+    relations.push_back(first.relation);
+
+    Available forMain = visible;
+    forMain.named.push_back(hidingIndex);
+    forMain.named.push_back(firstIndex);
+    const std::unique_ptr<Query> main = g.query(relations, forMain, g.pick(1, 2), 2);
+    std::vector<View> views;
+    views.push_back(std::move(first));
+    views.push_back(std::move(hiding));
+    round.quarnSql = schemaText(base) + withText(views, relations, false, false) + quarnText(*main, relations) + ";\n";
+    round.sqliteScript += withText(views, relations, true, false) + sqliteText(*main, relations) + ";\n";
+    round.sqlFirst = g.pick(0, 1) == 0;
+    return round;
+}
+
 // A tuple of the front-end's answer, "(v1,v2)", as sqlite3's quote mode
 // prints the row: 'text',42.
 std::string asSqliteRow(const std::string& tuple) {
@@ -652,6 +715,14 @@ TEST_F(SqliteOracleTest, NestedWithsHideNamesWithinThemselves) {
     g.nameEveryCorrelation = false;
     std::vector<Round> rounds;
     for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeNestedRound(g));
+    expectSqliteAnswers(rounds, [this] { SetUp(); });
+}
+
+TEST_F(SqliteOracleTest, ViewsTakenBeforeTheirDefinitionByTheirOwnColumns) {
+    constexpr int RoundCount = 200;
+    Generator g(20261217);
+    std::vector<Round> rounds;
+    for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeForwardRound(g));
     expectSqliteAnswers(rounds, [this] { SetUp(); });
 }
 
