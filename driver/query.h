@@ -5,11 +5,10 @@
 // with the hidden head "#query" over the query's variables (so does a
 // ground brave or cautious query over weak constraints, see
 // GroundQueryAsRule); the callbacks and the exit routine (driver/output.h,
-// driver/exit.h) then read answer sets only. Every query literal is decided
-// as a rule body decides it. The pipeline calls
-// prepareQuery once, after the strong-negation constraints, and
-// getMaxVarOfProgram after basic rewriting and again after the listings of
-// the rewritten program.
+// driver/exit.h) then read answer sets only. Either way each query literal
+// holds where it would hold in a rule body. The pipeline calls prepareQuery
+// once, after the strong-negation constraints, and getMaxVarOfProgram after
+// basic rewriting and again after the listings of the rewritten program.
 //
 //   QueryGround        written here (prepareQuery); read by the callbacks,
 //                      the exit routine, the propositional test and Magic Sets
