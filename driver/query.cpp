@@ -97,11 +97,22 @@ std::vector<bool> aggregateLocalVariables(const CONJUNCTION& query, unsigned hig
     return local;
 }
 
-// The rule "#query(<arguments>) :- <query>.".
-void appendQueryRule(std::vector<TERM> arguments) {
+// The rule "#query(<arguments>) :- <body>.".
+void appendQueryRule(std::vector<TERM> arguments, const CONJUNCTION& body) {
     DISJUNCTION head;
     head.emplace_back(QueryPredicateName, std::move(arguments), PREDICATE_NAMES::QUERY);
-    IDB.emplace_back(std::move(head), *Query);
+    IDB.emplace_back(std::move(head), body);
+}
+
+// Whether the literal's complement is not its default negation: a "#max"
+// or "#min" aggregate over an empty ground set has no value, and the
+// literal fails whether it is positive or negative. The constraint that
+// forbids the complement would then never fire.
+bool failsBothWaysOnEmptySet(const LITERAL& l) {
+    const ATOM& atom = l.getAtom();
+    if (!atom.isAggregate()) return false;
+    const AGGREGATEFUNCTION::TYPE type = atom.getAggregate().getFunction().getType();
+    return type == AGGREGATEFUNCTION::MAX || type == AGGREGATEFUNCTION::MIN;
 }
 
 void appendQueryConstraint(CONJUNCTION body, unsigned* added) {
@@ -133,7 +144,7 @@ bool prepareQuery(unsigned* added) {
     // under cautious reasoning, refute it) and optimise among those.
     if (braveOrCautious && QueryGround && !WConstraints.empty()) {
         GroundQueryAsRule = true;
-        appendQueryRule({});
+        appendQueryRule({}, *Query);
         return true;
     }
 
@@ -145,10 +156,24 @@ bool prepareQuery(unsigned* added) {
         }
         if (QueryGround) {
             // Only answer sets in which every query literal holds remain:
-            // each one forbids its complement.
+            // each one forbids its complement. A "#max" or "#min" literal,
+            // which may fail both ways, is decided as a rule body decides
+            // it instead: those literals become the body of "#query", and
+            // ":- not #query." keeps the answer sets in which they hold.
+            CONJUNCTION decidedByRule;
             for (const LITERAL& l : *Query) {
+                if (failsBothWaysOnEmptySet(l)) {
+                    decidedByRule.add(l);
+                    continue;
+                }
                 CONJUNCTION body;
                 body.add(LITERAL(l.getAtom(), !l.isNegative()));
+                appendQueryConstraint(std::move(body), added);
+            }
+            if (!decidedByRule.empty()) {
+                appendQueryRule({}, decidedByRule);
+                CONJUNCTION body;
+                body.add(LITERAL(ATOM(QueryPredicateName, PREDICATE_NAMES::QUERY), true));
                 appendQueryConstraint(std::move(body), added);
             }
             return true;
@@ -175,7 +200,7 @@ bool prepareQuery(unsigned* added) {
     arguments.reserve(size_t(highest) + 1);
     for (unsigned v = 0; v <= highest; ++v)
         if (!local[v]) arguments.push_back(TERM::variable(v));
-    appendQueryRule(std::move(arguments));
+    appendQueryRule(std::move(arguments), *Query);
     return true;
 }
 

@@ -5,7 +5,8 @@
 // with the hidden head "#query" over the query's variables (so does a
 // ground brave or cautious query over weak constraints, see
 // GroundQueryAsRule); the callbacks and the exit routine (driver/output.h,
-// driver/exit.h) then read answer sets only. The pipeline calls
+// driver/exit.h) then read answer sets only. Every query literal is decided
+// as a rule body decides it. The pipeline calls
 // prepareQuery once, after the strong-negation constraints, and
 // getMaxVarOfProgram after basic rewriting and again after the listings of
 // the rewritten program.
@@ -33,14 +34,24 @@ extern bool GroundQueryAsRule;
 extern unsigned VariableCount;
 
 // Checks the query against the reasoning mode and turns it into constraints
-// (query mark set) or the "#query" rule (see GroundQueryAsRule). The ground
-// literals of a non-ground query are left to the rule's body, under brave
-// as under cautious reasoning: they hold in no answer set of some
-// programs that have answer sets, and the query then has no answer, which
-// constraints would turn into no answer set. False, after its message on standard
-// error, when the query cannot be answered in this mode: none under brave or
-// cautious reasoning, or a non-ground one in another mode.
-// `added` grows by one per constraint appended.
+// (query mark set) or the "#query" rule (see GroundQueryAsRule).
+//
+// Outside cautious reasoning each literal of a ground query becomes the
+// constraint that forbids its complement; but a "#max" or "#min" literal
+// fails, positive or negative, when its aggregate has no element, so its
+// complement is not its negation. Those literals form the body of the rule
+// "#query :- <literals>.", and the constraint ":- not #query." keeps the
+// answer sets in which they hold.
+//
+// The ground literals of a non-ground query are left to the rule's body,
+// under brave as under cautious reasoning: they hold in no answer set of
+// some programs that have answer sets, and the query then has no answer,
+// which constraints would turn into no answer set.
+//
+// False, after its message on standard error, when the query cannot be
+// answered in this mode: none under brave or cautious reasoning, or a
+// non-ground one in another mode. `added` grows by one per constraint
+// appended.
 bool prepareQuery(unsigned* added);
 
 // Raises *highest (set to 0 by the caller) to the highest variable number

@@ -6,7 +6,10 @@
 // over the optimal answer sets; and options that must not change an answer
 // (an answer-set limit, subsumption, the general instantiator in place of
 // the propositional one, Magic Sets off) leave every verdict and every
-// answer as the oracle has it, also for queries with a count aggregate.
+// answer as the oracle has it, also for queries with a count aggregate and
+// with "#max" and "#min" literals (whose aggregate may have no element at
+// all), and plain reasoning keeps the answer sets in which a ground query
+// holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +64,37 @@ struct COUNT {
     }
 };
 
+// A "#max" or "#min" literal of a query: "#max{Z : p(Z)} > k" (k from 0 to
+// 3) or "#min{Z : q(Z)} < k" (k from 1 to 4), default-negated when
+// `negative`; over p, q or r, where r is defined by no rule, so that its
+// aggregate has no element at all and the literal fails, positive or
+// negative. Over p or q, an aggregate whose elements are all false in an
+// answer set (its ground set is not empty) has no value either: the
+// positive literal fails and the negative one holds, as in a rule body.
+struct EXTREME {
+    unsigned predicate;  // 0: p, 1: q, 2: r
+    bool max;
+    bool greater;
+    unsigned bound;
+    bool negative;
+    char variable;  // the aggregated variable, one per aggregate of a query
+
+    std::string text() const {
+        return std::string(negative ? "not " : "") + (max ? "#max{" : "#min{") + variable + " : " +
+               "pqr"[predicate] + "(" + variable + ")} " + (greater ? "> " : "< ") + std::to_string(bound);
+    }
+    bool holds(const MODEL& m) const {
+        if (predicate == 2) return false;
+        std::vector<unsigned> values;
+        for (unsigned i = 3 * predicate; i < 3 * predicate + 3; ++i)
+            if (m.count(i)) values.push_back(i % 3 + 1);
+        if (values.empty()) return negative;
+        const unsigned value = max ? *std::max_element(values.begin(), values.end())
+                                   : *std::min_element(values.begin(), values.end());
+        return (greater ? value > bound : value < bound) != negative;
+    }
+};
+
 struct WEAK {
     std::vector<LIT> body;
     unsigned weight, level;
@@ -80,6 +114,7 @@ struct PROGRAM {
     std::vector<LIT> query;
     bool withNegation = false;
     std::vector<COUNT> counts;
+    std::vector<EXTREME> extremes;  // after the count aggregates
 
     static std::string literals(const std::vector<LIT>& body) {
         std::string text;
@@ -92,6 +127,7 @@ struct PROGRAM {
                                   : std::string(withNegation ? "p(X), not q(X)" : "p(X)") +
                                         (query.empty() ? "" : ", ") + literals(query);
         for (const COUNT& c : counts) text += (text.empty() ? "" : ", ") + c.text();
+        for (const EXTREME& e : extremes) text += (text.empty() ? "" : ", ") + e.text();
         return text;
     }
     std::string text() const {
@@ -178,11 +214,13 @@ bool holds(const std::vector<LIT>& body, const MODEL& m) {
     return true;
 }
 
-// The literals and the count aggregates all hold.
-bool holds(const std::vector<LIT>& body, const std::vector<COUNT>& counts, const MODEL& m) {
+// The literals and the aggregates of the query all hold.
+bool holds(const std::vector<LIT>& body, const PROGRAM& p, const MODEL& m) {
     if (!holds(body, m)) return false;
-    for (const COUNT& c : counts)
+    for (const COUNT& c : p.counts)
         if (!c.holds(m)) return false;
+    for (const EXTREME& e : p.extremes)
+        if (!e.holds(m)) return false;
     return true;
 }
 
@@ -229,11 +267,11 @@ std::vector<unsigned> costOf(const PROGRAM& p, const MODEL& m) {
     return cost;
 }
 
-std::vector<MODEL> optimalAnswerSets(const PROGRAM& p) {
-    const std::vector<MODEL> all = answerSets(p);
+// The models of least cost among the given ones.
+std::vector<MODEL> leastCost(const PROGRAM& p, const std::vector<MODEL>& models) {
     std::vector<MODEL> best;
     std::vector<unsigned> least;
-    for (const MODEL& m : all) {
+    for (const MODEL& m : models) {
         const std::vector<unsigned> cost = costOf(p, m);
         if (best.empty() || cost < least) {
             best.clear();
@@ -244,10 +282,12 @@ std::vector<MODEL> optimalAnswerSets(const PROGRAM& p) {
     return best;
 }
 
+std::vector<MODEL> optimalAnswerSets(const PROGRAM& p) { return leastCost(p, answerSets(p)); }
+
 // The verdict of a ground query as printed after the query's literals.
 std::string expectedVerdict(const PROGRAM& p, bool brave) {
     bool some = false;  // brave: holds in some; cautious: fails in some
-    for (const MODEL& m : optimalAnswerSets(p)) some |= holds(p.query, p.counts, m) == brave;
+    for (const MODEL& m : optimalAnswerSets(p)) some |= holds(p.query, p, m) == brave;
     return brave ? (some ? " is bravely true." : " is bravely false.")
                  : (some ? " is cautiously false." : " is cautiously true.");
 }
@@ -264,7 +304,7 @@ std::vector<std::string> expectedLines(const PROGRAM& p, bool brave) {
                                                    : std::vector<LIT>{{x - 1, false}};
         instance.insert(instance.end(), p.query.begin(), p.query.end());
         unsigned count = 0;
-        for (const MODEL& m : optimal) count += holds(instance, p.counts, m);
+        for (const MODEL& m : optimal) count += holds(instance, p, m);
         if (brave ? count > 0 : count == optimal.size()) answers.push_back(std::to_string(x));
     }
     return answers;
@@ -297,20 +337,75 @@ TEST(OptimalQuery, VerdictsOverTheOptimalAnswerSetsMatchTheOracle) {
 // under cautious reasoning.
 const std::vector<std::string> AnswerKeepingOptions = {"", "-n=1", "-n=2", "-OS", "-OGp-", "-ODMS-"};
 
-// Runs every program under both modes and every answer-keeping option: a
-// ground query's verdict (after the query as the run prints it, which
-// differs from the program text for a count aggregate) and a non-ground
-// query's answers must be the oracle's.
-void expectAnswersKeptUnderOptions(const std::vector<PROGRAM>& programs) {
+// A printed answer set ("{p(1), q(2)}", also after "Best model: ") as the
+// set of its atoms' numbers.
+MODEL printedModel(const std::string& line) {
+    MODEL m;
+    const size_t open = line.find('{'), close = line.find('}');
+    std::istringstream atoms(line.substr(open + 1, close - open - 1));
+    for (std::string atom; std::getline(atoms >> std::ws, atom, ',');) {
+        unsigned i = 0;
+        while (i < AtomCount && atomText(i) != atom) ++i;
+        EXPECT_LT(i, AtomCount) << "unknown atom " << atom << " in " << line;
+        m.insert(i);
+    }
+    return m;
+}
+
+// Plain reasoning: a non-ground query is refused; a ground one keeps the
+// answer sets in which it holds (over weak constraints the optimal ones
+// among them), as many as "-n=" allows.
+void expectPlainAnswerSets(const PROGRAM& p, const RunResult& run, const std::string& options,
+                           const std::string& context) {
+    if (!p.ground) {
+        EXPECT_EQ(run.status, 1) << context;
+        EXPECT_EQ(run.err, "Non-ground queries are only supported with brave and cautious reasoning.\n") << context;
+        return;
+    }
+    EXPECT_EQ(run.status, 0) << context;
+    EXPECT_EQ(run.err, "") << context;
+    std::vector<MODEL> kept;
+    for (const MODEL& m : answerSets(p))
+        if (holds(p.query, p, m)) kept.push_back(m);
+    kept = leastCost(p, kept);
+    std::set<MODEL> printed;
+    size_t count = 0;
+    for (const std::string& line : run.lines()) {
+        if (line.find('{') == std::string::npos) continue;
+        const MODEL m = printedModel(line);
+        EXPECT_NE(std::find(kept.begin(), kept.end(), m), kept.end()) << context << line;
+        printed.insert(m);
+        ++count;
+    }
+    const size_t limit = options.find("-n=1") != std::string::npos   ? 1
+                         : options.find("-n=2") != std::string::npos ? 2
+                                                                     : kept.size();
+    EXPECT_EQ(count, std::min(limit, kept.size())) << context << run.out;
+    EXPECT_EQ(printed.size(), count) << context << run.out;
+}
+
+// Runs every program under the modes (by default brave and cautious; ""
+// is plain reasoning) and the answer-keeping options: a ground query's
+// verdict (after the query as the run prints it, which differs from the
+// program text for an aggregate) and a non-ground query's answers must be
+// the oracle's.
+void expectAnswersKeptUnderOptions(const std::vector<PROGRAM>& programs,
+                                   const std::vector<std::string>& modes = {"-brave", "-cautious"},
+                                   const std::vector<std::string>& keeping = AnswerKeepingOptions) {
     std::vector<std::string> texts, options;
     for (const PROGRAM& p : programs) texts.push_back(p.text());
-    for (const char* mode : {"-brave", "-cautious"})
-        for (const std::string& o : AnswerKeepingOptions) options.push_back(mode + (o.empty() ? "" : " " + o));
+    for (const std::string& mode : modes)
+        for (const std::string& o : keeping)
+            options.push_back(mode + (mode.empty() || o.empty() ? "" : " ") + o);
     runUnderOptions(texts, options, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
         const PROGRAM& program = programs[p];
         for (size_t k = 0; k < options.size(); ++k) {
             const bool brave = options[k].starts_with("-brave");
             const std::string context = "options \"" + options[k] + "\"\n" + texts[p];
+            if (!brave && !options[k].starts_with("-cautious")) {
+                expectPlainAnswerSets(program, runs[k], options[k], context);
+                continue;
+            }
             EXPECT_EQ(runs[k].status, 0) << context;
             EXPECT_EQ(runs[k].err, "") << context;
             if (!program.ground) {
@@ -319,13 +414,14 @@ void expectAnswersKeptUnderOptions(const std::vector<PROGRAM>& programs) {
             }
             const std::vector<std::string> lines = runs[k].lines();
             ASSERT_EQ(lines.size(), 1u) << context << runs[k].out;
-            if (program.counts.empty())
+            if (program.counts.empty() && program.extremes.empty())
                 EXPECT_EQ(lines, expectedLines(program, brave)) << context;
             else
                 EXPECT_TRUE(lines[0].ends_with(expectedVerdict(program, brave))) << context << lines[0];
             // The query is printed alike under every option.
             auto printedQuery = [](const std::string& line) { return line.substr(0, line.rfind(" is ")); };
-            EXPECT_EQ(printedQuery(lines[0]), printedQuery(runs[0].out)) << context;
+            EXPECT_EQ(printedQuery(lines[0]), printedQuery(runs[modes[0].empty() ? keeping.size() : 0].out))
+                << context;
         }
     });
 }
@@ -348,6 +444,57 @@ TEST(QueryOracle, GroundCountAggregateQueriesStayUnderOptionsThatMustNotChangeTh
     std::vector<PROGRAM> programs;
     for (unsigned i = 0; i < 30; ++i) programs.push_back(randomProgram(rng, {.weakAlways = false, .groundCounts = true}));
     expectAnswersKeptUnderOptions(programs);
+}
+
+// Adds one or two "#max" or "#min" literals to the query (after its other
+// literals), and keeps p and q from being without elements: a predicate
+// without a fact gets an atom in the head of a rule without body whose
+// other atom is no fact either ("p(1) v q(2)."). Only r has none.
+void addExtremes(std::mt19937& rng, PROGRAM& p) {
+    auto pick = [&rng](unsigned k) { return unsigned(std::uniform_int_distribution<unsigned>(0, k - 1)(rng)); };
+    std::vector<bool> fact(AtomCount, false);
+    for (const PROGRAM::STATEMENT& r : p.rules)
+        if (r.head.size() == 1 && r.body.empty()) fact[r.head[0]] = true;
+    auto noFact = [&](unsigned predicate) {
+        return !fact[3 * predicate] && !fact[3 * predicate + 1] && !fact[3 * predicate + 2];
+    };
+    // A non-fact atom of the predicate, or any atom when all are facts.
+    auto atomOf = [&](unsigned predicate) {
+        unsigned a = 3 * predicate + pick(3);
+        for (unsigned k = 0; k < 3 && fact[a]; ++k) a = 3 * predicate + (a + 1) % 3;
+        return a;
+    };
+    if (noFact(0) || noFact(1)) {
+        // Two atoms that are no facts: one of each predicate when both lack a
+        // fact, else two of the one without.
+        const unsigned first = noFact(0) ? 0 : 1, second = noFact(0) && noFact(1) ? 1 : first;
+        const unsigned a = atomOf(first);
+        unsigned b = atomOf(second);
+        if (b == a) b = 3 * second + (a + 1) % 3;
+        p.rules.push_back({{a, b}, {}});
+    }
+    for (unsigned n = 1 + pick(2), k = 0; k < n; ++k) {
+        EXTREME e{pick(3), pick(2) == 0, pick(2) == 0, 0, pick(3) == 0, "ZW"[k]};
+        e.bound = e.greater ? pick(4) : 1 + pick(4);
+        p.extremes.push_back(e);
+    }
+}
+
+// Queries with "#max" and "#min" literals, positive and negative, over
+// elements that are true, false in some answer sets, or none at all; ground
+// and non-ground, with and without weak constraints and a count aggregate,
+// under every mode (plain reasoning for the ground ones) and the
+// answer-keeping options, "-O0" among them.
+TEST(QueryOracle, MaxAndMinQueryLiteralsAreDecidedAsRuleBodiesDecideThem) {
+    std::mt19937 rng(20261218);
+    std::vector<PROGRAM> programs;
+    for (unsigned i = 0; i < 50; ++i) {
+        programs.push_back(randomProgram(rng, {.weakAlways = false, .tiedWeights = i % 2 == 0, .counts = true}));
+        addExtremes(rng, programs.back());
+    }
+    std::vector<std::string> keeping = AnswerKeepingOptions;
+    keeping.push_back("-O0");
+    expectAnswersKeptUnderOptions(programs, {"-brave", "-cautious", ""}, keeping);
 }
 
 }  // namespace

@@ -88,6 +88,16 @@ TEST_F(QueryTest, TurnsTheQueryIntoConstraintsOrTheQueryRule) {
         {FRONTEND_BRAVE, "a v b. :~ a. [1:1] a, not b?", {}, {"a v b.", "#query :- a, not b."}, true, true},
         {FRONTEND_CAUTIOUS, "a v b. :~ a. [1:1] a, not b?", {}, {"a v b.", "#query :- a, not b."}, true, true},
         {FRONTEND_PLAIN, "a v b. :~ a. [1:1] a?", {":- not a."}, {"a v b."}, true},
+        // A "#max" or "#min" literal fails both ways over an empty set, so no
+        // constraint forbids its complement: such literals form the body of
+        // "#query", which a constraint requires. Other literals keep theirs.
+        {FRONTEND_BRAVE,
+         "a v b. a, #max{Z : s(Z)} >= 1, not #min{Y : s(Y)} < 3, #count{W : s(W)} > 0?",
+         {":- not a.", ":- not 1 <= #count{_2 : s(_2)} <= 2147483647.", ":- not #query."},
+         {"a v b.", "#query :- 1 <= #max{_0 : s(_0)} <= 2147483647, not 0 <= #min{_1 : s(_1)} <= 2."},
+         true},
+        {FRONTEND_PLAIN, "a v b. not #min{Z : s(Z)} < 3?", {":- not #query."},
+         {"a v b.", "#query :- not 0 <= #min{_0 : s(_0)} <= 2."}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
