@@ -17,10 +17,13 @@ bool MODEL_GENERATOR::ComputeWellFounded(GINTERPRET& I) {
     }
 
     // Atoms that no rule can support are false; those that no body reads
-    // need no propagation.
+    // need no propagation. An element of an aggregate's ground set is read
+    // through that aggregate: it is queued, so that the aggregate counts it
+    // false (instantiation may have dropped its every rule after taking it
+    // for possible in the set).
     for (uint32_t a = 0; a < atomCount; ++a) {
         if (potentialSupport[a] != 0 || isAggregateAtom[a]) continue;
-        if (positiveOccurrences.of(a).empty() && negativeOccurrences.of(a).empty() &&
+        if (!inAggregateSet(a) && positiveOccurrences.of(a).empty() && negativeOccurrences.of(a).empty() &&
             positiveConstraintOccurrences.of(a).empty() && negativeConstraintOccurrences.of(a).empty() &&
             positiveWeakOccurrences.of(a).empty() && negativeWeakOccurrences.of(a).empty()) {
             I.setValueSilently(a, TruthValue::FALSE);

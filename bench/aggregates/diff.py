@@ -153,7 +153,15 @@ def main():
     seed = int(sys.argv[4]) if len(sys.argv) > 4 else 5
     with tempfile.TemporaryDirectory() as work:
         instances = generate(rounds, seed, work)
-        jobs = [(path, opts) for path in instances for opts in OPTION_SETS]
+        # A golden case may have answer sets by the million (the recorded
+        # "many" cases): its full listings are capped, so that no output grows
+        # beyond a few megabytes.
+        def capped(path, opts):
+            if not os.path.basename(path).startswith("golden-"):
+                return opts
+            return ["-n=40" if o == "-n=0" else o for o in opts]
+
+        jobs = [(path, capped(path, opts)) for path in instances for opts in OPTION_SETS]
 
         return compare_binaries(reference, candidate, jobs, timeout=120, show_first=True)
 
