@@ -106,8 +106,10 @@ bool basicRewriting(std::vector<RULE>& rules, std::vector<CONSTRAINT>& constrain
         DISJUNCTION& head = *rule.getHead();
         dropHeadAtomsNegatedInBody(head, *body);
         if (head.empty()) {
-            // The body must not hold: keep it as an integrity constraint.
-            constraints.emplace_back(*body);
+            // The body must not hold: keep it as an integrity constraint,
+            // which stands for the planning statement the rule translated.
+            CONSTRAINT& made = constraints.emplace_back(*body);
+            static_cast<PLAN_STATEMENT_ORIGIN&>(made) = rule;
             deleteByMovingLast(rules, i);
             continue;
         }

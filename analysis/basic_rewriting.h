@@ -5,7 +5,8 @@
 //     constraint with such a positive literal is deleted ("-ORdr"), such a
 //     negative literal is dropped ("-ORb");
 //   - a head atom that also occurs negated in the body is dropped; a rule
-//     left without head becomes a constraint over its body (not under "-wf").
+//     left without head becomes a constraint over its body (not under "-wf")
+//     with the rule's planning origin (PLAN_STATEMENT_ORIGIN).
 // Deletions move the last element of the vector into the gap.
 // In every run, also with "-ORb-", it reports whether the remaining program
 // uses built-ins, aggregates and default negation.

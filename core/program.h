@@ -39,16 +39,17 @@ extern std::vector<GWEAKCONSTRAINT> ViolatedWConstraints;
 extern INTERPRET Interpretation;
 extern VATOMSET EDB;
 
-// Where ground constraints came from, for the constraints that carry a
-// source (CONSTRAINT::source): one entry per such ground constraint, in the
-// order of GroundConstraints, with its position there, the source and the
-// value of the constraint's CONSTRAINT::sourceVariable in the substitution
-// that made it (null for none or unbound), taken before the instance was
-// simplified. Read by the planning front-end.
+// Where ground constraints came from, for the constraints that translate a
+// planning statement (PLAN_STATEMENT_ORIGIN::planStatement not 0): one entry
+// per such ground constraint, in the order of GroundConstraints, with its
+// position there, the statement and the value of the constraint's
+// PLAN_STATEMENT_ORIGIN::stateTimeVariable in the substitution that made it
+// (null for none or unbound), taken before the instance was simplified.
+// Read by the planning front-end.
 struct GROUND_CONSTRAINT_SOURCE {
     uint32_t position = 0;
-    uint32_t source = 0;
-    TERM value = TERM::null();
+    uint32_t planStatement = 0;
+    TERM stateTime = TERM::null();
 };
 extern std::vector<GROUND_CONSTRAINT_SOURCE> GroundConstraintSources;
 

@@ -268,9 +268,21 @@ private:
 template <typename A>
 using TDISJUNCTION = std::vector<A>;
 
-// Extra fields of a rule, by atom type: none for the non-ground rule.
+// The planning statement that a non-ground rule or constraint translates,
+// numbered by the planning front-end from 1 (0 for none), and the variable
+// that holds the time of the state an instance speaks of (-1 for none).
+// Rewritings keep both; basic rewriting hands a rule's to the constraint it
+// makes of the rule; the instantiator records them with each ground
+// constraint (GroundConstraintSources).
+struct PLAN_STATEMENT_ORIGIN {
+    uint32_t planStatement = 0;
+    int32_t stateTimeVariable = -1;
+};
+
+// Extra fields of a rule, by atom type: the non-ground rule has only its
+// planning origin.
 template <typename A>
-struct RuleFields {};
+struct RuleFields : PLAN_STATEMENT_ORIGIN {};
 // The counters below are 16 bits wide: a ground rule holds at most this
 // many head atoms and at most this many body literals, a ground constraint
 // or weak constraint at most this many literals.
@@ -371,16 +383,10 @@ private:
 
 // Extra fields of a constraint, by atom type.
 template <typename A>
-struct ConstraintFields {
+struct ConstraintFields : PLAN_STATEMENT_ORIGIN {
     // True on the constraints the driver adds itself (from a ground query,
     // and the strong-negation constraints); read by basic rewriting.
     bool queryMark = false;
-    // A front-end's number for the statement it translated into this
-    // constraint, 0 for none, and the variable whose value it wants to know
-    // per instance, -1 for none; rewritings keep both, and the instantiator
-    // records them with each ground instance (GroundConstraintSources).
-    uint32_t source = 0;
-    int32_t sourceVariable = -1;
 };
 template <>
 struct ConstraintFields<GATOM> {

@@ -347,11 +347,11 @@ void GROUNDING::AddGroundConstraint(CONSTRAINT& constraint, bool&, bool, unsigne
     GCONJUNCTION body;
     GroundBody(body, constraint.getBody(), false);
     if (!body.empty()) {
-        if (constraint.source != 0) {
-            const int32_t v = constraint.sourceVariable;
-            const TERM value = v >= 0 && size_t(v) < substitution.size() ? substitution[size_t(v)] : TERM::null();
+        if (constraint.planStatement != 0) {
+            const int32_t v = constraint.stateTimeVariable;
+            const TERM time = v >= 0 && size_t(v) < substitution.size() ? substitution[size_t(v)] : TERM::null();
             GroundConstraintSources.push_back(
-                {uint32_t(GroundConstraints.size() + groundConstraints.size()), constraint.source, value});
+                {uint32_t(GroundConstraints.size() + groundConstraints.size()), constraint.planStatement, time});
         }
         groundConstraints.emplace_back(std::move(body));
         return;

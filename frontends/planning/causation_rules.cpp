@@ -76,22 +76,22 @@ void appendTyping(const KATOM& typed, std::optional<KLITERALS>& ifPart) {
 
 void writeLiterals(std::ostream& out, const KLITERALS& literals) { printLiterals(out, literals); }
 
-// Numbers the constraint just parsed from statement `s` and records how its
-// instances constrain an execution: by the statement, since instantiation
-// and the rewritings may leave an instance without any literal that tells.
-// The instantiator records per instance the time of the state it
-// constrains, the value of the variable of "$time" (none for the constant 0
-// of an "initially" statement).
-void recordConstraintStatement(const KRULE& s, CONSTRAINT& constraint) {
-    CONSTRAINT_STATEMENT statement;
-    statement.transition = s.afterPart.has_value();
-    for (const LITERAL& l : constraint.getBody()) {
+// Numbers the rule or constraint just parsed from statement `s` and records
+// whether the statement is a transition law. The secure check tells by the
+// statement how an instance constrains an execution, since instantiation and
+// the rewritings may leave an instance without any literal that tells, and
+// basic rewriting turns a rule whose head it empties into a constraint. For
+// a static law the instantiator records per instance the time of the state
+// it speaks of, the value of the variable of "$time" (none for the constant
+// 0 of an "initially" statement).
+void recordStatementOrigin(const KRULE& s, const CONJUNCTION& body, PLAN_STATEMENT_ORIGIN& origin) {
+    for (const LITERAL& l : body) {
         const ATOM& a = l.getAtom();
         if (a.isAggregate() || a.getParams().size() != 1 || std::string_view(a.getName()) != "$time") continue;
-        if (a.getParams()[0].isVar()) constraint.sourceVariable = int32_t(a.getParams()[0].getIndex());
+        if (a.getParams()[0].isVar()) origin.stateTimeVariable = int32_t(a.getParams()[0].getIndex());
     }
-    constraintStatements.push_back(statement);
-    constraint.source = uint32_t(constraintStatements.size());
+    transitionLaws.push_back(s.afterPart.has_value());
+    origin.planStatement = uint32_t(transitionLaws.size());
 }
 
 bool failTranslation(const KRULE& original) {
@@ -181,10 +181,13 @@ bool translateCausationRule(KRULE& s) {
         return false;
     }
     std::stringstream stream(text);
+    const size_t rules = IDB.size();
     const size_t constraints = Constraints.size();
     if (!parseProgramText(stream)) return failTranslation(original);
     if (text.compare(0, 4, " :- ") == 0 && Constraints.size() == constraints + 1)
-        recordConstraintStatement(s, Constraints.back());
+        recordStatementOrigin(s, Constraints.back().getBody(), Constraints.back());
+    else if (IDB.size() > rules && IDB.back().getBody())
+        recordStatementOrigin(s, *IDB.back().getBody(), IDB.back());
     return true;
 }
 

@@ -18,9 +18,9 @@ namespace quarn {
 // default-negated after-literals, instantiated to the typed atom's arguments.
 void addDeclarationTyping(KRULE& statement);
 
-// Writes the statement's rule text and parses it into the program; a
-// statement that becomes a constraint is recorded in constraintStatements
-// and the constraint numbered after it (CONSTRAINT::source). Prints
+// Writes the statement's rule text and parses it into the program; the
+// statement is recorded in transitionLaws and the rule or constraint it
+// became numbered after it (PLAN_STATEMENT_ORIGIN). Prints
 // the reason and answers false for an action in the if-part of a statement
 // whose head is not an action, and when the parser refuses the text.
 bool translateCausationRule(KRULE& statement);

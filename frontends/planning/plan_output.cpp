@@ -144,10 +144,9 @@ bool printPlan(std::ostream& out, const VATOMSET* trueAtoms, const GINTERPRET* I
 
     const char* label = "PLAN: ";
     if (I) {
-        if (soundCheckMethod >= 0 && checkPlanSecure(*I, GroundIDB, GroundConstraints, soundCheckMethod))
+        if (soundCheckMethod >= 0 && checkGroundPlanSecure(*I, soundCheckMethod))
             label = "PLAN (secure): ";
-        else if (completeCheckMethod >= 0 &&
-                 checkPlanSecure(*I, GroundIDB, GroundConstraints, completeCheckMethod))
+        else if (completeCheckMethod >= 0 && checkGroundPlanSecure(*I, completeCheckMethod))
             label = "PLAN (security unknown): ";
     }
     out << label;
@@ -190,7 +189,7 @@ bool planFoundCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPR
     }
     if (!(planningFlags & 4)) return true;
     if (!securePlanning() && ask("Check whether that plan is secure (y/n)? "))
-        std::cout << (checkPlanSecure(*I, GroundIDB, GroundConstraints, secureCheckMethod)
+        std::cout << (checkGroundPlanSecure(*I, secureCheckMethod)
                           ? "The plan is secure."
                           : "The plan is NOT secure.")
                   << '\n';

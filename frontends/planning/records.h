@@ -101,15 +101,13 @@ extern bool costLevelsUsed;
 // ---- Translation (causation_rules.cpp; read by the hook after
 // instantiation) ----
 
-// A statement translated into a constraint; its position + 1 is the
-// constraint's CONSTRAINT::source. `transition`: it has an after-part, so
-// every instance constrains a transition. Otherwise an instance constrains
-// the state whose time the instantiator recorded with it
-// (GROUND_CONSTRAINT_SOURCE::value; none for the initial state).
-struct CONSTRAINT_STATEMENT {
-    bool transition = false;
-};
-extern std::vector<CONSTRAINT_STATEMENT> constraintStatements;
+// Per statement translated into a rule or a constraint, indexed by the
+// PLAN_STATEMENT_ORIGIN::planStatement - 1 of what it became: true for a
+// transition law (it has an after-part, so every instance speaks of a
+// transition), false for a static law (an instance speaks of the state
+// whose time the instantiator recorded with it,
+// GROUND_CONSTRAINT_SOURCE::stateTime; none for the initial state).
+extern std::vector<bool> transitionLaws;
 
 // ---- Parser switches (parse actions only) ----
 extern int currentSection;          // 0 actions, 1 fluents
@@ -127,10 +125,11 @@ extern std::unique_ptr<GATOMSET> costsMask;
 // the positions of the later rules of the step that exclude it.
 extern std::vector<std::vector<GRULE>> stepRules;
 extern std::vector<std::vector<std::vector<unsigned>>> stepMuxLists;
-// Per ground constraint made by instantiation, [0, size()): 1 when it is an
-// instance of a statement that constrains a transition or a state after the
-// initial one, whatever instantiation left of its literals.
-extern std::vector<char> transitionConstraints;
+// Per ground constraint made by instantiation, [0, size()): true when it is
+// an instance of a law about a state after the initial one (a transition
+// law, or a static law at a later time), whatever instantiation left of its
+// literals. The secure check takes these as constraints on an execution.
+extern std::vector<bool> laterStateConstraints;
 
 // ---- During the search ----
 extern PLAN_CACHE planCache[2];          // one per check method

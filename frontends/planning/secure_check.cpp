@@ -75,14 +75,14 @@ void saveInstantiatedAggregateStates() {
         instantiatedAggregateStates.push_back(AggregateFunctionsTable.get(i).getState());
 }
 
-void markTransitionConstraints() {
-    transitionConstraints.assign(GroundConstraints.size(), 0);
+void markLaterStateConstraints() {
+    laterStateConstraints.assign(GroundConstraints.size(), false);
     for (const GROUND_CONSTRAINT_SOURCE& origin : GroundConstraintSources) {
-        if (origin.position >= transitionConstraints.size() || origin.source == 0 ||
-            origin.source > constraintStatements.size())
+        if (origin.position >= laterStateConstraints.size() || origin.planStatement == 0 ||
+            origin.planStatement > transitionLaws.size())
             continue;
-        const bool laterState = origin.value.isInt() && origin.value.getInt() != 0;
-        transitionConstraints[origin.position] = constraintStatements[origin.source - 1].transition || laterState;
+        const bool laterState = origin.stateTime.isInt() && origin.stateTime.getInt() != 0;
+        laterStateConstraints[origin.position] = transitionLaws[origin.planStatement - 1] || laterState;
     }
 }
 
@@ -109,7 +109,8 @@ bool checkProgramInconsistent(std::vector<GRULE>& rules, std::vector<GCONSTRAINT
 }
 
 bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
-                     const std::vector<GCONSTRAINT>& groundConstraints, int method) {
+                     const std::vector<GCONSTRAINT>& groundConstraints, const std::vector<bool>& laterState,
+                     int method) {
     ++secureCheckCount;
     const GATOMSET key = planKey(&I);
     PLAN_CACHE& cache = planCache[method == 1 ? 1 : 0];
@@ -168,12 +169,11 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
                 break;
             }
         }
-        // Under method 0 an instance of a statement that constrains a
-        // transition forbids the transition even when instantiation left
-        // only literals of the initial state (or none of a fluent) in it.
-        const bool transition = method == 0 && &groundConstraints == &GroundConstraints &&
-                                position < transitionConstraints.size() && transitionConstraints[position];
-        if (!dynamic && !transition) {
+        // An instance of a law about a later state constrains the execution
+        // even when instantiation left only literals of the initial state
+        // (or none of a fluent) in it.
+        const bool later = position < laterState.size() && laterState[position];
+        if (!dynamic && !later) {
             constraints.push_back(c);
         } else if (dynamic && falsifiedAction(*dynamic, I)) {
             continue;
@@ -195,12 +195,15 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
     return answer;
 }
 
+bool checkGroundPlanSecure(const GINTERPRET& I, int method) {
+    return checkPlanSecure(I, GroundIDB, GroundConstraints, laterStateConstraints, method);
+}
+
 bool secureCheckFilter(MODEL_GENERATOR*, VATOMSET*, GINTERPRET* I) {
     if (!(planningFlags & 1) || !I) return true;
-    if (soundCheckMethod >= 0 && checkPlanSecure(*I, GroundIDB, GroundConstraints, soundCheckMethod)) return true;
-    if (completeCheckMethod >= 0 && checkPlanSecure(*I, GroundIDB, GroundConstraints, completeCheckMethod))
-        return true;
-    return checkPlanSecure(*I, GroundIDB, GroundConstraints, secureCheckMethod);
+    if (soundCheckMethod >= 0 && checkGroundPlanSecure(*I, soundCheckMethod)) return true;
+    if (completeCheckMethod >= 0 && checkGroundPlanSecure(*I, completeCheckMethod)) return true;
+    return checkGroundPlanSecure(*I, secureCheckMethod);
 }
 
 }  // namespace quarn

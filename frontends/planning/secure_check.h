@@ -27,13 +27,14 @@ bool secureCheckFilter(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPR
 
 // Whether the plan of the interpretation is secure under check method 0 or
 // 1; counts the check and answers from the cache when it can. A constraint
-// with an action literal or a fluent literal of a time after 0 constrains a
-// transition: method 0 makes it fail the execution, method 1 lets it hold
-// only while the execution has not failed. Method 0 also takes as such a
-// constraint of GroundConstraints that transitionConstraints marks, whatever
+// with an action literal or a fluent literal of a time after 0 constrains an
+// execution after its initial state: method 0 makes it fail the execution,
+// method 1 lets it hold only while the execution has not failed. So does a
+// constraint that `laterState` marks (by position, as laterStateConstraints
+// marks GroundConstraints; positions past its end are unmarked), whatever
 // literals instantiation left in it.
 bool checkPlanSecure(const GINTERPRET& interpretation, const std::vector<GRULE>& rules,
-                     const std::vector<GCONSTRAINT>& constraints, int method);
+                     const std::vector<GCONSTRAINT>& constraints, const std::vector<bool>& laterState, int method);
 
 // The plan of an interpretation: its true atoms marked as actions (an empty
 // set without an interpretation).
@@ -42,10 +43,13 @@ GATOMSET planKey(const GINTERPRET* interpretation);
 // True when the rules and constraints have no answer set.
 bool checkProgramInconsistent(std::vector<GRULE>& rules, std::vector<GCONSTRAINT>& constraints);
 
-// Fills transitionConstraints from the statements that the ground
-// constraints instantiate (called once after instantiation, before anything
-// is added to GroundConstraints).
-void markTransitionConstraints();
+// Fills laterStateConstraints from the laws that the ground constraints
+// instantiate (called once after instantiation, before anything is added to
+// GroundConstraints).
+void markLaterStateConstraints();
+
+// checkPlanSecure over the ground program and laterStateConstraints.
+bool checkGroundPlanSecure(const GINTERPRET& interpretation, int method);
 
 // Records the bounds of every ground aggregate function as instantiation left
 // them; the nested searches start from these (called once after

@@ -243,6 +243,23 @@ TEST(BasicRewriting, DeletionMovesTheLastElementIntoTheGap) {
     EXPECT_EQ(constraints.constraintsText(), "?:- not q. :- q, not q.");
 }
 
+// A constraint made of a rule stands for the planning statement the rule
+// translated, with the same time variable; the other constraints keep
+// their own origin.
+TEST(BasicRewriting, ConstraintMadeOfARuleKeepsItsPlanningOrigin) {
+    Program p("c. :- c, not b. a :- c, not a. d :- c, not d. b :- c.");
+    p.constraints[0].planStatement = 1;
+    p.rules[1].planStatement = 2;
+    p.rules[1].stateTimeVariable = 3;
+    p.run();
+    ASSERT_EQ(p.constraintsText(), ":- c, not b. :- c, not a. :- c, not d.");
+    EXPECT_EQ(p.constraints[0].planStatement, 1u);
+    EXPECT_EQ(p.constraints[1].planStatement, 2u);
+    EXPECT_EQ(p.constraints[1].stateTimeVariable, 3);
+    EXPECT_EQ(p.constraints[2].planStatement, 0u);
+    EXPECT_EQ(p.constraints[2].stateTimeVariable, -1);
+}
+
 TEST(BasicRewriting, ConstraintLeftEmptyMeansNoAnswerSet) {
     Program p(":- not b.");
     EXPECT_FALSE(p.run());

@@ -27,6 +27,7 @@ void resetAll() {
     // replaces.
     GroundIDB.clear();
     GroundConstraints.clear();
+    GroundConstraintSources.clear();
     GroundWConstraints.clear();
     ViolatedWConstraints.clear();
     Interpretation.positive.clear();

@@ -18,10 +18,23 @@
 // when a constraint's if-part holds in the next state and its after-part in
 // S and A. A plan is optimistic when it reaches g from some legal initial
 // state, and secure when it reaches g from every one.
+//
+// A third kind of domain adds a fluent p(X) over d(1) and d(2), whose
+// literals p(Y) in laws hold for some X (projection rewriting replaces them
+// by atoms without that argument), and laws "caused l if not l, ... [after
+// ...]", which basic rewriting turns into the constraints "caused false if
+// not l, ... [after ...]". Their secure plans are checked by both check
+// methods, with and without projection: method 0 gives the secure plans
+// above; method 1 lets a violated constraint on a later state rule the
+// execution out instead of failing it, so it accepts a plan unless some
+// execution from a legal initial state fails (an action not executable, a
+// "caused false after" law, or the goal missed by an execution that violates
+// nothing).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -62,6 +75,14 @@ struct Constraint {
     std::vector<Literal> afterPart;
 };
 
+// caused head if not head[, ifPart] [after afterPart]; a head p(X) stands
+// for p(1) and p(2).
+struct HeadNegatingLaw {
+    Literal head;
+    std::vector<Literal> ifPart;
+    std::vector<Literal> afterPart;
+};
+
 struct Domain {
     std::vector<Law> executable;
     std::vector<Law> effects;  // caused head after condition
@@ -77,14 +98,22 @@ struct Domain {
     std::vector<std::vector<Literal>> initialConstraints;
     std::vector<Constraint> constraints;
     Literal goal{false, false, "g"};
+    // Only in the domains of the laws: the fluent p(X) over d(1) and d(2),
+    // inertial and open in the initial state when asked, and the laws.
+    bool withP = false;
+    bool inertialP = false;
+    bool openP = false;
+    std::vector<HeadNegatingLaw> laws;
 
     std::string text() const {
         std::ostringstream out;
-        out << "fluents: f. g." << (withH ? " h." : "") << "\nactions: a. b. c.\n";
-        if (!initial.empty() || !total.empty() || !initialConstraints.empty()) {
+        out << "fluents: f. g." << (withH ? " h." : "") << (withP ? " p(X) requires d(X)." : "")
+            << "\nactions: a. b. c.\n";
+        if (!initial.empty() || !total.empty() || !initialConstraints.empty() || openP) {
             out << "initially:";
             for (const std::string& l : initial) out << " " << l << ".";
             for (const std::string& f : total) out << " total " << f << ".";
+            if (openP) out << " total p(X).";
             for (const std::vector<Literal>& c : initialConstraints) out << " caused false if " << join(c) << ".";
             out << "\n";
         }
@@ -103,6 +132,13 @@ struct Domain {
         }
         for (const Law& l : effects) out << "caused " << l.head << " after " << join(l.condition) << ".\n";
         for (const std::string& f : inertial) out << "inertial " << f << ".\n";
+        if (inertialP) out << "inertial p(X).\n";
+        for (const HeadNegatingLaw& l : laws) {
+            out << "caused " << l.head.text() << " if not " << l.head.text();
+            for (const Literal& c : l.ifPart) out << ", " << c.text();
+            if (!l.afterPart.empty()) out << " after " << join(l.afterPart);
+            out << ".\n";
+        }
         out << "goal: " << goal.text() << " ? (" << length << ")\n";
         return out.str();
     }
@@ -118,9 +154,11 @@ using State = std::set<std::string>;    // fluent literals ("f", "-f")
 using Step = std::set<std::string>;     // actions
 using Plan = std::vector<Step>;
 
+// A literal p(Y...) holds for some X.
 bool holds(const Literal& l, const State& state, const Step& actions) {
-    const std::string atom = (l.neg ? "-" : "") + l.name;
-    const bool in = state.count(atom) || actions.count(atom);
+    const std::string sign = l.neg ? "-" : "";
+    bool in = state.count(sign + l.name) || actions.count(sign + l.name);
+    if (l.name.rfind("p(Y", 0) == 0) in = state.count(sign + "p(1)") || state.count(sign + "p(2)");
     return l.naf ? !in : in;
 }
 
@@ -139,13 +177,29 @@ bool executable(const Domain& d, const State& state, const Step& actions) {
     return true;
 }
 
+// The constraints and the constraints that basic rewriting makes of the
+// laws.
+std::vector<Constraint> constraintsOf(const Domain& d) {
+    std::vector<Constraint> all = d.constraints;
+    for (const HeadNegatingLaw& l : d.laws) {
+        const std::vector<std::string> heads =
+            l.head.name == "p(X)" ? std::vector<std::string>{"p(1)", "p(2)"} : std::vector<std::string>{l.head.name};
+        for (const std::string& h : heads) {
+            Constraint c{{Literal{true, l.head.neg, h}}, l.afterPart};
+            c.ifPart.insert(c.ifPart.end(), l.ifPart.begin(), l.ifPart.end());
+            all.push_back(c);
+        }
+    }
+    return all;
+}
+
 // A state holds no fluent with its complement and no constraint's if-part
 // (a constraint without after-part; at the initial state also those of the
 // "initially" section).
 bool legalState(const Domain& d, const State& state, bool initial) {
-    for (const std::string& f : {"f", "g", "h"})
-        if (state.count(f) && state.count("-" + std::string(f))) return false;
-    for (const Constraint& c : d.constraints)
+    for (const std::string f : {"f", "g", "h", "p(1)", "p(2)"})
+        if (state.count(f) && state.count("-" + f)) return false;
+    for (const Constraint& c : constraintsOf(d))
         if (c.afterPart.empty() && holdAll(c.ifPart, state, {})) return false;
     if (initial)
         for (const std::vector<Literal>& c : d.initialConstraints)
@@ -153,29 +207,43 @@ bool legalState(const Domain& d, const State& state, bool initial) {
     return true;
 }
 
-// The next state, or false when there is none: it would hold a fluent and
-// its complement, or a constraint forbids it or the transition.
-bool successor(const Domain& d, const State& state, const Step& actions, State& next) {
-    next.clear();
+// The next state as the rules make it, legal or not.
+State nextState(const Domain& d, const State& state, const Step& actions) {
+    State next;
     for (const Law& l : d.effects)
         if (holdAll(l.condition, state, actions)) next.insert(l.head);
+    std::set<std::string> inertial = d.inertial;
+    if (d.inertialP) inertial.insert({"p(1)", "p(2)"});
     State inert;
-    for (const std::string& f : d.inertial)
+    for (const std::string& f : inertial)
         if (state.count(f) && !next.count("-" + f)) inert.insert(f);
     next.insert(inert.begin(), inert.end());
     if (d.staticH) next.insert("h");
+    return next;
+}
+
+// False when the next state holds a fluent and its complement, or a
+// constraint forbids it or the transition.
+bool legalTransition(const Domain& d, const State& state, const Step& actions, const State& next) {
     if (!legalState(d, next, false)) return false;
-    for (const Constraint& c : d.constraints)
+    for (const Constraint& c : constraintsOf(d))
         if (!c.afterPart.empty() && holdAll(c.ifPart, next, {}) && holdAll(c.afterPart, state, actions))
             return false;
     return true;
+}
+
+// The next state, or false when there is none.
+bool successor(const Domain& d, const State& state, const Step& actions, State& next) {
+    next = nextState(d, state, actions);
+    return legalTransition(d, state, actions, next);
 }
 
 // Every legal initial state: the literals of the "initially" section, h
 // when it always holds, and each open fluent or its complement.
 std::vector<State> initialStates(const Domain& d) {
     std::vector<State> states;
-    const std::vector<std::string> open(d.total.begin(), d.total.end());
+    std::vector<std::string> open(d.total.begin(), d.total.end());
+    if (d.openP) open.insert(open.end(), {"p(1)", "p(2)"});
     for (unsigned mask = 0; mask < (1u << open.size()); ++mask) {
         State state = d.initial;
         if (d.staticH) state.insert("h");
@@ -233,6 +301,28 @@ std::set<Plan> oracleSecurePlans(const Domain& d) {
     return secure;
 }
 
+// Whether check method 1 accepts the plan: no execution from a legal
+// initial state fails on its way (an action not executable, a "caused false
+// after" law, which has no if-part), and every one that violates no
+// constraint on a later state reaches the goal. An execution goes on past a violated constraint, as the
+// rules make the next state, since a later failure still fails it.
+bool passesMethodOne(const Domain& d, const Plan& plan) {
+    for (const State& initial : initialStates(d)) {
+        State state = initial;
+        bool violated = false;
+        for (const Step& actions : plan) {
+            if (!executable(d, state, actions)) return false;
+            for (const Constraint& c : d.constraints)
+                if (c.ifPart.empty() && holdAll(c.afterPart, state, actions)) return false;
+            const State next = nextState(d, state, actions);
+            violated = violated || !legalTransition(d, state, actions, next);
+            state = next;
+        }
+        if (!violated && !holds(d.goal, state, {})) return false;
+    }
+    return true;
+}
+
 // "PLAN: b, a; (no action)" lines of the output.
 std::set<Plan> printedPlans(const std::string& output) {
     std::set<Plan> plans;
@@ -268,6 +358,9 @@ std::string show(const std::set<Plan>& plans) {
     }
     return text.empty() ? "  (none)\n" : text;
 }
+
+// Literals on fluents that the initial state may leave open.
+const Literal OpenLiterals[] = {{false, false, "f"}, {false, true, "f"}, {true, false, "f"}, {false, false, "g"}};
 
 Domain randomDomain(std::mt19937& random) {
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
@@ -362,17 +455,69 @@ Domain randomSecureDomain(std::mt19937& random) {
         else if (kind > 0)
             c.ifPart.push_back(fluent(kind == 1));
         if (kind < 2)
-            for (int n = 1 + (pick(3) == 0); n > 0; --n) {
-                // Mostly a fluent that the initial state may leave open.
-                static const Literal open[] = {{false, false, "f"}, {false, true, "f"}, {true, false, "f"},
-                                               {false, false, "g"}};
-                c.afterPart.push_back(pick(3) ? open[pick(4)] : literal(true));
-            }
+            for (int n = 1 + (pick(3) == 0); n > 0; --n)
+                c.afterPart.push_back(pick(3) ? OpenLiterals[pick(4)] : literal(true));
         d.constraints.push_back(c);
     }
     if (pick(4) == 0) d.initialConstraints.push_back({fluent(false)});
     d.goal = fluent(false);
     d.length = 1 + (pick(3) == 0);
+    return d;
+}
+
+// A domain of the laws: what randomSecureDomain makes, mostly with the
+// fluent p(X), whose literals p(Y) hold for some X, effects on p (one of
+// them from some initial states only) and a constraint over p; and one or
+// two laws that negate their head in the if-part, with and without
+// after-part, often on a fluent that nothing causes (h, when not caused in
+// every state; p without effects), so that instantiation drops that
+// literal from the constraint.
+Domain randomLawDomain(std::mt19937& random) {
+    Domain d = randomSecureDomain(random);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    if (pick(2)) d.staticH = false;
+    d.withP = pick(4) != 0;
+    int variables = 0;
+    auto someP = [&] { return Literal{false, false, "p(Y" + std::to_string(++variables) + ")"}; };
+    auto fluent = [&] {
+        if (d.withP && pick(3) == 0) return pick(2) ? someP() : Literal{pick(4) == 0, false, pick(2) ? "p(1)" : "p(2)"};
+        static const char* names[] = {"f", "g", "h"};
+        Literal l;
+        l.name = names[pick(3)];
+        l.naf = pick(4) == 0;
+        l.neg = !l.naf && pick(4) == 0;
+        return l;
+    };
+    auto literal = [&] { return pick(3) == 0 ? Literal{pick(4) == 0, false, Actions[pick(3)]} : fluent(); };
+    auto openLiteral = [&] { return OpenLiterals[pick(4)]; };
+    if (d.withP) {
+        d.inertialP = pick(2) != 0;
+        d.openP = pick(2) != 0;
+        for (int k = pick(3); k > 0; --k) {
+            static const char* heads[] = {"p(1)", "-p(1)", "p(2)", "-p(2)"};
+            d.effects.push_back(Law{heads[pick(4)], true, {literal()}});
+        }
+        if (pick(2)) d.effects.push_back(Law{"p(1)", true, {Literal{false, false, Actions[pick(3)]}, openLiteral()}});
+        if (pick(2)) d.constraints.push_back(Constraint{{someP()}, {pick(2) ? someP() : openLiteral()}});
+        if (pick(2)) d.constraints.push_back(Constraint{{}, {someP()}});
+    }
+    for (int k = 1 + (pick(3) == 0); k > 0; --k) {
+        static const char* heads[] = {"h", "h", "f", "-f", "g", "-g", "p(1)", "p(X)"};
+        const std::string head = heads[pick(d.withP ? 8 : 6)];
+        HeadNegatingLaw l;
+        l.head = Literal{false, head[0] == '-', head.substr(head[0] == '-' ? 1 : 0)};
+        if (pick(2)) {
+            // A transition law, mostly after a fluent the initial state may
+            // leave open.
+            if (pick(3) == 0) l.ifPart.push_back(fluent());
+            for (int n = 1 + (pick(3) == 0); n > 0; --n) l.afterPart.push_back(pick(3) ? openLiteral() : literal());
+        } else {
+            // A static law has a further if-literal: alone on a fluent that
+            // nothing causes, it would leave no legal state.
+            l.ifPart.push_back(d.withP && pick(2) ? someP() : fluent());
+        }
+        d.laws.push_back(l);
+    }
     return d;
 }
 
@@ -398,28 +543,65 @@ TEST(PlansOracle, RandomDomainsGiveTheEnumeratedPlans) {
     }
 }
 
-// Secure plans under the default check, and the optimistic plans of the
+// A run of a domain: its options and the plans it must print, those of
+// check method 0 or 1, or -1 for the optimistic plans.
+struct Variant {
+    const char* options;
+    int method;
+};
+
+// Runs the domain (with "d(1). d(2)." as background when it has p) under
+// every variant, side by side, and compares the plans each prints with the
+// oracle's.
+void expectOraclePlans(const Domain& d, const std::vector<Variant>& variants, int round) {
+    const quarn::test::TemporaryDirectory files;
+    std::vector<std::string> inputs = {files.write("domain.plan", d.text())};
+    if (d.withP) inputs.push_back(files.write("background.dl", "d(1). d(2).\n"));
+    std::vector<std::unique_ptr<quarn::test::QuarnRun>> runs;
+    for (const Variant& v : variants) {
+        quarn::test::RunRequest request;
+        request.args = quarn::test::words(std::string("-silent ") + v.options);
+        request.args.insert(request.args.end(), inputs.begin(), inputs.end());
+        runs.push_back(std::make_unique<quarn::test::QuarnRun>(request));
+    }
+    const std::set<Plan> optimistic = oraclePlans(d);
+    std::set<Plan> methodOne;
+    for (const Plan& p : optimistic)
+        if (passesMethodOne(d, p)) methodOne.insert(p);
+    const std::set<Plan> expectedBy[] = {optimistic, oracleSecurePlans(d), methodOne};
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const quarn::test::RunResult result = runs[i]->collect();
+        ASSERT_EQ(result.status, 0) << d.text() << result.err;
+        const std::set<Plan>& expected = expectedBy[variants[i].method + 1];
+        const std::set<Plan> printed = printedPlans(result.out);
+        ASSERT_EQ(printed, expected) << "round " << round << ", " << variants[i].options << "\n"
+                                     << d.text() << "printed:\n"
+                                     << show(printed) << "expected:\n"
+                                     << show(expected);
+    }
+}
+
+// Secure plans under both check methods, and the optimistic plans of the
 // same domains: a plan is secure only when no legal initial state leaves it
 // stuck, whatever instantiation decided or simplified of the constraints.
 TEST(PlansOracle, RandomDomainsGiveTheEnumeratedSecurePlans) {
     std::mt19937 random(20261216);
-    for (int round = 0; round < Rounds; ++round) {
-        const Domain d = randomSecureDomain(random);
-        const quarn::test::TemporaryDirectory files;
-        const std::string path = files.write("domain.plan", d.text());
-        for (const bool secure : {true, false}) {
-            quarn::test::RunRequest request;
-            request.args = {"-silent", secure ? "-FPsec" : "-FPopt", path};
-            const quarn::test::RunResult result = quarn::test::runQuarn(request);
-            ASSERT_EQ(result.status, 0) << d.text() << result.err;
-            const std::set<Plan> expected = secure ? oracleSecurePlans(d) : oraclePlans(d);
-            const std::set<Plan> printed = printedPlans(result.out);
-            ASSERT_EQ(printed, expected) << "round " << round << (secure ? ", secure" : ", optimistic") << "\n"
-                                         << d.text() << "printed:\n"
-                                         << show(printed) << "expected:\n"
-                                         << show(expected);
-        }
-    }
+    for (int round = 0; round < Rounds && !::testing::Test::HasFatalFailure(); ++round)
+        expectOraclePlans(randomSecureDomain(random), {{"-FPsec", 0}, {"-FPopt", -1}, {"-FPsec -FPcheck=2", 1}},
+                          round);
+}
+
+// Laws that basic rewriting turns into constraints, and constraints whose
+// fluents projection rewriting hides: both check methods give their plans
+// with and without projection, and the optimistic plans stay. Twice the
+// rounds: a law that instantiation leaves without a literal on a later
+// state, and that matters for a plan, is rare.
+TEST(PlansOracle, LawsNegatingTheirHeadGiveTheEnumeratedSecurePlans) {
+    const std::vector<Variant> variants = {
+        {"-FPsec", 0}, {"-FPsec -ORp-", 0}, {"-FPsec -FPcheck=2", 1}, {"-FPsec -FPcheck=2 -ORp-", 1}, {"-FPopt", -1}};
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 2 * Rounds && !::testing::Test::HasFatalFailure(); ++round)
+        expectOraclePlans(randomLawDomain(random), variants, round);
 }
 
 }  // namespace
