@@ -539,6 +539,12 @@ TEST_F(GroundingTest, AggregatesOverUndefinedAtoms) {
     EXPECT_EQ(rules[3], "big :- 2 <= #count{<1:p(1)>,<2:p(2)>,<3:p(3)>} <= 2147483647.");
     EXPECT_EQ(groundConstraints(), (std::vector<std::string>{":- 6 <= #sum{<1:p(1)>,<2:p(2)>,<3:p(3)>} <= 2147483647."}));
     EXPECT_EQ(GroundAggregateCount, 2u);
+    resetAll();
+    // The sum may pass 2147483647, so the rule stays; its strict guard bound
+    // to 2147483647 stays strict, as no integer lies above it.
+    ground("e(Y) :- Y = 999999999 + 999999999. m(M) :- e(Y), M = Y + 147483649. p(X) v q(X) :- m(X). "
+           "p(1) v q(1). x :- m(M), M < #sum{X : p(X)}.");
+    EXPECT_EQ(groundRules().back(), "x :- 2147483647 < #sum{<1:p(1)>,<2147483647:p(2147483647)>} <= 2147483647.");
 }
 
 TEST_F(GroundingTest, AggregateWithTrueAndUndefinedElements) {
