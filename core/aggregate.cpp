@@ -42,12 +42,12 @@ AGGREGATEFUNCTION::AGGREGATEFUNCTION(const AGGREGATEPRED& p)
 AGGREGATEFUNCTION::AGGREGATEFUNCTION(const AGGREGATEFUNCTION& o)
     : lowerBound(o.lowerBound), upperBound(o.upperBound), variables(o.variables), conjunction(o.conjunction),
       groundSetIndex(o.groundSetIndex), groundSet(o.groundSet ? std::make_unique<AGGREGATESET>(*o.groundSet) : nullptr),
-      type(o.type), outOfRange(o.outOfRange) {}
+      type(o.type), lowerPastRange(o.lowerPastRange), upperPastRange(o.upperPastRange) {}
 
 AGGREGATEFUNCTION::AGGREGATEFUNCTION(const AGGREGATEFUNCTION& o, const TERM* substitution)
     : lowerBound(o.lowerBound), upperBound(o.upperBound), variables(o.variables), groundSetIndex(o.groundSetIndex),
       groundSet(o.groundSet ? std::make_unique<AGGREGATESET>(*o.groundSet) : nullptr), type(o.type),
-      outOfRange(o.outOfRange) {
+      lowerPastRange(o.lowerPastRange), upperPastRange(o.upperPastRange) {
     if (!o.conjunction.empty()) conjunction.add(LITERAL(ATOM(o.conjunction[0].getAtom(), substitution), false));
 }
 
@@ -130,12 +130,11 @@ int32_t moveLower(int32_t bound, int64_t d) { return bound == INT32_MIN ? bound 
 // An upper bound moved by d.
 int32_t moveUpper(int32_t bound, int64_t d) { return bound == INT32_MAX ? bound : clamp32(int64_t(bound) + d); }
 
-int32_t times32(int32_t a, int32_t b) { return clamp32(int64_t(a) * int64_t(b)); }
-// The same for the value of the true elements: `outOfRange` is set when
-// the product leaves the range (and then stays set).
-int32_t times32(int32_t a, int32_t b, bool& outOfRange) {
+// A product clamped into the range; `pastRange` is set when it leaves the
+// range (and then stays set).
+int32_t times32(int32_t a, int32_t b, bool& pastRange) {
     const int64_t product = int64_t(a) * int64_t(b);
-    if (!inRange(product)) outOfRange = true;
+    if (!inRange(product)) pastRange = true;
     return clamp32(product);
 }
 
@@ -163,18 +162,19 @@ void COUNTFUNCTION::updateBounds(const TERM&, bool becameTrue) {
 void SUMFUNCTION::initBounds() {
     lowerBound = upperBound = 0;
     undefinedCount = 0;
-    outOfRange = false;
+    lowerPastRange = upperPastRange = false;
 }
 
 void SUMFUNCTION::updateBounds(const TERM& element) {
     verifyIsInt(element);
+    if (!inRange(int64_t(upperBound) + element.getInt())) upperPastRange = true;
     upperBound = moveUpper(upperBound, element.getInt());
 }
 
 void SUMFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
     verifyIsInt(element);
     if (becameTrue) {
-        if (!inRange(int64_t(lowerBound) + element.getInt())) outOfRange = true;
+        if (!inRange(int64_t(lowerBound) + element.getInt())) lowerPastRange = true;
         lowerBound = moveLower(lowerBound, element.getInt());
     } else {
         upperBound = moveUpper(upperBound, -int64_t(element.getInt()));
@@ -196,13 +196,13 @@ void TIMESFUNCTION::initBounds() {
     lowerBound = 0;
     undefinedZeros = 0;
     undefinedCount = 0;
-    outOfRange = false;
+    lowerPastRange = upperPastRange = false;
 }
 
 void TIMESFUNCTION::updateBounds(const TERM& element) {
     verifyIsInt(element);
     const int32_t v = element.getInt();
-    if (v > 0) upperBound = times32(upperBound, v);
+    if (v > 0) upperBound = times32(upperBound, v, upperPastRange);
 }
 
 void TIMESFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
@@ -212,13 +212,13 @@ void TIMESFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
     if (becameTrue) {
         if (v == 0) {
             trueProduct = lowerBound = upperBound = 0;
-            outOfRange = false;  // the product is 0, whatever it was
+            lowerPastRange = upperPastRange = false;  // the product is 0, whatever it was
             return;
         }
         if (lowerBound == 0)
-            trueProduct = times32(trueProduct, v, outOfRange);
+            trueProduct = times32(trueProduct, v, lowerPastRange);
         else
-            lowerBound = times32(lowerBound, v, outOfRange);
+            lowerBound = times32(lowerBound, v, lowerPastRange);
     } else if (v > 0) {
         // Only positive values were multiplied into the upper bound. A
         // clamped one does not know what it held, so it is left alone.

@@ -187,9 +187,9 @@ public:
     // leaves that range counts as the nearest end of it. An upper bound that
     // has reached 2147483647 is not lowered again by single elements (its
     // exact value is not known any more); it becomes exact once the last
-    // element of the ground set is decided. Whether the lower bound was
-    // clamped is kept apart (trueValueOutOfRange), so that an assignment
-    // can tell the value 2147483647 from a value beyond it.
+    // element of the ground set is decided. Whether a bound was clamped at
+    // the top is kept apart for the grounder (lowerValue, upperValue), so
+    // that it can tell the value 2147483647 from a value beyond it.
 
     // Puts both bounds and the class fields back to their initial values.
     virtual void initBounds() {}
@@ -226,14 +226,18 @@ public:
         restoreClassFields(s.fields);
     }
 
-    // True when the value of the true elements (the sum or product behind
-    // the lower bound) has left the 32-bit range since initBounds, so that
-    // the lower bound holds the nearest end of the range instead of it; a
-    // true 0 of a "#times" makes the value 0 again. Only "#sum" and "#times"
-    // can leave the range. Read by the grounder, which binds an assignment's
-    // variable only to a value in the range; the search neither reads it nor
-    // restores it (getState leaves it out).
-    bool trueValueOutOfRange() const { return outOfRange; }
+    // The bounds as the grounder compares them: lowerBound and upperBound,
+    // but PAST_THE_RANGE where the sum or product a bound stands for (of the
+    // true elements; of the true or undefined ones) has passed 2147483647
+    // since initBounds, while the bound itself holds 2147483647. Element
+    // values are never negative in a run, so a value that passed the range
+    // stays past it, until a true 0 makes a "#times" 0 again. Only "#sum"
+    // and "#times" can pass the range. Kept by the grounder's updates
+    // (updateBounds with one argument, and with true); the search neither
+    // reads nor restores them (getState leaves them out).
+    static constexpr int64_t PAST_THE_RANGE = int64_t(INT32_MAX) + 1;
+    int64_t lowerValue() const { return lowerPastRange && lowerBound == INT32_MAX ? PAST_THE_RANGE : lowerBound; }
+    int64_t upperValue() const { return upperPastRange && upperBound == INT32_MAX ? PAST_THE_RANGE : upperBound; }
 
     // Returns when the term is an integer, else the fatal message above.
     void verifyIsInt(const TERM& t) const {
@@ -269,7 +273,8 @@ protected:
     uint32_t groundSetIndex = 0;              // meaningful when groundSet is null
     std::unique_ptr<AGGREGATESET> groundSet;  // owned, or null once interned
     TYPE type;
-    bool outOfRange = false;  // trueValueOutOfRange
+    bool lowerPastRange = false;  // lowerValue
+    bool upperPastRange = false;  // upperValue
 };
 
 class COUNTFUNCTION;

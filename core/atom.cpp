@@ -59,14 +59,16 @@ ATOM& ATOM::operator=(const ATOM& other) {
 
 namespace {
 
-// A guard under a substitution, made inclusive: a strict lower guard g
-// becomes g+1, a strict upper guard g-1.
-TERM inclusiveGuard(TERM guard, bool inclusive, int delta, const TERM* substitution) {
+// A guard under a substitution, made inclusive where it can be: a strict
+// lower guard g becomes g+1, a strict upper guard g-1. One at the end of the
+// range (2147483647 < #sum{...}) stays strict, as no integer lies beyond it.
+void substituteGuard(TERM& guard, bool& inclusive, int delta, const TERM* substitution) {
     if (guard.isVar() && !substitution[guard.getIndex()].isNull()) guard = substitution[guard.getIndex()];
-    if (inclusive || !guard.isInt()) return guard;
-    // Computed in 64 bits and kept in range: no integer lies beyond the ends.
+    if (inclusive || !guard.isInt()) return;
     const int64_t v = int64_t(guard.getInt()) + delta;
-    return TERM::integer(int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)));
+    if (v < INT32_MIN || v > INT32_MAX) return;
+    guard = TERM::integer(int32_t(v));
+    inclusive = true;
 }
 
 }  // namespace
@@ -76,10 +78,12 @@ ATOM::ATOM(const ATOM& atom, const TERM* substitution) : predicate(atom.predicat
         const AGGREGATEATOM& a = *atom.aggregate;
         auto copy = std::make_unique<AGGREGATEATOM>();
         copy->functionIndex = a.functionIndex;
-        copy->lowerGuard = inclusiveGuard(a.lowerGuard, a.lowerInclusive, +1, substitution);
-        copy->lowerInclusive = a.lowerInclusive || copy->lowerGuard.isInt();
-        copy->upperGuard = inclusiveGuard(a.upperGuard, a.upperInclusive, -1, substitution);
-        copy->upperInclusive = a.upperInclusive || copy->upperGuard.isInt();
+        copy->lowerGuard = a.lowerGuard;
+        copy->lowerInclusive = a.lowerInclusive;
+        substituteGuard(copy->lowerGuard, copy->lowerInclusive, +1, substitution);
+        copy->upperGuard = a.upperGuard;
+        copy->upperInclusive = a.upperInclusive;
+        substituteGuard(copy->upperGuard, copy->upperInclusive, -1, substitution);
         copy->isAssignment = a.isAssignment;
         if (a.function) copy->function = a.function->instantiate(substitution);
         aggregate = std::move(copy);

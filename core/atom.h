@@ -41,7 +41,8 @@ public:
     ATOM(uint64_t predicate, std::vector<TERM> args);
     // Copy under a substitution: bound variables are replaced by their
     // values, compound terms by their instances; aggregate guards become
-    // inclusive integers and the function is copied under the substitution.
+    // inclusive integers (a strict lower guard 2147483647 stays strict) and
+    // the function is copied under the substitution.
     ATOM(const ATOM& atom, const TERM* substitution);
 
     ATOM(const ATOM& other);

@@ -241,13 +241,33 @@ bool guardValue(const TERM& guard, const std::vector<TERM>& substitution, int64_
     return true;
 }
 
-// Whether the value of an aggregate whose elements are all true may be
-// bound to an assignment's variable. As for "+": a sum or product past
-// 2147483647 is no value, and the literal fails. The "-N=" or "#maxint"
-// bound is not consulted: an aggregate's value above it binds as before.
-bool assignableValue(const AGGREGATEFUNCTION& f) { return !f.trueValueOutOfRange(); }
-
 }  // namespace
+
+// The values lie in [lo, hi], the limits of the guards with a strict guard
+// moved by one; the function's bounds are compared as lowerValue and
+// upperValue, so a sum or product past 2147483647 (PAST_THE_RANGE) lies
+// above every guard, which stays within [0, 2147483647]. The one exception
+// is the integer 2147483647 as the upper guard: the parser puts it in place
+// of an absent guard (no number of the input has ten digits), so it leaves
+// the values unbounded above. A variable bound to 2147483647 is a limit as
+// any other.
+GROUNDING::AggregateVerdict GROUNDING::CompareAggregate(const AGGREGATEATOM& a) const {
+    int64_t lo, hi;
+    if (!guardValue(a.lowerGuard, substitution, lo) || !guardValue(a.upperGuard, substitution, hi))
+        return AggregateVerdict::GUARD_NOT_INTEGER;
+    if (!a.lowerInclusive) ++lo;
+    if (!a.upperGuard.isVar() && a.upperInclusive && hi == INT32_MAX) hi = INT64_MAX;
+    if (!a.upperInclusive) --hi;
+    const AGGREGATEFUNCTION& f = a.getFunction();
+    const int64_t L = f.lowerValue(), U = f.upperValue();
+    if (lo > hi || lo > U || L > hi) return AggregateVerdict::CERTAINLY_FALSE;
+    // "#min" and "#max" have no value until an element is true: only then
+    // can the atom be certainly true.
+    const bool hasValue = (f.getType() != AGGREGATEFUNCTION::MIN || f.getMinTrue() != INT32_MAX) &&
+                          (f.getType() != AGGREGATEFUNCTION::MAX || f.getMaxTrue() != INT32_MIN);
+    if (hasValue && L >= lo && U <= hi) return AggregateVerdict::CERTAINLY_TRUE;
+    return AggregateVerdict::OPEN;
+}
 
 bool GROUNDING::EvaluateAggregate(const BODY_LITERAL& literal) {
     AGGREGATEATOM& a = *literal.aggregate;
@@ -263,22 +283,20 @@ bool GROUNDING::EvaluateAggregate(const BODY_LITERAL& literal) {
             return false;
         }
         if (a.lowerGuard.isVar()) {
-            if (!assignableValue(f)) return true;
+            // As for "+": a sum or product past 2147483647 is no value, and
+            // the literal fails. The "-N=" or "#maxint" bound is not
+            // consulted: an aggregate's value above it binds as before.
+            if (f.lowerValue() > INT32_MAX) return true;
             substitution[a.lowerGuard.getIndex()] = TERM::integer(f.lowerBound);
         }
         return false;
     }
-    int64_t lo, hi;
-    if (!guardValue(a.lowerGuard, substitution, lo) || !guardValue(a.upperGuard, substitution, hi)) return true;
-    if (!a.lowerInclusive) ++lo;
-    if (!a.upperInclusive) --hi;
-    const int64_t L = f.lowerBound, U = f.upperBound;
-    if (lo > hi || lo > U || L > hi) return !literal.negative;  // certainly false
-    // "#min" and "#max" have no value until an element is true: only then
-    // can the atom be certainly true.
-    const bool hasValue = (f.getType() != AGGREGATEFUNCTION::MIN || f.getMinTrue() != INT32_MAX) &&
-                          (f.getType() != AGGREGATEFUNCTION::MAX || f.getMaxTrue() != INT32_MIN);
-    if (hasValue && L >= lo && U <= hi) return literal.negative;  // certainly true
+    switch (CompareAggregate(a)) {
+    case AggregateVerdict::GUARD_NOT_INTEGER: return true;
+    case AggregateVerdict::CERTAINLY_FALSE: return !literal.negative;
+    case AggregateVerdict::CERTAINLY_TRUE: return literal.negative;
+    case AggregateVerdict::OPEN: break;
+    }
     return false;
 }
 

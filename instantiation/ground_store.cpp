@@ -225,24 +225,9 @@ void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDel
             if (innerConjunction.empty()) continue;
             const uint64_t innerPredicate = innerConjunction[0].getAtom().getPredIndex();
             if (noUndefined[innerPredicate] || a.isAssignment) continue;
-            const TERM lg = a.lowerGuard.isVar() ? substitution[a.lowerGuard.getIndex()] : a.lowerGuard;
-            const TERM ug = a.upperGuard.isVar() ? substitution[a.upperGuard.getIndex()] : a.upperGuard;
-            if (!lg.isInt() || !ug.isInt()) continue;
-            const int64_t lo = lg.getInt(), hi = ug.getInt();
-            const int64_t lowest = a.getFunction().lowerBound, highest = a.getFunction().upperBound;
-            const AGGREGATEFUNCTION& fn = a.getFunction();
-            // "#min" and "#max" have no value until an element is true.
-            const bool hasValue = (fn.getType() != AGGREGATEFUNCTION::MIN || fn.getMinTrue() != INT32_MAX) &&
-                                  (fn.getType() != AGGREGATEFUNCTION::MAX || fn.getMaxTrue() != INT32_MIN);
-            if (!negative) {
-                const bool lowOk = lo < lowest || (lo == lowest && a.lowerInclusive);
-                const bool highOk = highest < hi || (highest == hi && a.upperInclusive);
-                if (hasValue && lowOk && highOk) continue;  // certainly true
-            } else {
-                const int64_t l = a.lowerInclusive ? lo : lo + 1;
-                const int64_t h = a.upperInclusive ? hi : hi - 1;
-                if (!(l <= h && l <= highest && lowest <= h)) continue;  // certainly false
-            }
+            const AggregateVerdict verdict = CompareAggregate(a);
+            if (verdict == AggregateVerdict::GUARD_NOT_INTEGER) continue;
+            if (verdict == (negative ? AggregateVerdict::CERTAINLY_FALSE : AggregateVerdict::CERTAINLY_TRUE)) continue;
             ATOM ground(atom, substitution.data());
             AGGREGATEATOM& ga = ground.getAggregate();
             if (!ga.ownsFunction()) internalError("ground aggregate without function");

@@ -182,6 +182,11 @@ private:
     bool EvaluateBuiltin(const BODY_LITERAL& literal, cell* c);
     bool MatchAggregate(const BODY_LITERAL& literal);
     bool EvaluateAggregate(const BODY_LITERAL& literal);
+    // What the guards of an aggregate literal say about its function's
+    // bounds under the substitution (EvaluateAggregate for the join,
+    // GroundBody for what stays in the ground body).
+    enum class AggregateVerdict { GUARD_NOT_INTEGER, CERTAINLY_FALSE, CERTAINLY_TRUE, OPEN };
+    AggregateVerdict CompareAggregate(const AGGREGATEATOM& a) const;
     void ResetAggregate(const BODY_LITERAL& literal);
 
     // ---- Statistics and index positions, in predicate_stats.cpp ----

@@ -148,50 +148,62 @@ TEST(AggregateBounds, InstantiationThenSearch) {
     }
 }
 
-TEST(AggregateBounds, ValueOfTheTrueElementsOutOfRange) {
-    // The lower bound clamps at the ends of the range; whether it did tells
-    // 2147483647 itself from a value beyond it. A true 0 makes a product 0
-    // again; initBounds forgets it.
+TEST(AggregateBounds, ValuesPastTheRange) {
+    // The bounds clamp at the ends of the range; the values the grounder
+    // compares tell 2147483647 itself from a sum or product beyond it, of
+    // the true elements (lowerValue) and of the true or undefined ones
+    // (upperValue). A true 0 makes a product 0 again, an undefined 0 keeps
+    // its lower bound 0; initBounds forgets it.
+    constexpr int64_t PAST = AGGREGATEFUNCTION::PAST_THE_RANGE;
     struct Case {
         const char* name;
         TYPE type;
-        std::vector<int32_t> trues;
+        std::vector<int32_t> trues, undefined;
         int32_t lower;
-        bool outOfRange;
+        int64_t lowerValue, upperValue;
     } cases[] = {
-        {"sum in range", TYPE::SUM, {999999999, 999999998}, 1999999997, false},
-        {"sum of exactly 2147483647", TYPE::SUM, {2147483646, 1}, NONE_HIGH, false},
-        {"sum past 2147483647", TYPE::SUM, {2147483647, 1}, NONE_HIGH, true},
-        {"sum past and further", TYPE::SUM, {999999999, 999999998, 999999997, 5}, NONE_HIGH, true},
-        {"sum below the range", TYPE::SUM, {INT32_MIN, -1}, NONE_LOW, true},
-        {"times in range", TYPE::TIMES, {46340, 46340}, 2147395600, false},
-        {"times of exactly 2147483647", TYPE::TIMES, {2147483647, 1}, NONE_HIGH, false},
-        {"times past 2147483647", TYPE::TIMES, {999999999, 999999998, 1}, NONE_HIGH, true},
-        {"times past, then a true 0", TYPE::TIMES, {999999999, 999999998, 0}, 0, false},
-        {"times with 0 first", TYPE::TIMES, {0, 999999999, 999999998}, 0, false},
-        {"count", TYPE::COUNT, {2147483647, 2147483647}, 2, false},
-        {"max", TYPE::MAX, {2147483647, 2147483647}, NONE_HIGH, false},
-        {"min", TYPE::MIN, {2147483647, 2147483647}, NONE_HIGH, false},
+        {"sum in range", TYPE::SUM, {999999999, 999999998}, {}, 1999999997, 1999999997, 1999999997},
+        {"sum of exactly 2147483647", TYPE::SUM, {2147483646, 1}, {}, NONE_HIGH, NONE_HIGH, NONE_HIGH},
+        {"sum past 2147483647", TYPE::SUM, {2147483647, 1}, {}, NONE_HIGH, PAST, PAST},
+        {"sum past and further", TYPE::SUM, {999999999, 999999998, 999999997, 5}, {}, NONE_HIGH, PAST, PAST},
+        {"sum below the range clamps", TYPE::SUM, {INT32_MIN, -1}, {}, NONE_LOW, NONE_LOW, NONE_LOW},
+        {"sum of all elements exactly 2147483647", TYPE::SUM, {2147483640}, {7, 0}, 2147483640, 2147483640,
+         NONE_HIGH},
+        {"sum of all elements past", TYPE::SUM, {999999999}, {999999998, 999999997}, 999999999, 999999999, PAST},
+        {"times in range", TYPE::TIMES, {46340, 46340}, {}, 2147395600, 2147395600, 2147395600},
+        {"times of exactly 2147483647", TYPE::TIMES, {2147483647, 1}, {}, NONE_HIGH, NONE_HIGH, NONE_HIGH},
+        {"times past 2147483647", TYPE::TIMES, {999999999, 999999998, 1}, {}, NONE_HIGH, PAST, PAST},
+        {"times past, then a true 0", TYPE::TIMES, {999999999, 999999998, 0}, {}, 0, 0, 0},
+        {"times with 0 first", TYPE::TIMES, {0, 999999999, 999999998}, {}, 0, 0, 0},
+        {"times of all elements past", TYPE::TIMES, {46341}, {46341, 1}, 46341, 46341, PAST},
+        {"times past with an undefined 0", TYPE::TIMES, {999999999, 999999998}, {0}, 0, 0, PAST},
+        {"count", TYPE::COUNT, {2147483647, 2147483647}, {}, 2, 2, 2},
+        {"max", TYPE::MAX, {2147483647, 2147483647}, {}, NONE_HIGH, NONE_HIGH, NONE_HIGH},
+        {"min", TYPE::MIN, {2147483647, 2147483647}, {}, NONE_HIGH, NONE_HIGH, NONE_HIGH},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         auto f = makeFunction(k.type);
-        instantiate(*f, k.trues, {});
+        instantiate(*f, k.trues, k.undefined);
         EXPECT_EQ(f->lowerBound, k.lower);
-        EXPECT_EQ(f->trueValueOutOfRange(), k.outOfRange);
-        // Copies keep it: the grounder reads the function it matched.
-        EXPECT_EQ(f->newAggregateFunction()->trueValueOutOfRange(), k.outOfRange);
+        EXPECT_EQ(f->lowerValue(), k.lowerValue);
+        EXPECT_EQ(f->upperValue(), k.upperValue);
+        // Copies keep them: the grounder reads the function it matched.
+        EXPECT_EQ(f->newAggregateFunction()->lowerValue(), k.lowerValue);
+        EXPECT_EQ(f->newAggregateFunction()->upperValue(), k.upperValue);
         const TERM substitution[2] = {TERM::integer(1), TERM::integer(2)};
-        EXPECT_EQ(f->instantiate(substitution)->trueValueOutOfRange(), k.outOfRange);
+        EXPECT_EQ(f->instantiate(substitution)->lowerValue(), k.lowerValue);
+        EXPECT_EQ(f->instantiate(substitution)->upperValue(), k.upperValue);
         f->initBounds();
-        EXPECT_FALSE(f->trueValueOutOfRange());
+        EXPECT_EQ(f->lowerValue(), f->lowerBound);
+        EXPECT_EQ(f->upperValue(), f->upperBound);
     }
     // The same values met one by one during the search.
     auto sum = makeFunction(TYPE::SUM);
     instantiate(*sum, {2000000000}, {2000000000});
-    EXPECT_FALSE(sum->trueValueOutOfRange());
+    EXPECT_EQ(sum->lowerValue(), 2000000000);
     sum->updateBounds(TERM::integer(2000000000), true);
-    EXPECT_TRUE(sum->trueValueOutOfRange());
+    EXPECT_EQ(sum->lowerValue(), PAST);
 }
 
 TEST(AggregateBounds, FreshFunctionIsInitialised) {

@@ -340,8 +340,8 @@ TEST_F(GroundingTest, AggregatesOverKnownAtoms) {
 TEST_F(GroundingTest, AssignmentsBindOnlyValuesInTheIntegerRange) {
     // As for "+": a sum or product past 2147483647 binds nothing; 2147483647
     // itself is a value, a true 0 makes a product 0 however large it was,
-    // and comparisons are not affected. The "#maxint" bound is not
-    // consulted: a sum or product above it still binds.
+    // and such a value still meets a lower guard. The "#maxint" bound is
+    // not consulted: a sum or product above it still binds.
     struct {
         const char* program;
         const char* model;
@@ -373,7 +373,7 @@ TEST_F(GroundingTest, AssignmentsBindOnlyValuesInTheIntegerRange) {
     }
 }
 
-TEST_F(GroundingTest, RandomAssignmentsMatchExactArithmetic) {
+TEST_F(GroundingTest, RandomAssignmentsAndGuardsMatchExactArithmetic) {
     // Sums and products worked out exactly: a value above 2147483647 binds
     // nothing, whatever the "#maxint" bound; counts and maxima bind.
     std::mt19937 random(20261216);
@@ -416,6 +416,119 @@ TEST_F(GroundingTest, RandomAssignmentsMatchExactArithmetic) {
         EXPECT_EQ(asSet(trueAtoms()), asSet(expected));
         resetAll();
     }
+
+    // Guards, against the same exact arithmetic, over true and undefined
+    // elements. Instantiation compares the guards with the interval from the
+    // value of the true elements to that of the true or undefined ones (for
+    // "#times" 0 while an undefined 0 is left, and only positive elements
+    // raise its top): an aggregate certainly true or certainly false is
+    // decided, any other stays in the ground rule. A value past 2147483647
+    // lies above every guard but an absent upper one.
+    static constexpr int64_t NO_GUARD = INT64_MAX, PAST = int64_t(1) << 40;
+    struct GuardForm {
+        const char* text;  // G the guard, A the aggregate
+        std::pair<int64_t, int64_t> (*range)(int64_t);
+    };
+    const GuardForm forms[] = {
+        {"A = G", [](int64_t g) { return std::pair{g, g}; }},
+        {"A <= G", [](int64_t g) { return std::pair{int64_t(0), g}; }},
+        {"A < G", [](int64_t g) { return std::pair{int64_t(0), g - 1}; }},
+        {"A >= G", [](int64_t g) { return std::pair{g, NO_GUARD}; }},
+        {"A > G", [](int64_t g) { return std::pair{g + 1, NO_GUARD}; }},
+        {"G < A", [](int64_t g) { return std::pair{g + 1, NO_GUARD}; }},
+        {"G >= A", [](int64_t g) { return std::pair{int64_t(0), g}; }},
+        {"1 < A <= G", [](int64_t g) { return std::pair{int64_t(2), g}; }},
+        {"G < A < 999999999", [](int64_t g) { return std::pair{g + 1, int64_t(999999998)}; }},
+    };
+    // Values above 999999999 are made from e(1999999998).
+    const int64_t elementValues[] = {0, 1, 2, 46341, 147483648, 999999998, 999999999, 1999999998, 2147483646,
+                                     2147483647};
+    const int64_t constants[] = {1, 5, 999999999};
+    const auto bigValue = [](int64_t v) { return "e(Y), X = Y + " + std::to_string(v - 1999999998); };
+    std::mt19937 guardRandom(20261218);
+    for (int round = 0; round < 40; ++round) {
+        std::string program =
+            "e(Y) :- Y = 999999999 + 999999999. gv(0). gv(1). gv(5). gv(999999999). gv(Y) :- e(Y). "
+            "gv(X) :- " + bigValue(2147483646) + ". gv(X) :- " + bigValue(2147483647) + ". ";
+        std::vector<int64_t> trues, undefined;
+        for (int64_t v : elementValues) {
+            const unsigned pick = guardRandom() % 5;  // 0, 1: true; 2: undefined; else none
+            if (pick > 2) continue;
+            (pick < 2 ? trues : undefined).push_back(v);
+            if (v <= 999999999)
+                program += "a(" + std::to_string(v) + (pick < 2 ? "). " : ") v na(" + std::to_string(v) + "). ");
+            else
+                program += (pick < 2 ? "a(X) :- " : "a(X) v na(X) :- ") + bigValue(v) + ". ";
+        }
+        // The interval of each kind, with values past the range as PAST.
+        const auto times = [](int64_t a, int64_t v) { return v > 0 && a > PAST / v ? PAST : a * v; };
+        int64_t sumLow = 0, sumHigh = 0, timesLow = 1, timesHigh = 1;
+        for (int64_t v : trues) {
+            sumLow += v;
+            timesLow = times(timesLow, v);
+        }
+        sumHigh = sumLow;
+        timesHigh = timesLow;
+        for (int64_t v : undefined) {
+            sumHigh += v;
+            if (v > 0) timesHigh = times(timesHigh, v);
+        }
+        if (std::count(undefined.begin(), undefined.end(), 0) > 0) timesLow = 0;
+        const struct {
+            const char* name;
+            int64_t low, high;
+        } kinds[] = {{"#sum", sumLow, sumHigh}, {"#times", timesLow, timesHigh}};
+
+        std::set<std::string> expectTrue, expectOpen;
+        for (size_t k = 0; k < std::size(kinds); ++k) {
+            for (size_t f = 0; f < std::size(forms); ++f) {
+                const int64_t constant = constants[guardRandom() % std::size(constants)];
+                for (const bool negative : {false, true}) {
+                    const std::string name =
+                        "q_" + std::to_string(k) + "_" + std::to_string(f) + (negative ? "n" : "p");
+                    std::string literal = forms[f].text;
+                    literal.replace(literal.find('A'), 1, std::string(kinds[k].name) + "{X : a(X)}");
+                    const std::string withVariable = std::regex_replace(literal, std::regex("G"), "M");
+                    const std::string withConstant =
+                        std::regex_replace(literal, std::regex("G"), std::to_string(constant));
+                    const std::string sign = negative ? "not " : "";
+                    program += name + "(M) :- gv(M), " + sign + withVariable + ". ";
+                    program += name + "c :- " + sign + withConstant + ". ";
+                    const auto expect = [&](const std::string& head, int64_t guard) {
+                        const auto [lo, hi] = forms[f].range(guard);
+                        const int64_t low = kinds[k].low, high = kinds[k].high;
+                        const bool certainlyFalse = lo > hi || lo > high || low > hi;
+                        const bool certainlyTrue = !certainlyFalse && low >= lo && high <= hi;
+                        if (certainlyFalse ? negative : certainlyTrue ? !negative : false) expectTrue.insert(head);
+                        if (!certainlyFalse && !certainlyTrue) expectOpen.insert(head);
+                    };
+                    for (int64_t guard : {0, 1, 5, 999999999, 1999999998, 2147483646, 2147483647})
+                        expect(name + "(" + std::to_string(guard) + ")", guard);
+                    expect(name + "c", constant);
+                }
+            }
+        }
+        SCOPED_TRACE(program);
+        const Grounded g = ground(program);
+        ASSERT_TRUE(g.result) << g.err;
+        std::set<std::string> decidedTrue, open;
+        for (const std::string& atom : trueAtoms())
+            if (atom.starts_with("q_")) decidedTrue.insert(atom);
+        for (const std::string& rule : groundRules())
+            if (rule.starts_with("q_")) open.insert(rule.substr(0, rule.find(" :-")));
+        // The heads on which instantiation (+) and the arithmetic (-) disagree.
+        const auto differing = [](const std::set<std::string>& got, const std::set<std::string>& want) {
+            std::vector<std::string> d;
+            for (const std::string& h : got)
+                if (!want.count(h)) d.push_back("+" + h);
+            for (const std::string& h : want)
+                if (!got.count(h)) d.push_back("-" + h);
+            return d;
+        };
+        EXPECT_EQ(differing(decidedTrue, expectTrue), std::vector<std::string>{}) << "decided true";
+        EXPECT_EQ(differing(open, expectOpen), std::vector<std::string>{}) << "left open";
+        resetAll();
+    }
 }
 
 TEST_F(GroundingTest, AggregatesOverUndefinedAtoms) {
@@ -426,6 +539,12 @@ TEST_F(GroundingTest, AggregatesOverUndefinedAtoms) {
     EXPECT_EQ(rules[3], "big :- 2 <= #count{<1:p(1)>,<2:p(2)>,<3:p(3)>} <= 2147483647.");
     EXPECT_EQ(groundConstraints(), (std::vector<std::string>{":- 6 <= #sum{<1:p(1)>,<2:p(2)>,<3:p(3)>} <= 2147483647."}));
     EXPECT_EQ(GroundAggregateCount, 2u);
+    resetAll();
+    // The sum may pass 2147483647, so the rule stays; its strict guard bound
+    // to 2147483647 stays strict, as no integer lies above it.
+    ground("e(Y) :- Y = 999999999 + 999999999. m(M) :- e(Y), M = Y + 147483649. p(X) v q(X) :- m(X). "
+           "p(1) v q(1). x :- m(M), M < #sum{X : p(X)}.");
+    EXPECT_EQ(groundRules().back(), "x :- 2147483647 < #sum{<1:p(1)>,<2147483647:p(2147483647)>} <= 2147483647.");
 }
 
 TEST_F(GroundingTest, AggregateWithTrueAndUndefinedElements) {
