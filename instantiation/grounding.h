@@ -130,6 +130,9 @@ private:
     void AddGroundRule(RULE& rule, bool& derived, bool withDelta, unsigned component);
     void AddGroundConstraint(CONSTRAINT& constraint, bool& derived, bool withDelta, unsigned component);
     void AddGroundWeakConstraint(WEAKCONSTRAINT& weakConstraint, bool& derived, bool withDelta, unsigned component);
+    // The literals of a body instance that are not yet decided; a negated
+    // "#min" or "#max" without a true element comes with the atom of its
+    // function that holds when the aggregate has a value.
     void GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDelta);
     bool ViolatesTermLimits(const DISJUNCTION& head);
     // Grounds the head atoms and enters them in their stores (headAtoms).
