@@ -211,6 +211,26 @@ bool GROUNDING::HeadAlreadyTrue() const {
 
 // ---- Ground bodies -----------------------------------------------------------------
 
+namespace {
+
+// The atom of the same ground function that holds exactly when the
+// aggregate has a value: "#min" and "#max" have one once an element is
+// true, and element values are never negative, so the range from 0 to
+// 2147483647 (as in "#max{...} >= 0") takes in every value. It shares the
+// function, and so its bounds, with the atom it is made from.
+ATOM valueAtom(const ATOM& ground) {
+    ATOM atom(ground);
+    AGGREGATEATOM& a = atom.getAggregate();
+    a.lowerGuard = TERM::integer(0);
+    a.lowerInclusive = true;
+    a.upperGuard = TERM::integer(INT32_MAX);
+    a.upperInclusive = true;
+    a.isAssignment = false;
+    return atom;
+}
+
+}  // namespace
+
 void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDelta) {
     // Each literal once: the first occurrence stays, in the body's order.
     const auto addUnique = [&](GATOM atom, bool negative) {
@@ -227,7 +247,19 @@ void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDel
             if (noUndefined[innerPredicate] || a.isAssignment) continue;
             const AggregateVerdict verdict = CompareAggregate(a);
             if (verdict == AggregateVerdict::GUARD_NOT_INTEGER) continue;
-            if (verdict == (negative ? AggregateVerdict::CERTAINLY_FALSE : AggregateVerdict::CERTAINLY_TRUE)) continue;
+            // Without a value a negated "#min" or "#max" fails as a positive
+            // one does. While no element is true its elements may all turn
+            // out false, so the body also takes the atom that holds exactly
+            // when there is a value (valueAtom), which the search then
+            // makes false.
+            const bool needsValue = negative && !HasValue(a.getFunction());
+            bool keep = true;
+            if (!negative) {
+                if (verdict == AggregateVerdict::CERTAINLY_TRUE) continue;
+            } else if (verdict == AggregateVerdict::CERTAINLY_FALSE) {
+                if (!needsValue) continue;
+                keep = false;  // it holds once the aggregate has a value
+            }
             ATOM ground(atom, substitution.data());
             AGGREGATEATOM& ga = ground.getAggregate();
             if (!ga.ownsFunction()) internalError("ground aggregate without function");
@@ -240,7 +272,8 @@ void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDel
             ga.functionIndex = index;
             ga.function.reset();
             if (isNew) ++GroundAggregateCount;
-            addUnique(GATOM(ground), negative);
+            if (keep) addUnique(GATOM(ground), negative);
+            if (needsValue) addUnique(GATOM(valueAtom(ground)), false);
             continue;
         }
         const PREDICATE_NAMES::TYPE kind = atom.getKind();

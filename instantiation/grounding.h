@@ -130,6 +130,9 @@ private:
     void AddGroundRule(RULE& rule, bool& derived, bool withDelta, unsigned component);
     void AddGroundConstraint(CONSTRAINT& constraint, bool& derived, bool withDelta, unsigned component);
     void AddGroundWeakConstraint(WEAKCONSTRAINT& weakConstraint, bool& derived, bool withDelta, unsigned component);
+    // The literals of a body instance that are not yet decided; a negated
+    // "#min" or "#max" without a true element comes with the atom of its
+    // function that holds when the aggregate has a value.
     void GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDelta);
     bool ViolatesTermLimits(const DISJUNCTION& head);
     // Grounds the head atoms and enters them in their stores (headAtoms).
@@ -187,6 +190,9 @@ private:
     // GroundBody for what stays in the ground body).
     enum class AggregateVerdict { GUARD_NOT_INTEGER, CERTAINLY_FALSE, CERTAINLY_TRUE, OPEN };
     AggregateVerdict CompareAggregate(const AGGREGATEATOM& a) const;
+    // Whether the aggregate has a value under the true elements alone: "#min"
+    // and "#max" have none until an element is true; the others always do.
+    static bool HasValue(const AGGREGATEFUNCTION& f);
     void ResetAggregate(const BODY_LITERAL& literal);
 
     // ---- Statistics and index positions, in predicate_stats.cpp ----

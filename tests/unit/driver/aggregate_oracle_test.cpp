@@ -12,11 +12,12 @@
 // stratified over the lower one, so the answer sets are those of the lower
 // program (bruteForceAnswerSets), each completed by evaluating the upper
 // rules on it and filtered by the constraint; the weak constraints pick the
-// optimal ones. Every program is run with its facts in a file named before
-// and after its rules, written with variables or fully ground (the
-// propositional instantiator's input), in plain mode and under "-brave" and
-// "-cautious" with a ground query that may hold aggregates, each under the
-// options that must not change an answer.
+// optimal ones. A "#min" or "#max" without a true element has no value, and
+// its literal fails, default-negated too. Every program is run with its
+// facts in a file named before and after its rules, written with variables
+// or fully ground (the propositional instantiator's input), in plain mode
+// and under "-brave" and "-cautious" with a ground query that may hold
+// aggregates, each under the options that must not change an answer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -108,7 +109,6 @@ struct AGGREGATE {
             break;
         case MIN:
         case MAX:
-            // Without an element "#min" and "#max" have no value: the literal fails.
             if (values.empty()) return false;
             v = kind == MIN ? values.front() : values.back();
             break;
@@ -118,6 +118,14 @@ struct AGGREGATE {
         };
         if (twoSided) return compare(low, lowOp, v) && compare(v, highOp, high);
         return compare(v, op, variableGuard ? int(x) : guard);
+    }
+    // Without an element "#min" and "#max" have no value: their literal
+    // fails, positive or default-negated.
+    bool hasValue(const MODEL& m) const {
+        if (kind != MIN && kind != MAX) return true;
+        for (unsigned y = 1; y <= Domain; ++y)
+            if (m.lower.count(lowerAtom(predicate, y))) return true;
+        return false;
     }
 };
 
@@ -146,7 +154,9 @@ struct LIT {
         switch (type) {
         case LOWER: value = m.lower.count(atX ? lowerAtom(atom, x) : atom) > 0; break;
         case UPPER: value = atX ? m.upper[atom][x] : m.upper[atom / Domain][atom % Domain + 1]; break;
-        default: value = aggregate.holds(m, x);
+        default:
+            if (!aggregate.hasValue(m)) return false;
+            value = aggregate.holds(m, x);
         }
         return value != negative;
     }
@@ -221,7 +231,9 @@ struct PROGRAM {
     std::string queryText() const { return literals(query, {}) + "?\n"; }
 };
 
-PROGRAM randomProgram(std::mt19937& rng) {
+// `negatedExtremes` lets "#min" and "#max" literals be default-negated too;
+// without it the programs are drawn as they always were.
+PROGRAM randomProgram(std::mt19937& rng, bool negatedExtremes) {
     auto pick = [&rng](unsigned k) { return unsigned(std::uniform_int_distribution<unsigned>(0, k - 1)(rng)); };
     PROGRAM p;
     p.ground = pick(3) == 0;
@@ -249,7 +261,7 @@ PROGRAM randomProgram(std::mt19937& rng) {
     };
 
     // An aggregate; a guard X only where a rule binds it; default negation
-    // only over the kinds that have a value on the empty set.
+    // over "#min" and "#max" only when asked for.
     auto aggregate = [&](bool variableGuard, bool mayNegate) {
         LIT l{LIT::AGGREGATE_LITERAL};
         AGGREGATE& g = l.aggregate;
@@ -273,7 +285,7 @@ PROGRAM randomProgram(std::mt19937& rng) {
             g.op = ops[pick(4)];
             g.variableGuard = true;
         }
-        l.negative = mayNegate && g.kind != MIN && g.kind != MAX && pick(3) == 0;
+        l.negative = mayNegate && (negatedExtremes || (g.kind != MIN && g.kind != MAX)) && pick(3) == 0;
         return l;
     };
     auto groundAtom = [&](unsigned upperRules) {
@@ -488,12 +500,12 @@ void check(const PROGRAM& p, const ORACLE& o, const RUN& run, RunResult& result,
 
 // Seeded random programs, each run with its facts before and after its
 // rules, in every mode under every option; a batch of programs at a time.
-TEST(AggregateOracle, AggregatesOverAtomsWithoutRulesMatchTheOracle) {
-    std::mt19937 rng(20261218);
+void expectProgramsMatchTheOracle(unsigned seed, unsigned count, bool negatedExtremes) {
+    std::mt19937 rng(seed);
     std::vector<PROGRAM> programs;
     std::vector<ORACLE> oracles;
-    for (unsigned i = 0; i < 60; ++i) {
-        programs.push_back(randomProgram(rng));
+    for (unsigned i = 0; i < count; ++i) {
+        programs.push_back(randomProgram(rng, negatedExtremes));
         oracles.push_back(oracle(programs.back()));
     }
     constexpr size_t Batch = 2;
@@ -527,6 +539,17 @@ TEST(AggregateOracle, AggregatesOverAtomsWithoutRulesMatchTheOracle) {
             check(p, oracles[runs[k].program], runs[k], result, context);
         }
     }
+}
+
+TEST(AggregateOracle, AggregatesOverAtomsWithoutRulesMatchTheOracle) {
+    expectProgramsMatchTheOracle(20261218, 60, false);
+}
+
+// Default-negated "#min" and "#max" literals in rules, constraints, weak
+// constraints and queries, whose elements instantiation or the search
+// finds all false.
+TEST(AggregateOracle, NegatedMinAndMaxOverAtomsWithoutRulesMatchTheOracle) {
+    expectProgramsMatchTheOracle(20261219, 40, true);
 }
 
 }  // namespace

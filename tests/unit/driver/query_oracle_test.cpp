@@ -69,8 +69,8 @@ struct COUNT {
 // `negative`; over p, q or r, where r is defined by no rule, so that its
 // aggregate has no element at all and the literal fails, positive or
 // negative. Over p or q, an aggregate whose elements are all false in an
-// answer set (its ground set is not empty) has no value either: the
-// positive literal fails and the negative one holds, as in a rule body.
+// answer set (its ground set is not empty) has no value either, and the
+// literal fails alike, as in a rule body.
 struct EXTREME {
     unsigned predicate;  // 0: p, 1: q, 2: r
     bool max;
@@ -88,7 +88,7 @@ struct EXTREME {
         std::vector<unsigned> values;
         for (unsigned i = 3 * predicate; i < 3 * predicate + 3; ++i)
             if (m.count(i)) values.push_back(i % 3 + 1);
-        if (values.empty()) return negative;
+        if (values.empty()) return false;
         const unsigned value = max ? *std::max_element(values.begin(), values.end())
                                    : *std::min_element(values.begin(), values.end());
         return (greater ? value > bound : value < bound) != negative;

@@ -9,10 +9,10 @@
 //
 // Aggregate sets are sets: {V,I : p(I,V)} has one element per true p atom,
 // {V : p(I,V)} one per distinct value. "#min" and "#max" of the empty set
-// have no value, so an aggregate atom over them is false. "#min" is always
-// given an upper guard here: with only a lower guard, the instantiation
-// treats an aggregate whose elements are all undefined as certainly true,
-// although they may all turn out false.
+// have no value, so a literal over them fails, negated or not. "#min" is
+// always given an upper guard here: with only a lower guard, the
+// instantiation treats an aggregate whose elements are all undefined as
+// certainly true, although they may all turn out false.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,6 +72,12 @@ struct AGGREGATE {
             break;
         }
         return lo <= value && value <= hi;
+    }
+    // Whether "not <aggregate>" holds: a "#min" or "#max" without an
+    // element fails negated too.
+    bool negatedHolds(const std::vector<int>& values, unsigned chosen) const {
+        if ((kind == MIN || kind == MAX) && chosen == 0) return false;
+        return !holds(values, chosen);
     }
 };
 
@@ -159,10 +165,10 @@ CASE randomCase(std::mt19937& rng) {
 
     for (unsigned chosen = 0; chosen < (1u << n); ++chosen) {
         const bool h1 = a[1].holds(values, chosen);
-        const bool h2 = !a[2].holds(values, chosen);
+        const bool h2 = a[2].negatedHolds(values, chosen);
         const bool h3 = a[3].holds(values, chosen) && !h1;
         if (positiveConstraint && a[4].holds(values, chosen)) continue;
-        if (negativeConstraint && !a[5].holds(values, chosen)) continue;
+        if (negativeConstraint && a[5].negatedHolds(values, chosen)) continue;
         if (hConstraint && h2 && h3) continue;
         std::vector<std::string> atoms;
         for (unsigned i = 0; i < n; ++i)
