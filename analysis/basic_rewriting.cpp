@@ -56,14 +56,18 @@ void scanNegative(CONJUNCTION& body, const BasicRewritingOptions& options, bool&
     }
 }
 
+// Whether the atom equals the atom of a negative literal of the body.
+bool negatedInBody(const ATOM& atom, const CONJUNCTION& body) {
+    for (auto it = body.neg_begin(); it != body.neg_end(); ++it)
+        if (it->getAtom() == atom) return true;
+    return false;
+}
+
 // Removes the head atoms that equal the atom of a negative body literal.
 void dropHeadAtomsNegatedInBody(DISJUNCTION& head, const CONJUNCTION& body) {
     size_t k = 0;
     while (k < head.size()) {
-        bool negatedInBody = false;
-        for (auto it = body.neg_begin(); it != body.neg_end() && !negatedInBody; ++it)
-            negatedInBody = it->getAtom() == head[k];
-        if (negatedInBody)
+        if (negatedInBody(head[k], body))
             head.erase(head.begin() + k);
         else
             ++k;
@@ -71,6 +75,15 @@ void dropHeadAtomsNegatedInBody(DISJUNCTION& head, const CONJUNCTION& body) {
 }
 
 }  // namespace
+
+bool everyHeadAtomNegatedInBody(const RULE& rule) {
+    const DISJUNCTION* head = rule.getHead();
+    const CONJUNCTION* body = rule.getBody();
+    if (!head || head->empty() || !body) return false;
+    for (const ATOM& h : *head)
+        if (!negatedInBody(h, *body)) return false;
+    return true;
+}
 
 bool basicRewriting(std::vector<RULE>& rules, std::vector<CONSTRAINT>& constraints,
                     const std::vector<WEAKCONSTRAINT>& wconstraints, bool& builtins, bool& aggregates,

@@ -35,4 +35,9 @@ bool basicRewriting(std::vector<RULE>& rules, std::vector<CONSTRAINT>& constrain
                     const std::vector<WEAKCONSTRAINT>& wconstraints, bool& builtins, bool& aggregates,
                     bool& negation, const BasicRewritingOptions& options);
 
+// True when every head atom of the rule equals the atom of one of its
+// negative body literals: the rules that basic rewriting (under "-ORb", not
+// "-wf") turns into a constraint over their body.
+bool everyHeadAtomNegatedInBody(const RULE& rule);
+
 }  // namespace quarn

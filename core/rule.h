@@ -273,7 +273,8 @@ using TDISJUNCTION = std::vector<A>;
 // that holds the time of the state an instance speaks of (-1 for none).
 // Rewritings keep both; basic rewriting hands a rule's to the constraint it
 // makes of the rule; the instantiator records them with each ground
-// constraint (GroundConstraintSources).
+// constraint (GroundConstraintSources) and gives each ground rule the
+// statement (RuleFields<GATOM>::planStatement).
 struct PLAN_STATEMENT_ORIGIN {
     uint32_t planStatement = 0;
     int32_t stateTimeVariable = -1;
@@ -288,20 +289,23 @@ struct RuleFields : PLAN_STATEMENT_ORIGIN {};
 // or weak constraint at most this many literals.
 constexpr size_t MAX_CLAUSE_LITERALS = 65535;
 // The bookkeeping of the model generator in a ground rule, in this order:
-// an int, two bools, a short and six unsigned shorts. The generator sets the
-// counters at the start of each run and searches on copies of them, so a
-// run leaves them as it found them after its set-up.
+// an int, two bools, a short and six unsigned shorts; then the planning
+// statement the rule instantiates. The generator sets the counters at the
+// start of each run and searches on copies of them, so a run leaves them as
+// it found them after its set-up.
 template <>
 struct RuleFields<GATOM> {
     RuleFields() = default;
-    // A copy takes the seven 16-bit fields; it starts not waiting and outside
-    // the non-HCF components (the unsupported count is scratch, left 0).
+    // A copy takes the seven 16-bit fields and the planning statement; it
+    // starts not waiting and outside the non-HCF components (the unsupported
+    // count is scratch, left 0).
     RuleFields(const RuleFields& o)
         : satisfactionState(o.satisfactionState), undefinedHead(o.undefinedHead),
           undefinedPositiveBody(o.undefinedPositiveBody), undefinedNegativeBody(o.undefinedNegativeBody),
           mustBeTrueHead(o.mustBeTrueHead), mustBeTruePositiveBody(o.mustBeTruePositiveBody),
-          supportedPosition(o.supportedPosition) {}
-    // Assignment takes the seven 16-bit fields and both flags.
+          supportedPosition(o.supportedPosition), planStatement(o.planStatement) {}
+    // Assignment takes the seven 16-bit fields, both flags and the planning
+    // statement.
     RuleFields& operator=(const RuleFields& o) {
         waiting = o.waiting;
         outsideNonHcf = o.outsideNonHcf;
@@ -312,6 +316,7 @@ struct RuleFields<GATOM> {
         mustBeTrueHead = o.mustBeTrueHead;
         mustBeTruePositiveBody = o.mustBeTruePositiveBody;
         supportedPosition = o.supportedPosition;
+        planStatement = o.planStatement;
         return *this;
     }
     // Moving a rule (a vector growing) keeps every field.
@@ -336,6 +341,10 @@ struct RuleFields<GATOM> {
     // 1-based head position of the single true head atom this rule may still
     // support; 0 for none (no true head atom, two or more, or a false body).
     uint16_t supportedPosition = 0;
+    // The PLAN_STATEMENT_ORIGIN::planStatement of the rule this one
+    // instantiates (0 for none), set by the instantiator; read by the
+    // planning front-end. It fills what would be padding.
+    uint32_t planStatement = 0;
 };
 
 template <typename A, typename L>

@@ -344,10 +344,9 @@ void GROUNDING::AddGroundRule(RULE& rule, bool& derived, bool withDelta, unsigne
         deriveFact(headAtoms[0].first, headAtoms[0].second);
         return;
     }
-    if (hasBody)
-        GroundIDB.emplace_back(std::move(groundHead), std::move(body));
-    else
-        GroundIDB.emplace_back(std::move(groundHead));
+    GRULE& stored = hasBody ? GroundIDB.emplace_back(std::move(groundHead), std::move(body))
+                            : GroundIDB.emplace_back(std::move(groundHead));
+    stored.planStatement = rule.planStatement;
     for (const auto& [predicate, id] : headAtoms) {
         PREDICATE_ATOMS& store = atoms[predicate];
         if (store.inI(id) == IS_UNDEFINED || store.inDelta(id) == IS_UNDEFINED || store.inNew(id) == IS_UNDEFINED)

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "analysis/basic_rewriting.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "input/reader.h"
@@ -80,17 +81,20 @@ void writeLiterals(std::ostream& out, const KLITERALS& literals) { printLiterals
 // whether the statement is a transition law. The secure check tells by the
 // statement how an instance constrains an execution, since instantiation and
 // the rewritings may leave an instance without any literal that tells, and
-// basic rewriting turns a rule whose head it empties into a constraint. For
-// a static law the instantiator records per instance the time of the state
-// it speaks of, the value of the variable of "$time" (none for the constant
-// 0 of an "initially" statement).
-void recordStatementOrigin(const KRULE& s, const CONJUNCTION& body, PLAN_STATEMENT_ORIGIN& origin) {
+// basic rewriting turns a rule whose head it empties into a constraint
+// (`negatesItsHead`; the check does the same where basic rewriting is off).
+// For a static law the instantiator records per instance the time of the
+// state it speaks of, the value of the variable of "$time" (none for the
+// constant 0 of an "initially" statement).
+void recordStatementOrigin(const KRULE& s, const CONJUNCTION& body, PLAN_STATEMENT_ORIGIN& origin,
+                           bool negatesItsHead) {
     for (const LITERAL& l : body) {
         const ATOM& a = l.getAtom();
         if (a.isAggregate() || a.getParams().size() != 1 || std::string_view(a.getName()) != "$time") continue;
         if (a.getParams()[0].isVar()) origin.stateTimeVariable = int32_t(a.getParams()[0].getIndex());
     }
     transitionLaws.push_back(s.afterPart.has_value());
+    headNegatingLaws.push_back(negatesItsHead);
     origin.planStatement = uint32_t(transitionLaws.size());
 }
 
@@ -185,9 +189,9 @@ bool translateCausationRule(KRULE& s) {
     const size_t constraints = Constraints.size();
     if (!parseProgramText(stream)) return failTranslation(original);
     if (text.compare(0, 4, " :- ") == 0 && Constraints.size() == constraints + 1)
-        recordStatementOrigin(s, Constraints.back().getBody(), Constraints.back());
+        recordStatementOrigin(s, Constraints.back().getBody(), Constraints.back(), false);
     else if (IDB.size() > rules && IDB.back().getBody())
-        recordStatementOrigin(s, *IDB.back().getBody(), IDB.back());
+        recordStatementOrigin(s, *IDB.back().getBody(), IDB.back(), everyHeadAtomNegatedInBody(IDB.back()));
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "frontends/planning/mux_stratification.h"
 
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -238,13 +240,22 @@ void prepareSecureCheck() {
     if (!Interpretation.positive.contains(abs)) absBody.add(GLITERAL(GATOM(abs), false));
     GroundConstraints.emplace_back(std::move(absBody));
 
-    if (stratified(GroundIDB)) return;
+    // A rule that stands for a constraint is tested as basic rewriting would
+    // have left it: as no rule.
+    std::vector<GRULE> lawRules;
+    const bool someConstraint = std::any_of(GroundIDB.begin(), GroundIDB.end(), standsForConstraint);
+    if (someConstraint)
+        std::copy_if(GroundIDB.begin(), GroundIDB.end(), std::back_inserter(lawRules),
+                     [](const GRULE& r) { return !standsForConstraint(r); });
+    const std::vector<GRULE>& rules = someConstraint ? lawRules : GroundIDB;
+
+    if (stratified(rules)) return;
     const unsigned n = PlanLength > 0 ? unsigned(PlanLength) : 0;
     stepRules.assign(n, {});
     stepMuxLists.assign(n, {});
     if (planningFlags & 2) return;
 
-    for (const GRULE& r : GroundIDB) {
+    for (const GRULE& r : rules) {
         const GDISJUNCTION* head = r.getHead();
         if (!head || head->empty() || !r.getBody() || !fluentMask->contains(head->front())) continue;
         int t = 0;

@@ -5,7 +5,8 @@
 // initial one (by the law they instantiate), adds the ground constraint
 // against "$abs" (with no literal when "$abs" already holds after
 // instantiation: then no execution succeeds and there is no plan), and,
-// when the ground program is not stratified and plans are to be checked for
+// when the ground program (without the rules that stand for constraints,
+// standsForConstraint) is not stratified and plans are to be checked for
 // security, tests per plan step whether the domain is mux-stratified: every
 // choice of rules of one step that leaves out mutually exclusive rules must
 // be stratified.

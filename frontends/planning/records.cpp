@@ -13,6 +13,7 @@ std::vector<KRULE> planDeclarations;
 std::vector<std::vector<GRULE>> stepRules;
 std::vector<std::vector<std::vector<unsigned>>> stepMuxLists;
 std::vector<bool> transitionLaws;
+std::vector<bool> headNegatingLaws;
 std::vector<bool> laterStateConstraints;
 PLAN_CACHE planCache[2];
 std::set<GATOMSET> printedPlans;
@@ -91,6 +92,7 @@ void resetPlanningGlobals() {
     stepRules.clear();
     stepMuxLists.clear();
     transitionLaws.clear();
+    headNegatingLaws.clear();
     laterStateConstraints.clear();
     for (PLAN_CACHE& c : planCache) c = PLAN_CACHE();
     printedPlans.clear();

@@ -108,6 +108,11 @@ extern bool costLevelsUsed;
 // whose time the instantiator recorded with it,
 // GROUND_CONSTRAINT_SOURCE::stateTime; none for the initial state).
 extern std::vector<bool> transitionLaws;
+// Indexed as transitionLaws: true for a statement that became a rule whose
+// every head atom also stands default-negated in its body. Basic rewriting
+// turns such a rule into a constraint over its body; where it does not run
+// ("-ORb-"), the secure check takes the rule's instances as that constraint.
+extern std::vector<bool> headNegatingLaws;
 
 // ---- Parser switches (parse actions only) ----
 extern int currentSection;          // 0 actions, 1 fluents

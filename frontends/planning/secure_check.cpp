@@ -69,6 +69,12 @@ void remember(PLAN_CACHE& cache, const GATOMSET& key, bool answer) {
 
 }  // namespace
 
+bool standsForConstraint(const GRULE& rule) {
+    const uint32_t statement = rule.planStatement;
+    return statement != 0 && statement <= headNegatingLaws.size() && headNegatingLaws[statement - 1] &&
+           rule.getHead() && !rule.getHead()->empty() && rule.getBody();
+}
+
 void saveInstantiatedAggregateStates() {
     instantiatedAggregateStates.clear();
     for (uint32_t i = 0; i < AggregateFunctionsTable.size(); ++i)
@@ -134,7 +140,12 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
     }
     // The plan's actions happen (their choice rules lose the alternative),
     // the others do not; rules that need an action against the plan go.
+    std::vector<const GRULE*> ruleConstraints;
     for (const GRULE& r : groundRules) {
+        if (standsForConstraint(r)) {
+            ruleConstraints.push_back(&r);
+            continue;
+        }
         const GDISJUNCTION* head = r.getHead();
         if (head && !head->empty() && isAction(head->front())) {
             if (!trueIn(I, head->front())) continue;
@@ -146,20 +157,20 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
         rules.push_back(r);
     }
 
+    // A constraint of the ground program, or the body of a rule that stands
+    // for one; `later`: it instantiates a law about a later state.
     bool goalConstraint = false;
-    for (size_t position = 0; position < groundConstraints.size(); ++position) {
-        const GCONSTRAINT& c = groundConstraints[position];
-        const GCONJUNCTION& body = c.getBody();
+    const auto addConstraint = [&](const GCONJUNCTION& body, bool later) {
         if (body.empty()) {
-            constraints.push_back(c);
-            continue;
+            constraints.emplace_back(body);
+            return;
         }
         const GATOM first = body[0].getAtom();
         if (first == goal) {
             goalConstraint = true;
-            continue;
+            return;
         }
-        if (first == abs || PredicatesTable.getKind(first.getPredIndex()) == PREDICATE_NAMES::AGGREGATE) continue;
+        if (first == abs || PredicatesTable.getKind(first.getPredIndex()) == PREDICATE_NAMES::AGGREGATE) return;
         const GLITERAL* dynamic = nullptr;
         for (const GLITERAL& l : body) {
             int time = 0;
@@ -172,11 +183,10 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
         // An instance of a law about a later state constrains the execution
         // even when instantiation left only literals of the initial state
         // (or none of a fluent) in it.
-        const bool later = position < laterState.size() && laterState[position];
         if (!dynamic && !later) {
-            constraints.push_back(c);
+            constraints.emplace_back(body);
         } else if (dynamic && falsifiedAction(*dynamic, I)) {
-            continue;
+            return;
         } else if (method == 0) {
             rules.emplace_back(GDISJUNCTION{abs}, body);
         } else {
@@ -184,6 +194,18 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
             extended.add(GLITERAL(abs, true));
             constraints.emplace_back(std::move(extended));
         }
+    };
+    for (size_t position = 0; position < groundConstraints.size(); ++position)
+        addConstraint(groundConstraints[position].getBody(),
+                      position < laterState.size() && laterState[position]);
+    // The rules that basic rewriting would have made constraints, behind the
+    // constraints as it appends them. The law's state is the time of the
+    // head atom, which the body holds negated.
+    for (const GRULE* r : ruleConstraints) {
+        int time = 0;
+        const bool later = transitionLaws[r->planStatement - 1] ||
+                           (atomTime(r->getHead()->front(), time) && time != 0);
+        addConstraint(*r->getBody(), later);
     }
     GCONJUNCTION last;
     if (goalConstraint) last.add(GLITERAL(goal, false));

@@ -32,9 +32,18 @@ bool secureCheckFilter(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPR
 // method 1 lets it hold only while the execution has not failed. So does a
 // constraint that `laterState` marks (by position, as laterStateConstraints
 // marks GroundConstraints; positions past its end are unmarked), whatever
-// literals instantiation left in it.
+// literals instantiation left in it. A rule that stands for a constraint
+// (standsForConstraint) is taken as the constraint over its body that basic
+// rewriting makes of it, of the law's kind, so that the answer does not
+// depend on whether basic rewriting ran.
 bool checkPlanSecure(const GINTERPRET& interpretation, const std::vector<GRULE>& rules,
                      const std::vector<GCONSTRAINT>& constraints, const std::vector<bool>& laterState, int method);
+
+// Whether the ground rule instantiates a law whose rule has every head atom
+// default-negated in its body (headNegatingLaws): basic rewriting turns such
+// a rule into a constraint, so where it did not run, the secure check and
+// the mux-stratification test take the rule as that constraint.
+bool standsForConstraint(const GRULE& rule);
 
 // The plan of an interpretation: its true atoms marked as actions (an empty
 // set without an interpretation).

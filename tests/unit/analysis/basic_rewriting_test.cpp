@@ -260,6 +260,20 @@ TEST(BasicRewriting, ConstraintMadeOfARuleKeepsItsPlanningOrigin) {
     EXPECT_EQ(p.constraints[2].stateTimeVariable, -1);
 }
 
+// The test that the planning front-end applies where basic rewriting is
+// off picks exactly the rules that basic rewriting turns into constraints.
+TEST(BasicRewriting, EveryHeadAtomNegatedInBodyPicksTheRulesMadeConstraints) {
+    const char* const rules[] = {"a :- c, not a.", "a v b :- c, not a.", "a v b :- not b, c, not a.",
+                                 "a :- c, not b.", "a :- a, not c.",     "a v b :- c, not a, not d."};
+    for (const char* rule : rules) {
+        Program p(std::string("c. b. d. ") + rule);
+        ASSERT_EQ(p.rules.size(), 4u) << rule;
+        const bool picked = everyHeadAtomNegatedInBody(p.rules[3]);
+        p.run();
+        EXPECT_EQ(picked, p.constraints.size() == 1) << rule;
+    }
+}
+
 TEST(BasicRewriting, ConstraintLeftEmptyMeansNoAnswerSet) {
     Program p(":- not b.");
     EXPECT_FALSE(p.run());

@@ -24,7 +24,9 @@
 // by atoms without that argument), and laws "caused l if not l, ... [after
 // ...]", which basic rewriting turns into the constraints "caused false if
 // not l, ... [after ...]". Their secure plans are checked by both check
-// methods, with and without projection: method 0 gives the secure plans
+// methods, with and without projection, and without basic rewriting, which
+// leaves the laws rules that the check must still take as those
+// constraints: method 0 gives the secure plans
 // above; method 1 lets a violated constraint on a later state rule the
 // execution out instead of failing it, so it accepts a plan unless some
 // execution from a legal initial state fails (an action not executable, a
@@ -593,12 +595,18 @@ TEST(PlansOracle, RandomDomainsGiveTheEnumeratedSecurePlans) {
 
 // Laws that basic rewriting turns into constraints, and constraints whose
 // fluents projection rewriting hides: both check methods give their plans
-// with and without projection, and the optimistic plans stay. Twice the
-// rounds: a law that instantiation leaves without a literal on a later
-// state, and that matters for a plan, is rare.
+// with and without projection, also where basic rewriting is off ("-O0"
+// without projection, "-ORb-" with it) and the laws stay rules, and the
+// optimistic plans stay. Twice the rounds: a law that instantiation leaves
+// without a literal on a later state, and that matters for a plan, is rare.
 TEST(PlansOracle, LawsNegatingTheirHeadGiveTheEnumeratedSecurePlans) {
-    const std::vector<Variant> variants = {
-        {"-FPsec", 0}, {"-FPsec -ORp-", 0}, {"-FPsec -FPcheck=2", 1}, {"-FPsec -FPcheck=2 -ORp-", 1}, {"-FPopt", -1}};
+    const std::vector<Variant> variants = {{"-FPsec", 0},
+                                           {"-FPsec -ORp-", 0},
+                                           {"-FPsec -O0", 0},
+                                           {"-FPsec -FPcheck=2", 1},
+                                           {"-FPsec -FPcheck=2 -ORp-", 1},
+                                           {"-FPsec -FPcheck=2 -ORb-", 1},
+                                           {"-FPopt", -1}};
     std::mt19937 random(20261217);
     for (int round = 0; round < 2 * Rounds && !::testing::Test::HasFatalFailure(); ++round)
         expectOraclePlans(randomLawDomain(random), variants, round);
