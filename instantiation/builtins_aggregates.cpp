@@ -251,11 +251,6 @@ bool guardValue(const TERM& guard, const std::vector<TERM>& substitution, int64_
 // of an absent guard (no number of the input has ten digits), so it leaves
 // the values unbounded above. A variable bound to 2147483647 is a limit as
 // any other.
-bool GROUNDING::HasValue(const AGGREGATEFUNCTION& f) {
-    return (f.getType() != AGGREGATEFUNCTION::MIN || f.getMinTrue() != INT32_MAX) &&
-           (f.getType() != AGGREGATEFUNCTION::MAX || f.getMaxTrue() != INT32_MIN);
-}
-
 GROUNDING::AggregateVerdict GROUNDING::CompareAggregate(const AGGREGATEATOM& a) const {
     int64_t lo, hi;
     if (!guardValue(a.lowerGuard, substitution, lo) || !guardValue(a.upperGuard, substitution, hi))
@@ -267,7 +262,7 @@ GROUNDING::AggregateVerdict GROUNDING::CompareAggregate(const AGGREGATEATOM& a) 
     const int64_t L = f.lowerValue(), U = f.upperValue();
     if (lo > hi || lo > U || L > hi) return AggregateVerdict::CERTAINLY_FALSE;
     // Only an aggregate with a value can be certainly true.
-    if (HasValue(f) && L >= lo && U <= hi) return AggregateVerdict::CERTAINLY_TRUE;
+    if (f.hasTrueValue() && L >= lo && U <= hi) return AggregateVerdict::CERTAINLY_TRUE;
     return AggregateVerdict::OPEN;
 }
 

@@ -252,7 +252,7 @@ void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDel
             // out false, so the body also takes the atom that holds exactly
             // when there is a value (valueAtom), which the search then
             // makes false.
-            const bool needsValue = negative && !HasValue(a.getFunction());
+            const bool needsValue = negative && !a.getFunction().hasTrueValue();
             bool keep = true;
             if (!negative) {
                 if (verdict == AggregateVerdict::CERTAINLY_TRUE) continue;

@@ -190,9 +190,6 @@ private:
     // GroundBody for what stays in the ground body).
     enum class AggregateVerdict { GUARD_NOT_INTEGER, CERTAINLY_FALSE, CERTAINLY_TRUE, OPEN };
     AggregateVerdict CompareAggregate(const AGGREGATEATOM& a) const;
-    // Whether the aggregate has a value under the true elements alone: "#min"
-    // and "#max" have none until an element is true; the others always do.
-    static bool HasValue(const AGGREGATEFUNCTION& f);
     void ResetAggregate(const BODY_LITERAL& literal);
 
     // ---- Statistics and index positions, in predicate_stats.cpp ----

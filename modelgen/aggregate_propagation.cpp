@@ -37,15 +37,6 @@ const AGGREGATEATOM& aggregateOf(GATOM g) { return g.getAggregate(); }
 
 int64_t valueOf(const AGGREGATE_ELEMENT& e) { return e.value; }
 
-// The true extremes of "#max" and "#min": whether some element is true.
-bool hasTrueElement(const AGGREGATEFUNCTION& f) {
-    switch (f.getType()) {
-    case AGGREGATEFUNCTION::MAX: return f.getMaxTrue() != INT32_MIN;
-    case AGGREGATEFUNCTION::MIN: return f.getMinTrue() != INT32_MAX;
-    default: return true;
-    }
-}
-
 // "#max" or "#min" with neither a true nor an open element left: no value.
 bool hasNoValueLeft(const AGGREGATEFUNCTION& f) {
     switch (f.getType()) {
@@ -110,7 +101,7 @@ RANGE rangeOf(const AGGREGATEATOM& agg) {
 VERDICT verdictOf(const AGGREGATEFUNCTION& f, int64_t lo, int64_t hi) {
     const int64_t lower = f.lowerBound, upper = f.upperBound;
     if (hi < lo || upper < lo || hi < lower || hasNoValueLeft(f)) return VERDICT::CERTAINLY_FALSE;
-    if (lower >= lo && upper <= hi && hasTrueElement(f)) return VERDICT::CERTAINLY_TRUE;
+    if (lower >= lo && upper <= hi && f.hasTrueValue()) return VERDICT::CERTAINLY_TRUE;
     return VERDICT::OPEN;
 }
 
