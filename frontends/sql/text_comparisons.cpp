@@ -48,12 +48,14 @@ constexpr COMPARISON Comparisons[] = {
     {SQL_COMPARISON::GREATER_OR_EQUAL, SSC_Operator::GREATER_OR_EQUAL, "#sql>=", 5, false, true, true},
 };
 
-constexpr bool inOrder() {
+// True when entry i of Comparisons describes the comparison numbered i, so
+// that comparison() may index the table by SQL_COMPARISON.
+constexpr bool comparisonsIndexedByOperator() {
     for (size_t i = 0; i < std::size(Comparisons); ++i)
         if (size_t(Comparisons[i].op) != i) return false;
     return true;
 }
-static_assert(inOrder(), "Comparisons is indexed by SQL_COMPARISON");
+static_assert(comparisonsIndexedByOperator(), "Comparisons is indexed by SQL_COMPARISON");
 
 const COMPARISON& comparison(SQL_COMPARISON op) {
     if (size_t(op) >= std::size(Comparisons)) internalError("SQL comparison operator");

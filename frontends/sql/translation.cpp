@@ -227,6 +227,17 @@ void atLine() {
     fail(1);
 }
 
+// A column list may name a column twice (a schema, a view's column list);
+// a reference by that name could mean either column, and reading both as
+// one would join them: it is refused. Such a column stays readable as a
+// FROM entry whose attributes the SELECT does not name.
+[[noreturn]] void ambiguousColumn(const std::string& relation, const std::string& attribute) {
+    statementLine();
+    std::cerr << "Error: Attribute '" << attribute << "' is ambiguous." << std::endl
+              << "       Relation " << relation << " has more than one column of that name." << std::endl;
+    fail(1);
+}
+
 [[noreturn]] void unknownCorrelation(const std::string& correlation) {
     atLine();
     std::cerr << "Error: Correlation " << correlation << " doesn't exist in the current context." << std::endl;
@@ -364,10 +375,10 @@ Binding* referencedBinding(std::string correlation, const std::string& attribute
     const auto entry = t.correlationTable.find(correlation);
     if (entry == t.correlationTable.end()) unknownCorrelation(correlation);
     const auto schema = t.schemaTable.find(entry->second);
-    bool declared = false;
-    if (schema != t.schemaTable.end())
-        for (const std::string& known : schema->second) declared = declared || known == attribute;
-    if (!declared) missingAttribute(entry->second, attribute);
+    const long columns =
+        schema == t.schemaTable.end() ? 0 : std::count(schema->second.begin(), schema->second.end(), attribute);
+    if (columns == 0) missingAttribute(entry->second, attribute);
+    if (columns > 1) ambiguousColumn(entry->second, attribute);
     if (Binding* found = findBinding(correlation, attribute)) return found;
     registerBinding(correlation, attribute, Binding::ofVariable(t.variableNames.counter++));
     if (Binding* found = findBinding(correlation, attribute)) return found;
@@ -697,16 +708,20 @@ unsigned freshVariable(const RULE& rule) {
 // view's). The view's atom takes each named attribute at the place of the
 // view's column of that name, and a fresh variable for every other column.
 // An attribute that the view's column list lacks (all of them when it has
-// no list) is refused as a reference after the view's definition is.
+// no list), or names twice, is refused as a reference after the view's
+// definition is.
 LITERAL namedEntryOfView(const std::string& name, const std::string& predicate,
                          const std::vector<std::string>& columns, const ParseTables::Reference& reference,
                          const LITERAL& literal) {
     const std::vector<TERM>& written = literal.getAtom().getParams();
     const std::vector<std::string>& attributes = reference.attributes;
     if (attributes.size() != written.size()) internalError("SQL view reference without its attributes");
-    for (const std::string& attribute : attributes)
-        if (!attribute.empty() && std::find(columns.begin(), columns.end(), attribute) == columns.end())
-            missingAttribute(name, attribute);
+    for (const std::string& attribute : attributes) {
+        if (attribute.empty()) continue;
+        const long named = std::count(columns.begin(), columns.end(), attribute);
+        if (named == 0) missingAttribute(name, attribute);
+        if (named > 1) ambiguousColumn(name, attribute);
+    }
     unsigned fresh = freshVariable(IDB[reference.rule]);
     std::vector<TERM> terms;
     for (const std::string& column : columns) {
@@ -718,15 +733,19 @@ LITERAL namedEntryOfView(const std::string& name, const std::string& predicate,
 }
 
 // The predicate of the view `name` with the column list `columns` (empty:
-// no list) in the innermost WITH, made at the view's first definition
-// there; the atoms made over the name earlier within the WITH are moved to
-// it.
+// no list) in the innermost WITH, made at the view's definition; the atoms
+// made over the name earlier within the WITH are moved to it. A name that
+// a view of the same WITH defined already is refused: the two definitions
+// would add their rows to one predicate, each read by its own columns.
 const std::string& viewPredicate(const std::string& name, const std::vector<std::string>& columns) {
     ParseTables& t = tables();
     if (t.scopes.empty()) internalError("SQL view outside a WITH");
     ParseTables::Scope& scope = t.scopes.back();
-    const auto known = scope.views.find(name);
-    if (known != scope.views.end()) return known->second;
+    if (scope.views.count(name)) {
+        atLine();
+        std::cerr << "Error: View " << name << " is defined more than once in one WITH." << std::endl;
+        fail(1);
+    }
     const std::string& predicate = scope.views.emplace(name, ViewNames.get() + ":" + name).first->second;
     t.viewOfPredicate.emplace(predicate, name);
     const auto schema = t.schemaTable.find(name);

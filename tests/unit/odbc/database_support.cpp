@@ -101,7 +101,7 @@ std::string DATABASE_WORKSPACE::expand(const std::string& text) const {
     return replaceAll(out, "<password>", pass);
 }
 
-std::string DATABASE_WORKSPACE::sql(const std::string& statements) const {
+int DATABASE_WORKSPACE::runSql(const std::string& statements) const {
     directory.write("statements.sql", expand(statements) + "\n");
     std::string command;
     if (database == DATABASE::SQLITE)
@@ -109,10 +109,19 @@ std::string DATABASE_WORKSPACE::sql(const std::string& statements) const {
     else
         command = "PGPASSWORD=" + pass + " " + clientDir + "/psql -X -q -A -t -F '|' -v ON_ERROR_STOP=1 -h " +
                   socketDir + " -p " + port + " -U " + user + " -d " + dbName + " -f " + dir + "/statements.sql";
-    const int status = shell(command + " > " + dir + "/sql.out 2> " + dir + "/sql.err");
+    return shell(command + " > " + dir + "/sql.out 2> " + dir + "/sql.err");
+}
+
+std::string DATABASE_WORKSPACE::sql(const std::string& statements) const {
+    const int status = runSql(statements);
     if (status != 0)
         ADD_FAILURE() << "SQL failed (" << status << "): " << expand(statements) << "\n" << readFile(dir + "/sql.err");
     return readFile(dir + "/sql.out");
+}
+
+std::string DATABASE_WORKSPACE::refusedSql(const std::string& statements) const {
+    if (runSql(statements) == 0) ADD_FAILURE() << "SQL not refused: " << expand(statements);
+    return readFile(dir + "/sql.err");
 }
 
 RUN DATABASE_WORKSPACE::run(const std::string& program, const std::vector<std::string>& options) const {

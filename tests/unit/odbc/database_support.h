@@ -43,6 +43,9 @@ public:
     // its output, one row a line, columns separated by "|". A failing
     // statement is a test failure.
     std::string sql(const std::string& statements) const;
+    // Runs SQL statements that the database must refuse; answers the
+    // client's error output. Statements that all succeed are a test failure.
+    std::string refusedSql(const std::string& statements) const;
     // Runs quarn -silent with the options on the program text (expanded),
     // in the workspace, with the private ODBC configuration. No output of
     // any run may contain the password: a test failure otherwise.
@@ -54,6 +57,10 @@ public:
                  const std::vector<std::string>& options = {}) const;
 
 private:
+    // Runs the statements with the client, output to sql.out and errors to
+    // sql.err; answers the client's exit status.
+    int runSql(const std::string& statements) const;
+
     DATABASE database;
     TemporaryDirectory directory;
     std::string dir;  // its path

@@ -257,6 +257,54 @@ TEST_P(Database, FromEntriesOverARelationOnlyAnImportFills) {
     }
 }
 
+// Rows an import brings, read through views whose column lists name a
+// column twice, in either file order: the answer of a query that names
+// only the other columns is the database's own answer to the same query
+// over the table; a query that names the repeated column, or a WITH that
+// defines one view name twice, is refused as the database refuses it.
+TEST_P(Database, RepeatedNamesOverImportedRows) {
+    sql("CREATE TABLE @src(a1 VARCHAR(255), a2 VARCHAR(255)); INSERT INTO @src VALUES('1', 'a'), ('2', 'b');");
+    const std::pair<std::string, std::string> program{
+        "prog.dl", "#import(testdb, \"<user>\", \"<password>\", \"SELECT a1, a2 FROM @src\", r).\n"};
+    const std::string answered = "WITH w(c, c, d) AS (SELECT r.ra, r.rb, r.rb FROM r) SELECT x.d FROM w x";
+    EXPECT_EQ(sql("WITH r(ra, rb) AS (SELECT a1, a2 FROM @src), " + answered.substr(5) + " ORDER BY 1;"), "a\nb\n");
+    struct Refused {
+        const char* query;
+        const char* message;
+    } refused[] = {
+        {"WITH w(c, c) AS (SELECT r.ra, r.rb FROM r) SELECT x.c FROM w x",
+         "In statement ending at line 2:\nError: Attribute 'c' is ambiguous.\n"
+         "       Relation w has more than one column of that name.\n"},
+        {"WITH t(tb, ta) AS (SELECT r.ra, r.rb FROM r), t(ta, tb) AS (SELECT r.ra, r.rb FROM r) SELECT x.ta FROM t x",
+         "At line 2:\nError: View t is defined more than once in one WITH.\n"},
+    };
+    for (const bool importFirst : {true, false}) {
+        SCOPED_TRACE(importFirst ? "import read first" : "import read last");
+        const auto inOrder = [&](const std::string& query) {
+            const std::pair<std::string, std::string> file{"query.sql",
+                                                           "DATALOG SCHEMA r(ra, rb);\n" + query + ";\n"};
+            return importFirst ? std::vector{program, file} : std::vector{file, program};
+        };
+        const RUN rows = ws->runFiles(inOrder(answered), {"-FS"});
+        EXPECT_EQ(rows.out, "\"a\"\t\t\n\"b\"\t\t\n");
+        EXPECT_EQ(rows.err, "");
+        EXPECT_EQ(rows.status, 0);
+        for (const Refused& r : refused) {
+            const RUN run = ws->runFiles(inOrder(r.query), {"-FS"});
+            EXPECT_EQ(run.out, "") << r.query;
+            EXPECT_EQ(run.err, r.message) << r.query;
+            EXPECT_EQ(run.status, 1) << r.query;
+        }
+    }
+    // The database refuses the same queries over the table, except that
+    // SQLite reads the first of two columns of one name.
+    for (const Refused& r : refused) {
+        const std::string query = std::string("WITH r(ra, rb) AS (SELECT a1, a2 FROM @src), ") + (r.query + 5) + ";";
+        if (GetParam() == DATABASE::POSTGRES || r.query[5] == 't') EXPECT_NE(ws->refusedSql(query), "") << query;
+        else EXPECT_EQ(sql(query), "1\n2\n") << query;
+    }
+}
+
 TEST_P(Database, ReplaceClauseDeletesFirst) {
     struct CASE {
         const char* replace;

@@ -23,6 +23,11 @@
 // as a FROM entry whose attributes it does not name, a view without a
 // column list or the relation u, which no schema declares and whose facts
 // may be none. The front-end reads the query before or after the facts.
+// Views may name a column twice in their column lists: no query names such
+// a column and the rows are sqlite3's; or one query names it, or two views
+// of one WITH have one name, and the front-end refuses the statement as
+// PostgreSQL does (sqlite3 refuses the second too, and reads the first
+// column of a repeated name).
 // sqlite3 gives its set operations one precedence, so every operand of a
 // set operation is a subquery there; the front-end gets the usual
 // precedence with parentheses only where they are needed.
@@ -31,6 +36,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -40,6 +46,8 @@
 
 #include <unistd.h>
 
+#include "frontends/sql/sql_reader.h"
+#include "input/reader.h"
 #include "sql_test_support.h"
 #include "support/temporary_directory.h"
 
@@ -84,7 +92,27 @@ struct Relation {
     // relation, a view without a column list) are FROM entries whose
     // attributes no query names.
     bool named = true;
+    // Per column, whether a reference to it is ambiguous: its name stands
+    // twice in the column list the reference is read by (empty: none is).
+    // No query names such a column, unless it is to be refused.
+    std::vector<bool> ambiguous;
 };
+
+// The columns of `r` that a query may name.
+std::vector<int> clearColumns(const Relation& r) {
+    std::vector<int> clear;
+    for (size_t c = 0; c < r.columns.size(); ++c)
+        if (r.ambiguous.empty() || !r.ambiguous[c]) clear.push_back(int(c));
+    return clear;
+}
+
+// A column list with `column` named more than once in it.
+std::vector<bool> repeatedColumns(const std::vector<std::string>& columns) {
+    std::vector<bool> repeated;
+    for (const std::string& column : columns)
+        repeated.push_back(std::count(columns.begin(), columns.end(), column) > 1);
+    return repeated;
+}
 
 struct Operand {
     int correlation = -1;  // -1: the text `literal`
@@ -195,7 +223,9 @@ private:
 
     // Equalities unify attributes, and an attribute made equal to a text
     // becomes that text: classes of attributes with their text, so that no
-    // equality makes two different texts one.
+    // equality makes two different texts one. An attribute is numbered
+    // correlation * MaxColumns + column.
+    static constexpr int MaxColumns = 3;
     struct Classes {
         std::vector<int> parent;
         std::vector<const Value*> literal;
@@ -211,7 +241,7 @@ private:
         if (!available.unnamed.empty() && pickLater(0, 1) == 0)
             s.from.push_back(available.unnamed[size_t(pickLater(0, int(available.unnamed.size()) - 1))]);
         Classes classes;
-        for (int i = 0; i < correlations * 2; ++i) {
+        for (int i = 0; i < correlations * MaxColumns; ++i) {
             classes.parent.push_back(i);
             classes.literal.push_back(nullptr);
         }
@@ -230,6 +260,10 @@ private:
         if (correlation < 0) correlation = pick(0, int(s.named) - 1);
         named[size_t(correlation)] = true;
         const Relation& r = relations[size_t(s.from[size_t(correlation)])];
+        if (!r.ambiguous.empty()) {
+            const std::vector<int> clear = clearColumns(r);
+            return Operand{correlation, clear[size_t(pickLater(0, int(clear.size()) - 1))], nullptr};
+        }
         return Operand{correlation, pick(0, int(r.columns.size()) - 1), nullptr};
     }
 
@@ -258,7 +292,7 @@ private:
         if (c.op[0] == '=' && (l & r) == 0 && pick(0, 3) != 0) c.op = "<>";
         if (c.op[0] == '=') {
             auto classOf = [&](const Operand& o) {
-                return o.literal ? -1 : classes.find(o.correlation * 2 + o.column);
+                return o.literal ? -1 : classes.find(o.correlation * MaxColumns + o.column);
             };
             const int a = classOf(c.left), b = classOf(c.right);
             const Value* textA = a < 0 ? c.left.literal : classes.literal[size_t(a)];
@@ -373,6 +407,12 @@ struct Round {
     std::string quarnSql;      // for the front-end
     std::string sqliteScript;  // tables, rows and the query
     bool sqlFirst = false;     // the front-end reads the query before the facts
+    // What the front-end must refuse, as PostgreSQL does: a reference to
+    // a column that its column list names twice (sqlite3 reads the first),
+    // a name defined by two views of one WITH (sqlite3 refuses it too).
+    enum { NONE, AMBIGUOUS_COLUMN, VIEW_DEFINED_TWICE } refusal = NONE;
+    std::string refusedName;  // the column or the view
+    size_t queryAt = 0;       // where the query starts in sqliteScript
 };
 
 // The base relations of a round with their rows, as facts and as sqlite3
@@ -617,6 +657,145 @@ Round makeForwardRound(Generator& g) {
     return round;
 }
 
+// ---- Repeated names ----
+
+// A SELECT over the relation `target` alone that names its ambiguous column
+// `column`: in the select list, or in the condition beside a column it may
+// name.
+std::unique_ptr<Query> ambiguousSelect(Generator& g, const std::vector<Relation>& relations, int target, int column,
+                                       int arity) {
+    auto q = std::make_unique<Query>();
+    Select& s = q->select;
+    s.from.push_back(target);
+    s.named = 1;
+    const std::vector<int> clear = clearColumns(relations[size_t(target)]);
+    const bool inCondition = !clear.empty() && g.pickLater(0, 1) == 0;
+    for (int i = 0; i < arity; ++i)
+        s.items.push_back(Operand{0, inCondition ? clear[size_t(g.pickLater(0, int(clear.size()) - 1))] : column});
+    if (inCondition) s.where.push_back(Comparison{"<>", Operand{0, column}, Operand{-1, 0, &Values[0]}});
+    return q;
+}
+
+// Puts the SELECT beside the query, as one operand of a UNION.
+std::unique_ptr<Query> besideUnion(Generator& g, std::unique_ptr<Query> query, std::unique_ptr<Query> select) {
+    auto q = std::make_unique<Query>();
+    q->op = "UNION";
+    const bool first = g.pickLater(0, 1) == 0;
+    q->left = first ? std::move(select) : std::move(query);
+    q->right = first ? std::move(query) : std::move(select);
+    return q;
+}
+
+// A WITH whose views' column lists name a column twice. Either every
+// reference names a column its list names once, and the rows are
+// sqlite3's; or one reference names a repeated column, or two views of the
+// WITH have one name, and the front-end refuses the query. A view that
+// hides a relation of the schema may name one of the relation's columns
+// twice, and the view before it take that relation by its own columns.
+Round makeRepeatedNamesRound(Generator& g) {
+    Round round;
+    std::vector<Relation> relations = makeTables(g, round);
+    const std::vector<Relation> base = relations;
+    const int mode = g.pick(0, 3);
+    if (mode == 2) round.refusal = Round::AMBIGUOUS_COLUMN;
+    if (mode == 3) round.refusal = Round::VIEW_DEFINED_TWICE;
+    Available available{{0, 1, 2}, {3}};
+    // The relation the refused reference reads.
+    int target = -1;
+    const auto add = [&](const Relation& r) {
+        if (!clearColumns(r).empty()) available.named.push_back(int(relations.size()));
+        available.unnamed.push_back(int(relations.size()));
+        relations.push_back(r);
+        return int(relations.size()) - 1;
+    };
+    // Puts a SELECT that names a repeated column of `target` beside the
+    // query.
+    const auto refuseIn = [&](std::unique_ptr<Query>& query, int arity) {
+        const Relation& r = relations[size_t(target)];
+        std::vector<int> repeated;
+        for (size_t c = 0; c < r.columns.size(); ++c)
+            if (r.ambiguous[c]) repeated.push_back(int(c));
+        const int column = repeated[size_t(g.pick(0, int(repeated.size()) - 1))];
+        round.refusedName = r.columns[size_t(column)];
+        query = besideUnion(g, std::move(query), ambiguousSelect(g, relations, target, column, arity));
+    };
+    std::vector<View> views;
+    if (mode != 3 && g.pick(0, 2) == 0) {
+        // The view hiding a relation of the schema: the relation's columns
+        // in another order, one of them twice.
+        const int hidden = g.pick(0, 2);
+        available.named.erase(std::find(available.named.begin(), available.named.end(), hidden));
+        View hiding;
+        Relation& h = hiding.relation;
+        h.name = base[size_t(hidden)].name;
+        h.columns = base[size_t(hidden)].columns;
+        h.columns.push_back(h.columns[size_t(g.pick(0, int(h.columns.size()) - 1))]);
+        for (size_t i = h.columns.size(); i > 1; --i) std::swap(h.columns[i - 1], h.columns[size_t(g.pick(0, int(i) - 1))]);
+        h.ambiguous = repeatedColumns(h.columns);
+        hiding.query = g.query(relations, available, int(h.columns.size()), 1);
+        h.kinds = answerKinds(relations, *hiding.query);
+        // What the view before it reads: the relation's own columns, by name.
+        Relation early{h.name, base[size_t(hidden)].columns, {}};
+        for (const std::string& column : early.columns) {
+            const size_t at = size_t(std::find(h.columns.begin(), h.columns.end(), column) - h.columns.begin());
+            early.kinds.push_back(h.kinds[at]);
+            early.ambiguous.push_back(h.ambiguous[at]);
+        }
+        const Available outer = available;
+        const int earlyIndex = add(early);
+        View first;
+        first.relation.name = "v0";
+        for (int c = g.pick(1, 2); c > 0; --c) first.relation.columns.push_back("w0x" + std::to_string(c));
+        first.query = g.query(relations, available, int(first.relation.columns.size()), 1);
+        first.relation.kinds = answerKinds(relations, *first.query);
+        if (mode == 2) {
+            target = earlyIndex;
+            refuseIn(first.query, int(first.relation.columns.size()));
+        }
+        available = outer;
+        add(first.relation);
+        add(hiding.relation);
+        views.push_back(std::move(first));
+        views.push_back(std::move(hiding));
+    } else {
+        const int count = g.pick(mode == 3 ? 2 : 1, 3);
+        for (int k = 0; k < count; ++k) {
+            View v;
+            v.relation.name = "v" + std::to_string(k);
+            const int arity = g.pick(1, 3);
+            for (int c = 0; c < arity; ++c) v.relation.columns.push_back("w" + std::to_string(k) + "x" + std::to_string(c));
+            // The first view of a refused reference has a repeated column.
+            if (arity > 1 && ((mode == 2 && k == 0) || g.pick(0, 2) != 0)) {
+                const int from = g.pick(0, arity - 2);
+                v.relation.columns[size_t(g.pick(from + 1, arity - 1))] = v.relation.columns[size_t(from)];
+            } else if (mode == 2 && k == 0) {
+                v.relation.columns.push_back(v.relation.columns.back());
+            }
+            v.relation.ambiguous = repeatedColumns(v.relation.columns);
+            v.query = g.query(relations, available, int(v.relation.columns.size()), 1);
+            v.relation.kinds = answerKinds(relations, *v.query);
+            const int index = add(v.relation);
+            if (mode == 2 && (target < 0 || g.pick(0, 1) == 0) &&
+                clearColumns(v.relation).size() < v.relation.columns.size())
+                target = index;
+            views.push_back(std::move(v));
+        }
+        if (mode == 3) {
+            // A later view takes the name of an earlier one.
+            const int later = g.pick(1, count - 1);
+            round.refusedName = views[size_t(g.pick(0, later - 1))].relation.name;
+            views[size_t(later)].relation.name = round.refusedName;
+        }
+    }
+    std::unique_ptr<Query> main = g.query(relations, available, g.pick(1, 2), 2);
+    if (mode == 2 && round.refusedName.empty()) refuseIn(main, int(answerKinds(relations, *main).size()));
+    round.quarnSql = schemaText(base) + withText(views, relations, false, false) + quarnText(*main, relations) + ";\n";
+    round.queryAt = round.sqliteScript.size();
+    round.sqliteScript += withText(views, relations, true, false) + sqliteText(*main, relations) + ";\n";
+    round.sqlFirst = g.pick(0, 1) == 0;
+    return round;
+}
+
 // A tuple of the front-end's answer, "(v1,v2)", as sqlite3's quote mode
 // prints the row: 'text',42.
 std::string asSqliteRow(const std::string& tuple) {
@@ -724,6 +903,80 @@ TEST_F(SqliteOracleTest, ViewsTakenBeforeTheirDefinitionByTheirOwnColumns) {
     std::vector<Round> rounds;
     for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeForwardRound(g));
     expectSqliteAnswers(rounds, [this] { SetUp(); });
+}
+
+// The refused rounds through sqlite3, one script that goes on after an
+// error: each round whose view name is defined twice is refused at its
+// query's line, and no other statement is.
+void expectSqliteRefusals(const std::vector<Round>& rounds) {
+    std::string script;
+    size_t lines = 0;
+    std::map<size_t, const Round*> roundAtLine;  // the line of each round's query
+    for (const Round& round : rounds) {
+        roundAtLine[lines + size_t(std::count(round.sqliteScript.begin(),
+                                              round.sqliteScript.begin() + long(round.queryAt), '\n')) +
+                    1] = &round;
+        script += round.sqliteScript;
+        lines += size_t(std::count(round.sqliteScript.begin(), round.sqliteScript.end(), '\n'));
+    }
+    const test::TemporaryDirectory directory;
+    directory.write("script.sql", script);
+    const std::string& dir = directory.path();
+    if (std::system(("sqlite3 -batch :memory: < " + dir + "/script.sql > /dev/null 2> " + dir + "/err.txt").c_str()) ==
+        -1)
+        FAIL() << "sqlite3 could not be run";
+    std::map<size_t, std::string> refused;  // line -> message
+    std::istringstream err(test::readFile(dir + "/err.txt"));
+    for (std::string line; std::getline(err, line);) {
+        const size_t at = line.find("near line ");
+        ASSERT_NE(at, std::string::npos) << line;
+        refused[size_t(std::stoul(line.substr(at + 10)))] = line.substr(line.find(": ", at) + 2);
+    }
+    for (const auto& [line, round] : roundAtLine) {
+        const auto message = refused.find(line);
+        if (round->refusal == Round::VIEW_DEFINED_TWICE)
+            EXPECT_TRUE(message != refused.end() &&
+                        message->second == "duplicate WITH table name: " + round->refusedName)
+                << "sqlite3 does not refuse it:\n" << round->sqliteScript;
+        else
+            EXPECT_TRUE(message == refused.end()) << message->second << "\n" << round->sqliteScript;
+        refused.erase(line);
+    }
+    for (const auto& [line, message] : refused) ADD_FAILURE() << "sqlite3 refused line " << line << ": " << message;
+}
+
+// Reads the round's files in its order up to the refusal, which ends the
+// process (inside a death test).
+void readRefusedRound(const Round& round) {
+    enterDeathTestChild();
+    if (!round.sqlFirst) {
+        std::stringstream facts(round.facts);
+        parseProgramText(facts);
+    }
+    parseSqlUncaptured(round.quarnSql);
+    finishSQLInput();
+}
+
+TEST_F(SqliteOracleTest, RepeatedNamesAnswerAsSqliteDoesOrAreRefused) {
+    constexpr int RoundCount = 240;
+    Generator g(20261218);
+    std::vector<Round> answered, refused;
+    for (int i = 0; i < RoundCount; ++i) {
+        Round round = makeRepeatedNamesRound(g);
+        (round.refusal == Round::NONE ? answered : refused).push_back(std::move(round));
+    }
+    expectSqliteAnswers(answered, [this] { SetUp(); });
+    expectSqliteRefusals(refused);
+    for (const Round& round : refused) {
+        SetUp();
+        const std::string message =
+            round.refusal == Round::AMBIGUOUS_COLUMN
+                ? "Error: Attribute '" + round.refusedName + "' is ambiguous.\n"
+                : "Error: View " + round.refusedName + " is defined more than once in one WITH.\n";
+        EXPECT_EXIT(readRefusedRound(round), ::testing::ExitedWithCode(1), literally(message))
+            << (round.sqlFirst ? "query read before the facts" : "facts read before the query") << "\nfacts: "
+            << round.facts << "\nquery:\n" << round.quarnSql;
+    }
 }
 
 }  // namespace

@@ -295,6 +295,67 @@ TEST_F(TranslationTest, AmbiguityBetweenRelationsListsTheCandidates) {
                  "       Relation:\n         u\n       Correlation(s):\n         u\n"});
 }
 
+// A column list may name a column twice, but a reference by that name
+// could mean either column: it is refused wherever the list stands (a
+// schema, a view's column list, a view defined after the reference), and
+// never read as one column that joins both. A FROM entry whose attributes
+// the SELECT does not name still reads such a relation, and so does a
+// reference to another column of it. A name defined by two views of one
+// WITH is refused whatever their arities; a WITH inside it may define the
+// name again.
+TEST_F(TranslationTest, RepeatedNamesAreRefusedWhereTheyAreAmbiguous) {
+    struct Case {
+        const char* sql;
+        const char* rules;
+    } accepted[] = {
+        {"DATALOG SCHEMA u(g, g, h); SELECT x.h FROM u x;", "sql2dl__intern0(_0) :- u(_1,_2,_0)."},
+        {"WITH w(g, g) AS (SELECT d, e FROM s) SELECT f FROM t, w;",
+         "view0:w(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- t(_0), view0:w(_1,_2)."},
+        {"WITH w(g, g, h) AS (SELECT a, b, c FROM r) SELECT h FROM w;",
+         "view0:w(_0,_1,_2) :- r(_0,_1,_2). sql2dl__intern0(_0) :- view0:w(_1,_2,_0)."},
+        {"WITH w(g) AS (SELECT f FROM t) WITH w(g) AS (SELECT d FROM s) SELECT g FROM w;",
+         "view0:w(_0) :- t(_0). view1:w(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view1:w(_0)."},
+    };
+    for (const Case& c : accepted) {
+        SetUp();
+        const SqlParsed p = parseSql(std::string(Schema) + c.sql);
+        EXPECT_EQ(p.result, 0) << c.sql << "\n" << p.err;
+        EXPECT_EQ(p.err, "") << c.sql;
+        EXPECT_EQ(sqlRulesText(), c.rules) << c.sql;
+    }
+    const ErrorCase refused[] = {
+        {"DATALOG SCHEMA u(g, g); SELECT x.g FROM u x;", 1,
+         "In statement ending at line 2:\nError: Attribute 'g' is ambiguous.\n"
+         "       Relation u has more than one column of that name.\n"},
+        {"DATALOG SCHEMA u(g, h, g); SELECT h FROM u WHERE g = 'x';", 1,
+         "In statement ending at line 2:\nError: Attribute 'g' is ambiguous.\n"
+         "       Relation u has more than one column of that name.\n"},
+        {"WITH w(g, g) AS (SELECT d, e FROM s) SELECT x.g FROM w x;", 1,
+         "In statement ending at line 2:\nError: Attribute 'g' is ambiguous.\n"
+         "       Relation w has more than one column of that name.\n"},
+        {"WITH w(g, g) AS (SELECT d, e FROM s) SELECT f FROM t, w WHERE f < g;", 1,
+         "In statement ending at line 2:\nError: Attribute 'g' is ambiguous.\n"
+         "       Relation w has more than one column of that name.\n"},
+        // Within the view's own (recursive) query.
+        {"WITH RECURSIVE w(g, g) AS (SELECT d, e FROM s UNION SELECT x.g, x.g FROM w x) SELECT f FROM t;", 1,
+         "In statement ending at line 2:\nError: Attribute 'g' is ambiguous.\n"
+         "       Relation w has more than one column of that name.\n"},
+        // Taken by its name before the view that names it twice is defined.
+        {"DATALOG SCHEMA u(g, h); WITH v(x) AS (SELECT y.g FROM u y),\nu(g, g) AS (SELECT d, e FROM s) "
+         "SELECT x FROM v;",
+         1,
+         "In statement ending at line 3:\nError: Attribute 'g' is ambiguous.\n"
+         "       Relation u has more than one column of that name.\n"},
+        {"WITH v(g, h) AS (SELECT d, e FROM s), v(h, g) AS (SELECT d, e FROM s) SELECT g FROM v;", 1,
+         "At line 2:\nError: View v is defined more than once in one WITH.\n"},
+        {"WITH v(g) AS (SELECT f FROM t),\nv(g, h) AS (SELECT d, e FROM s) SELECT g FROM v;", 1,
+         "At line 3:\nError: View v is defined more than once in one WITH.\n"},
+        {"WITH v AS (SELECT f FROM t), w(g) AS (SELECT f FROM t), v AS (SELECT f FROM t) SELECT g FROM w;", 1,
+         "At line 2:\nError: View v is defined more than once in one WITH.\n"},
+    };
+    for (const ErrorCase& c : refused) expectError(c);
+}
+
 // A view has a predicate of its own, which stands for the view's name in
 // the whole statement (also before the view's definition) and nowhere else.
 TEST_F(TranslationTest, ViewsHideTheRelationsOfTheirNamesWithinTheirStatement) {

@@ -1,0 +1,2 @@
+DATALOG SCHEMA t(ta, ta);
+SELECT x.ta FROM t x;
