@@ -307,10 +307,16 @@ size_t nextBatch(const EXPORT_ROWS& all, size_t first, size_t most, PARAMETER_BU
 
 // The SQL type a value of a column of type `column` is bound with: the
 // column's own, so that the driver converts the text as the column needs
-// it, but a text type for a binary column. ODBC reads character data bound
-// as binary as hexadecimal digits ("hello" would become other bytes);
-// bound as text, the value is read by the database as the same text
-// written in an INSERT would be (PostgreSQL's bytea input, SQLite's text).
+// it, but a text type where the driver would read the text itself rather
+// than hand it to the database as it stands. ODBC reads character data
+// bound as binary as hexadecimal digits ("hello" would become other bytes),
+// and character data bound as a date, time, timestamp or interval as the
+// ODBC literal of that type, which a driver may read loosely (the
+// PostgreSQL driver stores "2024-01-02T10:00" as midnight, "10:00 PM" as
+// 10:00 and "2024-01-02x" as a date) or refuse where the database takes
+// the text ("20240102"). Bound as text, the value is read by the database
+// as the same text written in an INSERT would be (PostgreSQL's input
+// routine of the column's type, SQLite's text).
 SQLSMALLINT parameterType(SQLSMALLINT column) {
     switch (column) {
         case SQL_BINARY:
@@ -319,6 +325,30 @@ SQLSMALLINT parameterType(SQLSMALLINT column) {
             return SQL_VARCHAR;
         case SQL_LONGVARBINARY:
             return SQL_LONGVARCHAR;
+        // The codes of ODBC 3 and of ODBC 2 (SQL_DATE, SQL_TIME,
+        // SQL_TIMESTAMP), and the interval codes of ODBC 3 for a driver
+        // that reports them (the PostgreSQL driver gives interval and time
+        // with time zone columns as VARCHAR).
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_DATE:
+        case SQL_TIME:
+        case SQL_TIMESTAMP:
+        case SQL_INTERVAL_YEAR:
+        case SQL_INTERVAL_MONTH:
+        case SQL_INTERVAL_DAY:
+        case SQL_INTERVAL_HOUR:
+        case SQL_INTERVAL_MINUTE:
+        case SQL_INTERVAL_SECOND:
+        case SQL_INTERVAL_YEAR_TO_MONTH:
+        case SQL_INTERVAL_DAY_TO_HOUR:
+        case SQL_INTERVAL_DAY_TO_MINUTE:
+        case SQL_INTERVAL_DAY_TO_SECOND:
+        case SQL_INTERVAL_HOUR_TO_MINUTE:
+        case SQL_INTERVAL_HOUR_TO_SECOND:
+        case SQL_INTERVAL_MINUTE_TO_SECOND:
+            return SQL_VARCHAR;
         default:
             return column;
     }
@@ -453,17 +483,16 @@ bool insertRows(const std::string& table, const EXPORT_ROWS& all, const std::vec
 // seconds and then cut to no time at all).
 //
 // The driver hands over the values of most column types as they are and
-// converts others itself (it reads text for date and timestamp columns):
-// a table with a column of such a type keeps the INSERTs above, and so does
-// a table with a binary column, whose values go there bound as text
-// (parameterType).
+// converts others itself: a table with a column of such a type keeps the
+// INSERTs above, and so does a table with a binary, date, time or
+// timestamp column, whose values go there bound as text (parameterType).
 constexpr size_t RowsPerArray = 10000;  // rows of one array, at most
 
 // True for the column types whose values the PostgreSQL driver hands over
 // as the text bound, for the server to read: the types it gives integer,
 // numeric, floating, character, text, boolean, interval, json, array and
-// uuid columns. It reads text for date and timestamp columns itself;
-// binary columns are not among them either (see above).
+// uuid columns. Binary, date, time and timestamp columns are not among
+// them (see above).
 bool keptAsText(SQLSMALLINT type) {
     switch (type) {
         case SQL_CHAR:

@@ -13,8 +13,8 @@
 // does not have, and #exportQueryResult, which names none, write nothing
 // and leave the table as it was. Values are handed to the database as bound
 // parameters of prepared INSERTs, never pasted into the SQL text; a value
-// for a binary column goes as text, to be read as the database reads that
-// text in an INSERT.
+// for a binary, date, time, timestamp or interval column goes as text, to
+// be read as the database reads that text in an INSERT.
 // PostgreSQL takes a whole batch of rows as arrays, one parameter per
 // column (or one of the table's row type), where the driver passes the text
 // of every column on as bound. Otherwise an INSERT names many rows where

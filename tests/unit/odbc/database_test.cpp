@@ -612,6 +612,113 @@ TEST_P(Database, BinaryColumnsStoreTheTextAsAnInsertDoes) {
     EXPECT_EQ(sql("SELECT a2, a1 FROM @refused;"), "0|\\x6f6c64\n");
 }
 
+// A value written into a date, time or timestamp column is the text of the
+// constant or integer, read by the database as it reads that text quoted in
+// an INSERT, not by the driver on the way: the PostgreSQL driver stored
+// "2024-01-02T10:00" as midnight, "2024-01-02 BC" in our era and "10:00 PM"
+// as 10:00, and refused "20240102" and "Jan 2 2024". Each column type beside
+// a table filled by plain INSERTs of the same texts, written from facts and
+// from rows imported from a text column; the REPLACE deletion comes first.
+// (SQLite's DATE, TIME, TIMESTAMP and DATETIME columns are DATE, TIME and
+// TIMESTAMP to ODBC; PostgreSQL's timestamptz is TIMESTAMP.)
+TEST_P(Database, DateAndTimeColumnsStoreTheTextAsAnInsertDoes) {
+    const bool sqlite = GetParam() == DATABASE::SQLITE;
+    // The texts, quoted as in the program, or an integer.
+    const std::vector<std::string> dates = {
+        "\"2024-01-02\"", "\"2024-1-2\"", "\"2024-01-02T10:00\"", "\"20240102\"", "\"Jan 2 2024\"",
+        "\"2024-01-02 BC\"", "\"J2460312\"", "\"epoch\"", "\"infinity\"", "20240102"};
+    std::vector<std::string> timestamps = dates;
+    for (const char* text : {"\"2024-01-02 23:59:59.9999999\"", "\"2024-01-02 10:00:00.123456\"",
+                             "\"2024-01-02 10:00:00+02\"", "\"2024-01-02 10:00 PM\""})
+        timestamps.push_back(text);
+    const std::vector<std::string> times = {"\"10:00:00\"",   "\"10:00\"",    "\"1000\"",     "\"10:00 PM\"",
+                                            "\"10:00:00.5\"", "\"allballs\"", "\"24:00:00\"",
+                                            "\"2024-01-02 10:00:00\""};
+    struct COLUMN {
+        const char* type;
+        const std::vector<std::string>& values;
+    };
+    const std::vector<COLUMN> columns =
+        sqlite ? std::vector<COLUMN>{{"DATE", dates}, {"TIME", times}, {"TIMESTAMP", timestamps},
+                                     {"DATETIME", timestamps}}
+               : std::vector<COLUMN>{{"DATE", dates},
+                                     {"TIME", times},
+                                     {"TIMESTAMP", timestamps},
+                                     {"TIMESTAMP(0)", timestamps},
+                                     {"TIMESTAMPTZ", timestamps}};
+    // The value as an SQL literal: its text in single quotes.
+    auto literal = [](const std::string& value) {
+        return "'" + (value[0] == '"' ? value.substr(1, value.size() - 2) : value) + "'";
+    };
+    std::string seed, program;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const COLUMN& c = columns[k];
+        const std::string n = std::to_string(k), columnsOf = "(a1 " + std::string(c.type) + ", a2 INTEGER);\n";
+        seed += "CREATE TABLE @facts" + n + columnsOf + "INSERT INTO @facts" + n + " VALUES(" + literal(c.values[0]) +
+                ", 0);\nCREATE TABLE @imported" + n + columnsOf + "CREATE TABLE @ins" + n + columnsOf +
+                "CREATE TABLE @texts" + n + "(a1 VARCHAR(40), a2 INTEGER);\n";
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            std::string row = "(";
+            row += literal(c.values[i]) + ", " + std::to_string(i + 1) + ");\n";
+            seed += "INSERT INTO @ins" + n + " VALUES" + row + "INSERT INTO @texts" + n + " VALUES" + row;
+            program += "p" + n + "(" + c.values[i] + ", " + std::to_string(i + 1) + ").\n";
+        }
+        program += "#import(testdb, \"<user>\", \"<password>\", \"SELECT a1, a2 FROM @texts" + n + "\", i" + n +
+                   ").\n#export(testdb, \"<user>\", \"<password>\", p" + n + ", @facts" + n +
+                   ", \"REPLACE\").\n#export(testdb, \"<user>\", \"<password>\", i" + n + ", @imported" + n + ").\n";
+    }
+    sql(seed);
+    const RUN r = run(program);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    // How a column is read back: as the database shows it, and on SQLite
+    // with its storage class.
+    const std::string shown = sqlite ? "typeof(a1), a1" : "a1";
+    auto read = [&](const std::string& table) {
+        return sql("SELECT a2, " + shown + " FROM " + table + " ORDER BY a2;");
+    };
+    for (size_t k = 0; k < columns.size(); ++k) {
+        SCOPED_TRACE(columns[k].type);
+        const std::string n = std::to_string(k), inserted = read("@ins" + n);
+        EXPECT_EQ(read("@facts" + n), inserted);
+        EXPECT_EQ(read("@imported" + n), inserted);
+    }
+    if (sqlite) return;
+    // A text the column does not take is refused, as its INSERT would be
+    // (the driver stored these as 2024-01-02, 10:00:00, 00:00:00 and
+    // 2024-01-02 10:00:00): the export fails, after the rows before it, and
+    // the table keeps its rows, the one REPLACE deleted too.
+    struct REFUSED {
+        const char* type;
+        const char* good;  // a text the column takes
+        const char* bad;   // as written in the program
+    };
+    const REFUSED refused[] = {
+        {"DATE", "2024-01-02", "\"2024-01-02x\""},
+        {"TIME", "10:00:00", "\"10:00:00xyz\""},
+        {"TIME", "10:00:00", "10"},
+        {"TIMESTAMP", "2024-01-02 10:00:00", "\"2024-01-02 10:00:00zz\""},
+    };
+    std::string kept, err;
+    program.clear();
+    for (size_t k = 0; k < sizeof refused / sizeof refused[0]; ++k) {
+        const REFUSED& c = refused[k];
+        const std::string n = std::to_string(k), table = "@refused" + n, good = "\"" + std::string(c.good) + "\"";
+        sql("CREATE TABLE " + table + "(a1 " + c.type + ", a2 INTEGER); INSERT INTO " + table + " VALUES('" +
+            c.good + "', 0);");
+        kept += read(table);
+        program += "q" + n + "(" + good + ", 1). q" + n + "(" + c.bad + ", 2). q" + n + "(" + good + ", 3).\n" +
+                   "#export(testdb, \"<user>\", \"<password>\", q" + n + ", " + table + ", \"REPLACE\").\n";
+        err += "ODBC error (Insert, -1)\n" + std::string(ExportFailed);
+    }
+    const RUN failed = run(program);
+    EXPECT_EQ(failed.err, err);
+    EXPECT_EQ(failed.status, 0);
+    std::string now;
+    for (size_t k = 0; k < sizeof refused / sizeof refused[0]; ++k) now += read("@refused" + std::to_string(k));
+    EXPECT_EQ(now, kept);
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, Database, ::testing::Values(DATABASE::SQLITE, DATABASE::POSTGRES),
                          [](const ::testing::TestParamInfo<DATABASE>& info) { return databaseName(info.param); });
 
