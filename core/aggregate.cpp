@@ -272,6 +272,7 @@ bool MAXFUNCTION::isUndefinedOnEmptySet() const {
 void MINFUNCTION::initBounds() {
     lowerBound = upperBound = minUndef = INT32_MIN;
     minTrue = INT32_MAX;
+    someTrue = 0;
 }
 
 void MINFUNCTION::updateBounds(const TERM& element) {
@@ -286,6 +287,7 @@ void MINFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
         verifyIsInt(element);
         const int32_t v = element.getInt();
         if (v < minTrue) minTrue = v;  // also takes v when minTrue is still "none"
+        someTrue = 1;                  // even when v is 2147483647, the "none" mark
     }
     setBounds();
 }

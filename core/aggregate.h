@@ -213,16 +213,10 @@ public:
     virtual void setMinUndef(int32_t) {}
     virtual void setMinTrue(int32_t) {}
     // Whether the true elements alone give the aggregate a value: "#max" and
-    // "#min" have none until an element is true (their true extreme is still
-    // the initial one); the other kinds always have one. The grounder and
-    // the model generator take an aggregate for certainly true only then.
-    bool hasTrueValue() const {
-        switch (type) {
-        case MAX: return getMaxTrue() != INT32_MIN;
-        case MIN: return getMinTrue() != INT32_MAX;
-        default: return true;
-        }
-    }
+    // "#min" have none until an element is true; the other kinds always
+    // have one. The grounder and the model generator take an aggregate for
+    // certainly true only then.
+    virtual bool hasTrueValue() const { return true; }
     // The whole mutable state (bounds and class fields), and its restore.
     AGGREGATESTATE getState() const {
         AGGREGATESTATE s;

@@ -16,7 +16,12 @@
 // reads and saves them):
 //   MAXFUNCTION    maxUndef (over true or undefined elements), maxTrue;
 //                  -2147483648 stands for "no element"
-//   MINFUNCTION    minUndef (-2147483648 for none), minTrue (2147483647 for none)
+//   MINFUNCTION    minUndef (-2147483648 for none), minTrue (2147483647 for
+//                  none), someTrue (1 once a true element is counted in
+//                  minTrue, else 0)
+// Element values are never negative, so -2147483648 is no element's value;
+// 2147483647 is one (arithmetic reaches it), which is why "#min" tells "no
+// true element" by someTrue and not by minTrue.
 //   TIMESFUNCTION  trueProduct, 1 when there is no true element;
 //                  undefinedZeros, undefinedCount (below)
 //   SUMFUNCTION    undefinedCount (below)
@@ -149,6 +154,7 @@ public:
     void updateBounds(const TERM& element) override;
     void updateBounds(const TERM& element, bool becameTrue) override;
     bool isUndefinedOnEmptySet() const override;
+    bool hasTrueValue() const override { return maxTrue != INT32_MIN; }
     int32_t getMaxUndef() const override { return maxUndef; }
     int32_t getMaxTrue() const override { return maxTrue; }
     void setMaxUndef(int32_t v) override { maxUndef = v; }
@@ -181,20 +187,30 @@ public:
     void updateBounds(const TERM& element) override;
     void updateBounds(const TERM& element, bool becameTrue) override;
     bool isUndefinedOnEmptySet() const override;
+    bool hasTrueValue() const override { return someTrue != 0; }
     int32_t getMinUndef() const override { return minUndef; }
     int32_t getMinTrue() const override { return minTrue; }
     void setMinUndef(int32_t v) override { minUndef = v; }
-    void setMinTrue(int32_t v) override { minTrue = v; }
+    // The value of a true element, which then is the least true one.
+    void setMinTrue(int32_t v) override {
+        minTrue = v;
+        someTrue = 1;
+    }
 
-    std::tuple<int32_t&, int32_t&> classFields() { return std::tie(minUndef, minTrue); }
-    std::tuple<const int32_t&, const int32_t&> classFields() const { return std::tie(minUndef, minTrue); }
+    std::tuple<int32_t&, int32_t&, int32_t&> classFields() { return std::tie(minUndef, minTrue, someTrue); }
+    std::tuple<const int32_t&, const int32_t&, const int32_t&> classFields() const {
+        return std::tie(minUndef, minTrue, someTrue);
+    }
 
     int32_t minUndef = INT32_MIN;
     int32_t minTrue = INT32_MAX;
+    int32_t someTrue = 0;
 
 private:
+    // Without an open element (minUndef -2147483648) the lower bound is
+    // the true minimum, as it is when the open minimum is not below it.
     void setBounds() {
-        lowerBound = minUndef <= minTrue ? minUndef : minTrue;
+        lowerBound = minUndef != INT32_MIN && minUndef <= minTrue ? minUndef : minTrue;
         upperBound = minTrue;
     }
 };

@@ -216,8 +216,9 @@ namespace {
 // The atom of the same ground function that holds exactly when the
 // aggregate has a value: "#min" and "#max" have one once an element is
 // true, and element values are never negative, so the range from 0 to
-// 2147483647 (as in "#max{...} >= 0") takes in every value. It shares the
-// function, and so its bounds, with the atom it is made from.
+// 2147483647 (as in "#max{...} >= 0") takes in every value, 2147483647
+// itself too. It shares the function, and so its bounds, with the atom it
+// is made from.
 ATOM valueAtom(const ATOM& ground) {
     ATOM atom(ground);
     AGGREGATEATOM& a = atom.getAggregate();
@@ -250,15 +251,16 @@ void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDel
             // Without a value a negated "#min" or "#max" fails as a positive
             // one does. While no element is true its elements may all turn
             // out false, so the body also takes the atom that holds exactly
-            // when there is a value (valueAtom), which the search then
-            // makes false.
+            // when there is a value (valueAtom), which the search decides.
             const bool needsValue = negative && !a.getFunction().hasTrueValue();
-            bool keep = true;
+            // Whether the literal itself goes into the body: instantiation
+            // has not decided it.
+            bool literalUndecided = true;
             if (!negative) {
                 if (verdict == AggregateVerdict::CERTAINLY_TRUE) continue;
             } else if (verdict == AggregateVerdict::CERTAINLY_FALSE) {
                 if (!needsValue) continue;
-                keep = false;  // it holds once the aggregate has a value
+                literalUndecided = false;  // it holds once the aggregate has a value
             }
             ATOM ground(atom, substitution.data());
             AGGREGATEATOM& ga = ground.getAggregate();
@@ -272,7 +274,7 @@ void GROUNDING::GroundBody(GCONJUNCTION& target, CONJUNCTION& body, bool withDel
             ga.functionIndex = index;
             ga.function.reset();
             if (isNew) ++GroundAggregateCount;
-            if (keep) addUnique(GATOM(ground), negative);
+            if (literalUndecided) addUnique(GATOM(ground), negative);
             if (needsValue) addUnique(GATOM(valueAtom(ground)), false);
             continue;
         }

@@ -38,10 +38,11 @@ const AGGREGATEATOM& aggregateOf(GATOM g) { return g.getAggregate(); }
 int64_t valueOf(const AGGREGATE_ELEMENT& e) { return e.value; }
 
 // "#max" or "#min" with neither a true nor an open element left: no value.
+// Both mark "no open element" by -2147483648, which no element's value is.
 bool hasNoValueLeft(const AGGREGATEFUNCTION& f) {
     switch (f.getType()) {
-    case AGGREGATEFUNCTION::MAX: return f.getMaxTrue() == INT32_MIN && f.getMaxUndef() == INT32_MIN;
-    case AGGREGATEFUNCTION::MIN: return f.getMinTrue() == INT32_MAX && f.getMinUndef() == INT32_MAX;
+    case AGGREGATEFUNCTION::MAX: return !f.hasTrueValue() && f.getMaxUndef() == INT32_MIN;
+    case AGGREGATEFUNCTION::MIN: return !f.hasTrueValue() && f.getMinUndef() == INT32_MIN;
     default: return false;
     }
 }
@@ -74,6 +75,7 @@ void recordState(STACK<int>& stack, AGGREGATEFUNCTION& f, int level) {
         MINFUNCTION& m = static_cast<MINFUNCTION&>(f);
         stack.record(&m.minUndef, level);
         stack.record(&m.minTrue, level);
+        stack.record(&m.someTrue, level);
         break;
     }
     default:
@@ -201,9 +203,10 @@ void MODEL_GENERATOR::RecomputeMaxBounds(AGGREGATEFUNCTION& f, GINTERPRET& I) {
 }
 
 // The mirror of RecomputeMaxBounds: the least open element (none:
-// 2147483647) and the least true one.
+// -2147483648, as for "#max", since 2147483647 may be an element's value)
+// and the least true one.
 void MODEL_GENERATOR::RecomputeMinBounds(AGGREGATEFUNCTION& f, GINTERPRET& I) {
-    f.setMinUndef(INT32_MAX);
+    f.setMinUndef(INT32_MIN);
     bool open = false, found = false;
     for (const AGGREGATE_ELEMENT& e : f.getGroundSet()) {
         if (open && found) break;
@@ -212,7 +215,7 @@ void MODEL_GENERATOR::RecomputeMinBounds(AGGREGATEFUNCTION& f, GINTERPRET& I) {
             f.setMinUndef(e.value);
             open = true;
         } else if (!found && isTrueOrMustBeTrueValue(v)) {
-            if (e.value < f.getMinTrue()) f.setMinTrue(e.value);
+            if (!f.hasTrueValue() || e.value < f.getMinTrue()) f.setMinTrue(e.value);
             found = true;
         }
     }
