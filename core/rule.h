@@ -273,7 +273,7 @@ using TDISJUNCTION = std::vector<A>;
 // that holds the time of the state an instance speaks of (-1 for none).
 // Rewritings keep both; basic rewriting hands a rule's to the constraint it
 // makes of the rule; the instantiator records them with each ground
-// constraint (GroundConstraintSources) and gives each ground rule the
+// constraint (GroundConstraintPlanOrigins) and gives each ground rule the
 // statement (RuleFields<GATOM>::planStatement).
 struct PLAN_STATEMENT_ORIGIN {
     uint32_t planStatement = 0;

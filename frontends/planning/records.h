@@ -106,7 +106,7 @@ extern bool costLevelsUsed;
 // transition law (it has an after-part, so every instance speaks of a
 // transition), false for a static law (an instance speaks of the state
 // whose time the instantiator recorded with it,
-// GROUND_CONSTRAINT_SOURCE::stateTime; none for the initial state).
+// GROUND_CONSTRAINT_PLAN_ORIGIN::stateTime; none for the initial state).
 extern std::vector<bool> transitionLaws;
 // Indexed as transitionLaws: true for a statement that became a rule whose
 // every head atom also stands default-negated in its body. Basic rewriting

@@ -83,7 +83,7 @@ void saveInstantiatedAggregateStates() {
 
 void markLaterStateConstraints() {
     laterStateConstraints.assign(GroundConstraints.size(), false);
-    for (const GROUND_CONSTRAINT_SOURCE& origin : GroundConstraintSources) {
+    for (const GROUND_CONSTRAINT_PLAN_ORIGIN& origin : GroundConstraintPlanOrigins) {
         if (origin.position >= laterStateConstraints.size() || origin.planStatement == 0 ||
             origin.planStatement > transitionLaws.size())
             continue;
