@@ -278,6 +278,13 @@ using TDISJUNCTION = std::vector<A>;
 struct PLAN_STATEMENT_ORIGIN {
     uint32_t planStatement = 0;
     int32_t stateTimeVariable = -1;
+
+    // Takes the planning statement and its time variable of `from` (the
+    // rule a constraint is made of), leaving every other field as it is.
+    void takePlanOrigin(const PLAN_STATEMENT_ORIGIN& from) {
+        planStatement = from.planStatement;
+        stateTimeVariable = from.stateTimeVariable;
+    }
 };
 
 // Extra fields of a rule, by atom type: the non-ground rule has only its
