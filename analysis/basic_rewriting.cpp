@@ -122,7 +122,7 @@ bool basicRewriting(std::vector<RULE>& rules, std::vector<CONSTRAINT>& constrain
             // The body must not hold: keep it as an integrity constraint,
             // which stands for the planning statement the rule translated.
             CONSTRAINT& made = constraints.emplace_back(*body);
-            static_cast<PLAN_STATEMENT_ORIGIN&>(made) = rule;
+            made.takePlanOrigin(rule);
             deleteByMovingLast(rules, i);
             continue;
         }

@@ -39,7 +39,7 @@ std::vector<GRULE> GroundIDB;
 std::vector<GCONSTRAINT> GroundConstraints;
 std::vector<GWEAKCONSTRAINT> GroundWConstraints;
 std::vector<GWEAKCONSTRAINT> ViolatedWConstraints;
-std::vector<GROUND_CONSTRAINT_SOURCE> GroundConstraintSources;
+std::vector<GROUND_CONSTRAINT_PLAN_ORIGIN> GroundConstraintPlanOrigins;
 INTERPRET Interpretation;
 VATOMSET EDB;
 std::vector<OID> Objects;

@@ -11,7 +11,7 @@
 //   ViolatedWConstraints (violated in every answer set),
 //   Interpretation, MaxWeakLevel,
 //   GroundAggregateCount,
-//   GroundConstraintSources           the instantiator
+//   GroundConstraintPlanOrigins       the instantiator
 // Readers: the later stages of the run, the printers, the front-ends.
 #pragma once
 
@@ -39,19 +39,19 @@ extern std::vector<GWEAKCONSTRAINT> ViolatedWConstraints;
 extern INTERPRET Interpretation;
 extern VATOMSET EDB;
 
-// Where ground constraints came from, for the constraints that translate a
-// planning statement (PLAN_STATEMENT_ORIGIN::planStatement not 0): one entry
-// per such ground constraint, in the order of GroundConstraints, with its
-// position there, the statement and the value of the constraint's
+// The planning origin of a ground constraint that instantiates a planning
+// statement (PLAN_STATEMENT_ORIGIN::planStatement not 0): one entry per such
+// ground constraint, in the order of GroundConstraints, with its position
+// there, the statement and the value of the constraint's
 // PLAN_STATEMENT_ORIGIN::stateTimeVariable in the substitution that made it
 // (null for none or unbound), taken before the instance was simplified.
 // Read by the planning front-end.
-struct GROUND_CONSTRAINT_SOURCE {
+struct GROUND_CONSTRAINT_PLAN_ORIGIN {
     uint32_t position = 0;
     uint32_t planStatement = 0;
     TERM stateTime = TERM::null();
 };
-extern std::vector<GROUND_CONSTRAINT_SOURCE> GroundConstraintSources;
+extern std::vector<GROUND_CONSTRAINT_PLAN_ORIGIN> GroundConstraintPlanOrigins;
 
 // Number of weak-constraint levels: the length of every cost vector.
 extern unsigned MaxWeakLevel;

@@ -273,11 +273,18 @@ using TDISJUNCTION = std::vector<A>;
 // that holds the time of the state an instance speaks of (-1 for none).
 // Rewritings keep both; basic rewriting hands a rule's to the constraint it
 // makes of the rule; the instantiator records them with each ground
-// constraint (GroundConstraintSources) and gives each ground rule the
+// constraint (GroundConstraintPlanOrigins) and gives each ground rule the
 // statement (RuleFields<GATOM>::planStatement).
 struct PLAN_STATEMENT_ORIGIN {
     uint32_t planStatement = 0;
     int32_t stateTimeVariable = -1;
+
+    // Takes the planning statement and its time variable of `from` (the
+    // rule a constraint is made of), leaving every other field as it is.
+    void takePlanOrigin(const PLAN_STATEMENT_ORIGIN& from) {
+        planStatement = from.planStatement;
+        stateTimeVariable = from.stateTimeVariable;
+    }
 };
 
 // Extra fields of a rule, by atom type: the non-ground rule has only its

@@ -369,7 +369,7 @@ void GROUNDING::AddGroundConstraint(CONSTRAINT& constraint, bool&, bool, unsigne
         if (constraint.planStatement != 0) {
             const int32_t v = constraint.stateTimeVariable;
             const TERM time = v >= 0 && size_t(v) < substitution.size() ? substitution[size_t(v)] : TERM::null();
-            GroundConstraintSources.push_back(
+            GroundConstraintPlanOrigins.push_back(
                 {uint32_t(GroundConstraints.size() + groundConstraints.size()), constraint.planStatement, time});
         }
         groundConstraints.emplace_back(std::move(body));
@@ -383,7 +383,7 @@ void GROUNDING::AddGroundConstraint(CONSTRAINT& constraint, bool&, bool, unsigne
                   << ":- not a_Constant_Never_Occurring_In_Regular_Programs." << std::endl;
         GroundIDB.clear();
         GroundConstraints.clear();
-        GroundConstraintSources.clear();
+        GroundConstraintPlanOrigins.clear();
         groundConstraints.clear();
     }
 }

@@ -78,14 +78,15 @@ void appendTyping(const KATOM& typed, std::optional<KLITERALS>& ifPart) {
 void writeLiterals(std::ostream& out, const KLITERALS& literals) { printLiterals(out, literals); }
 
 // Numbers the rule or constraint just parsed from statement `s` and records
-// whether the statement is a transition law. The secure check tells by the
-// statement how an instance constrains an execution, since instantiation and
-// the rewritings may leave an instance without any literal that tells, and
-// basic rewriting turns a rule whose head it empties into a constraint
-// (`negatesItsHead`; the check does the same where basic rewriting is off).
-// For a static law the instantiator records per instance the time of the
-// state it speaks of, the value of the variable of "$time" (none for the
-// constant 0 of an "initially" statement).
+// its law (PLAN_LAW). The secure check tells by the law how an instance
+// constrains an execution, since instantiation and the rewritings may leave
+// an instance without any literal that tells, and basic rewriting turns a
+// rule whose head it empties into a constraint (`negatesItsHead`; the check
+// does the same where basic rewriting is off). A static law speaks of the
+// state at the time of the variable of "$time" (none for the constant 0 of
+// an "initially" statement, nor for "$actiontime" of an action head): the
+// instantiator records its value per ground constraint, and the head atoms
+// of a rule hold it as their last argument, the same time term.
 void recordStatementOrigin(const KRULE& s, const CONJUNCTION& body, PLAN_STATEMENT_ORIGIN& origin,
                            bool negatesItsHead) {
     for (const LITERAL& l : body) {
@@ -93,9 +94,12 @@ void recordStatementOrigin(const KRULE& s, const CONJUNCTION& body, PLAN_STATEME
         if (a.isAggregate() || a.getParams().size() != 1 || std::string_view(a.getName()) != "$time") continue;
         if (a.getParams()[0].isVar()) origin.stateTimeVariable = int32_t(a.getParams()[0].getIndex());
     }
-    transitionLaws.push_back(s.afterPart.has_value());
-    headNegatingLaws.push_back(negatesItsHead);
-    origin.planStatement = uint32_t(transitionLaws.size());
+    PLAN_LAW law;
+    law.transition = s.afterPart.has_value();
+    law.stateTimed = origin.stateTimeVariable >= 0;
+    law.negatesItsHead = negatesItsHead;
+    planLaws.push_back(law);
+    origin.planStatement = uint32_t(planLaws.size());
 }
 
 bool failTranslation(const KRULE& original) {

@@ -19,10 +19,10 @@ namespace quarn {
 void addDeclarationTyping(KRULE& statement);
 
 // Writes the statement's rule text and parses it into the program; the
-// statement is recorded in transitionLaws and the rule or constraint it
-// became numbered after it (PLAN_STATEMENT_ORIGIN). Prints
-// the reason and answers false for an action in the if-part of a statement
-// whose head is not an action, and when the parser refuses the text.
+// statement is recorded in planLaws and the rule or constraint it became
+// numbered after it (PLAN_STATEMENT_ORIGIN). Prints the reason and answers
+// false for an action in the if-part of a statement whose head is not an
+// action, and when the parser refuses the text.
 bool translateCausationRule(KRULE& statement);
 
 // The rule text of a statement without parsing it (the statement is changed

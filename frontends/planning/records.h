@@ -101,18 +101,28 @@ extern bool costLevelsUsed;
 // ---- Translation (causation_rules.cpp; read by the hook after
 // instantiation) ----
 
-// Per statement translated into a rule or a constraint, indexed by the
-// PLAN_STATEMENT_ORIGIN::planStatement - 1 of what it became: true for a
-// transition law (it has an after-part, so every instance speaks of a
-// transition), false for a static law (an instance speaks of the state
-// whose time the instantiator recorded with it,
-// GROUND_CONSTRAINT_SOURCE::stateTime; none for the initial state).
-extern std::vector<bool> transitionLaws;
-// Indexed as transitionLaws: true for a statement that became a rule whose
-// every head atom also stands default-negated in its body. Basic rewriting
-// turns such a rule into a constraint over its body; where it does not run
-// ("-ORb-"), the secure check takes the rule's instances as that constraint.
-extern std::vector<bool> headNegatingLaws;
+// What the secure check needs to know of a statement translated into a rule
+// or a constraint (a law).
+struct PLAN_LAW {
+    // It has an after-part, so every instance speaks of a transition and of
+    // the state after it.
+    bool transition = false;
+    // It has a "$time" variable (PLAN_STATEMENT_ORIGIN::stateTimeVariable):
+    // an instance speaks of the state at the time that variable takes, which
+    // the instantiator records with a ground constraint
+    // (GROUND_CONSTRAINT_PLAN_ORIGIN::stateTime) and which a ground rule's
+    // head atoms hold as their last argument. False for a transition law, a
+    // law of the initial state and a law whose head is an action.
+    bool stateTimed = false;
+    // It became a rule whose every head atom also stands default-negated in
+    // its body. Basic rewriting turns such a rule into a constraint over its
+    // body; where it does not run ("-ORb-"), the secure check takes the
+    // rule's instances as that constraint.
+    bool negatesItsHead = false;
+};
+// One per law, in the order of translation: the law of a rule or constraint
+// is planLaws[PLAN_STATEMENT_ORIGIN::planStatement - 1].
+extern std::vector<PLAN_LAW> planLaws;
 
 // ---- Parser switches (parse actions only) ----
 extern int currentSection;          // 0 actions, 1 fluents

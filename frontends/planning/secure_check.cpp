@@ -56,6 +56,130 @@ private:
     std::vector<AGGREGATESTATE> outer;
 };
 
+// The law of a rule or constraint; null for one that translates no planning
+// statement.
+const PLAN_LAW* lawOf(uint32_t planStatement) {
+    return planStatement != 0 && planStatement <= planLaws.size() ? &planLaws[planStatement - 1] : nullptr;
+}
+
+// Whether an instance of the law speaks of a state after the initial one:
+// every instance of a transition law does, an instance of a static law when
+// the time of its state, the value of its "$time" variable (null for a law
+// without one, PLAN_LAW::stateTimed), is not 0. The one test for ground
+// constraints (markLaterStateConstraints) and for the rules that stand for
+// constraints (checkPlanSecure).
+bool speaksOfLaterState(const PLAN_LAW& law, TERM stateTime) {
+    return law.transition || (stateTime.isInt() && stateTime.getInt() != 0);
+}
+
+// The time of the state an instance of a law that became a rule speaks of:
+// the value of the law's "$time" variable, which the rule's head atoms hold
+// as their last argument; null for a law without that variable.
+TERM stateTimeOf(const GRULE& rule, const PLAN_LAW& law) {
+    if (!law.stateTimed) return TERM::null();
+    const ATOM head = rule.getHead()->front().getTheRealOne();
+    return head.getParams().empty() ? TERM::null() : head.getParams().back();
+}
+
+// The check program of one plan: its answer sets are the executions of the
+// plan that fail.
+struct CHECK_PROGRAM {
+    CHECK_PROGRAM(const GINTERPRET& I, int checkMethod)
+        : interpretation(I), method(checkMethod), abs(specialAtom("$abs")), goal(specialAtom("$goal")) {}
+
+    const GINTERPRET& interpretation;
+    int method;
+    GATOM abs;
+    GATOM goal;
+    std::vector<GRULE> rules;
+    std::vector<GCONSTRAINT> constraints;
+    // A constraint of the ground program enforces the goal.
+    bool goalConstraint = false;
+};
+
+// A plan action that does not happen is a failed execution.
+void addUnexecutedPlanActions(CHECK_PROGRAM& check, const GATOMSET& plan) {
+    for (uint32_t i = 0; i < GroundAtomCount; ++i) {
+        const GATOM a = GATOM::fromIndex(i);
+        if (!plan.contains(a)) continue;
+        GCONJUNCTION body;
+        body.add(GLITERAL(a, true));
+        check.rules.emplace_back(GDISJUNCTION{check.abs}, std::move(body));
+    }
+}
+
+// The rules of the ground program for the check: the plan's actions happen
+// (their choice rules lose the alternative), the others do not; rules that
+// need an action against the plan go. Answers the rules that stand for a
+// constraint (standsForConstraint), in order, which it leaves out.
+std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vector<GRULE>& groundRules) {
+    std::vector<const GRULE*> ruleConstraints;
+    for (const GRULE& r : groundRules) {
+        if (standsForConstraint(r)) {
+            ruleConstraints.push_back(&r);
+            continue;
+        }
+        const GDISJUNCTION* head = r.getHead();
+        if (head && !head->empty() && isAction(head->front())) {
+            if (!trueIn(check.interpretation, head->front())) continue;
+            const GDISJUNCTION single{head->front()};
+            check.rules.emplace_back(&single, r.getBody());
+            continue;
+        }
+        if (hasFalsifiedAction(r.getBody(), check.interpretation)) continue;
+        check.rules.push_back(r);
+    }
+    return ruleConstraints;
+}
+
+// The first literal of the body on the execution after its initial state:
+// an action literal, or a fluent literal of a time other than 0; null when
+// there is none.
+const GLITERAL* firstExecutionLiteral(const GCONJUNCTION& body) {
+    for (const GLITERAL& l : body) {
+        int time = 0;
+        if (isAction(l.getAtom()) ||
+            (fluentMask && fluentMask->contains(l.getAtom()) && atomTime(l.getAtom(), time) && time != 0))
+            return &l;
+    }
+    return nullptr;
+}
+
+// Adds a constraint of the ground program, or the body of a rule that stands
+// for one, to the check program; `laterState`: it instantiates a law about a
+// later state. The goal constraint and the constraints on "$abs" and on
+// aggregates are left out. A constraint on the execution after its initial
+// state fails the execution (method 0) or holds only while the execution has
+// not failed (method 1); one that an action against the plan satisfies is
+// left out; any other stays as it is.
+void addCheckConstraint(CHECK_PROGRAM& check, const GCONJUNCTION& body, bool laterState) {
+    if (body.empty()) {
+        check.constraints.emplace_back(body);
+        return;
+    }
+    const GATOM first = body[0].getAtom();
+    if (first == check.goal) {
+        check.goalConstraint = true;
+        return;
+    }
+    if (first == check.abs || PredicatesTable.getKind(first.getPredIndex()) == PREDICATE_NAMES::AGGREGATE) return;
+    const GLITERAL* execution = firstExecutionLiteral(body);
+    // An instance of a law about a later state constrains the execution
+    // even when instantiation left only literals of the initial state (or
+    // none of a fluent) in it.
+    if (!execution && !laterState) {
+        check.constraints.emplace_back(body);
+    } else if (execution && falsifiedAction(*execution, check.interpretation)) {
+        return;
+    } else if (check.method == 0) {
+        check.rules.emplace_back(GDISJUNCTION{check.abs}, body);
+    } else {
+        GCONJUNCTION extended = body;
+        extended.add(GLITERAL(check.abs, true));
+        check.constraints.emplace_back(std::move(extended));
+    }
+}
+
 void remember(PLAN_CACHE& cache, const GATOMSET& key, bool answer) {
     cache.answers.emplace(key, answer);
     cache.order.push_front(key);
@@ -70,9 +194,8 @@ void remember(PLAN_CACHE& cache, const GATOMSET& key, bool answer) {
 }  // namespace
 
 bool standsForConstraint(const GRULE& rule) {
-    const uint32_t statement = rule.planStatement;
-    return statement != 0 && statement <= headNegatingLaws.size() && headNegatingLaws[statement - 1] &&
-           rule.getHead() && !rule.getHead()->empty() && rule.getBody();
+    const PLAN_LAW* law = lawOf(rule.planStatement);
+    return law && law->negatesItsHead && rule.getHead() && !rule.getHead()->empty() && rule.getBody();
 }
 
 void saveInstantiatedAggregateStates() {
@@ -83,12 +206,10 @@ void saveInstantiatedAggregateStates() {
 
 void markLaterStateConstraints() {
     laterStateConstraints.assign(GroundConstraints.size(), false);
-    for (const GROUND_CONSTRAINT_SOURCE& origin : GroundConstraintSources) {
-        if (origin.position >= laterStateConstraints.size() || origin.planStatement == 0 ||
-            origin.planStatement > transitionLaws.size())
-            continue;
-        const bool laterState = origin.stateTime.isInt() && origin.stateTime.getInt() != 0;
-        laterStateConstraints[origin.position] = transitionLaws[origin.planStatement - 1] || laterState;
+    for (const GROUND_CONSTRAINT_PLAN_ORIGIN& origin : GroundConstraintPlanOrigins) {
+        const PLAN_LAW* law = lawOf(origin.planStatement);
+        if (origin.position >= laterStateConstraints.size() || !law) continue;
+        laterStateConstraints[origin.position] = speaksOfLaterState(*law, origin.stateTime);
     }
 }
 
@@ -125,94 +246,25 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
         return it->second;
     }
 
-    const GATOM abs = specialAtom("$abs");
-    const GATOM goal = specialAtom("$goal");
-    std::vector<GRULE> rules;
-    std::vector<GCONSTRAINT> constraints;
-
-    // A plan action that does not happen is a failed execution.
-    for (uint32_t i = 0; i < GroundAtomCount; ++i) {
-        const GATOM a = GATOM::fromIndex(i);
-        if (!key.contains(a)) continue;
-        GCONJUNCTION body;
-        body.add(GLITERAL(a, true));
-        rules.emplace_back(GDISJUNCTION{abs}, std::move(body));
-    }
-    // The plan's actions happen (their choice rules lose the alternative),
-    // the others do not; rules that need an action against the plan go.
-    std::vector<const GRULE*> ruleConstraints;
-    for (const GRULE& r : groundRules) {
-        if (standsForConstraint(r)) {
-            ruleConstraints.push_back(&r);
-            continue;
-        }
-        const GDISJUNCTION* head = r.getHead();
-        if (head && !head->empty() && isAction(head->front())) {
-            if (!trueIn(I, head->front())) continue;
-            const GDISJUNCTION single{head->front()};
-            rules.emplace_back(&single, r.getBody());
-            continue;
-        }
-        if (hasFalsifiedAction(r.getBody(), I)) continue;
-        rules.push_back(r);
-    }
-
-    // A constraint of the ground program, or the body of a rule that stands
-    // for one; `later`: it instantiates a law about a later state.
-    bool goalConstraint = false;
-    const auto addConstraint = [&](const GCONJUNCTION& body, bool later) {
-        if (body.empty()) {
-            constraints.emplace_back(body);
-            return;
-        }
-        const GATOM first = body[0].getAtom();
-        if (first == goal) {
-            goalConstraint = true;
-            return;
-        }
-        if (first == abs || PredicatesTable.getKind(first.getPredIndex()) == PREDICATE_NAMES::AGGREGATE) return;
-        const GLITERAL* dynamic = nullptr;
-        for (const GLITERAL& l : body) {
-            int time = 0;
-            if (isAction(l.getAtom()) ||
-                (fluentMask && fluentMask->contains(l.getAtom()) && atomTime(l.getAtom(), time) && time != 0)) {
-                dynamic = &l;
-                break;
-            }
-        }
-        // An instance of a law about a later state constrains the execution
-        // even when instantiation left only literals of the initial state
-        // (or none of a fluent) in it.
-        if (!dynamic && !later) {
-            constraints.emplace_back(body);
-        } else if (dynamic && falsifiedAction(*dynamic, I)) {
-            return;
-        } else if (method == 0) {
-            rules.emplace_back(GDISJUNCTION{abs}, body);
-        } else {
-            GCONJUNCTION extended = body;
-            extended.add(GLITERAL(abs, true));
-            constraints.emplace_back(std::move(extended));
-        }
-    };
+    CHECK_PROGRAM check(I, method);
+    addUnexecutedPlanActions(check, key);
+    const std::vector<const GRULE*> ruleConstraints = addExecutionRules(check, groundRules);
     for (size_t position = 0; position < groundConstraints.size(); ++position)
-        addConstraint(groundConstraints[position].getBody(),
-                      position < laterState.size() && laterState[position]);
+        addCheckConstraint(check, groundConstraints[position].getBody(),
+                           position < laterState.size() && laterState[position]);
     // The rules that basic rewriting would have made constraints, behind the
-    // constraints as it appends them. The law's state is the time of the
-    // head atom, which the body holds negated.
+    // constraints as it appends them; about a later state as the constraint
+    // made of the rule would be marked.
     for (const GRULE* r : ruleConstraints) {
-        int time = 0;
-        const bool later = transitionLaws[r->planStatement - 1] ||
-                           (atomTime(r->getHead()->front(), time) && time != 0);
-        addConstraint(*r->getBody(), later);
+        const PLAN_LAW& law = *lawOf(r->planStatement);
+        addCheckConstraint(check, *r->getBody(), speaksOfLaterState(law, stateTimeOf(*r, law)));
     }
     GCONJUNCTION last;
-    if (goalConstraint) last.add(GLITERAL(goal, false));
-    last.add(GLITERAL(abs, true));
-    constraints.emplace_back(std::move(last));
+    if (check.goalConstraint) last.add(GLITERAL(check.goal, false));
+    last.add(GLITERAL(check.abs, true));
+    check.constraints.emplace_back(std::move(last));
 
-    const bool answer = checkProgramInconsistent(rules, constraints);
+    const bool answer = checkProgramInconsistent(check.rules, check.constraints);
     remember(cache, key, answer);
     return answer;
 }

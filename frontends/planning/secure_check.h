@@ -34,15 +34,16 @@ bool secureCheckFilter(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPR
 // marks GroundConstraints; positions past its end are unmarked), whatever
 // literals instantiation left in it. A rule that stands for a constraint
 // (standsForConstraint) is taken as the constraint over its body that basic
-// rewriting makes of it, of the law's kind, so that the answer does not
-// depend on whether basic rewriting ran.
+// rewriting makes of it, about a later state as that constraint would be
+// marked (its law and the time its head atoms hold), so that the answer
+// does not depend on whether basic rewriting ran.
 bool checkPlanSecure(const GINTERPRET& interpretation, const std::vector<GRULE>& rules,
                      const std::vector<GCONSTRAINT>& constraints, const std::vector<bool>& laterState, int method);
 
 // Whether the ground rule instantiates a law whose rule has every head atom
-// default-negated in its body (headNegatingLaws): basic rewriting turns such
-// a rule into a constraint, so where it did not run, the secure check and
-// the mux-stratification test take the rule as that constraint.
+// default-negated in its body (PLAN_LAW::negatesItsHead): basic rewriting
+// turns such a rule into a constraint, so where it did not run, the secure
+// check and the mux-stratification test take the rule as that constraint.
 bool standsForConstraint(const GRULE& rule);
 
 // The plan of an interpretation: its true atoms marked as actions (an empty
@@ -53,8 +54,8 @@ GATOMSET planKey(const GINTERPRET* interpretation);
 bool checkProgramInconsistent(std::vector<GRULE>& rules, std::vector<GCONSTRAINT>& constraints);
 
 // Fills laterStateConstraints from the laws that the ground constraints
-// instantiate (called once after instantiation, before anything is added to
-// GroundConstraints).
+// instantiate and the state times recorded with them (called once after
+// instantiation, before anything is added to GroundConstraints).
 void markLaterStateConstraints();
 
 // checkPlanSecure over the ground program and laterStateConstraints.

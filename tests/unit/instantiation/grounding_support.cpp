@@ -27,7 +27,7 @@ void resetAll() {
     // replaces.
     GroundIDB.clear();
     GroundConstraints.clear();
-    GroundConstraintSources.clear();
+    GroundConstraintPlanOrigins.clear();
     GroundWConstraints.clear();
     ViolatedWConstraints.clear();
     Interpretation.positive.clear();

@@ -12,7 +12,7 @@ namespace quarn::test_support {
 
 void resetPlanning(bool languageC) {
     resetProgram();
-    GroundConstraintSources.clear();
+    GroundConstraintPlanOrigins.clear();
     resetPlanningGlobals();
     FRONTEND = languageC ? FRONTEND_PLANNING_C : FRONTEND_PLANNING_K;
     planningFlags = languageC ? 0 : 2;
