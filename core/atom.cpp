@@ -213,7 +213,11 @@ std::ostream& operator<<(std::ostream& out, const ATOM& a) {
             out << vars[i];
         }
         out << " : ";
-        if (!f.getConjunction().empty()) out << f.getConjunction()[0].getAtom();
+        // One positive literal once the parser has prepared the aggregate;
+        // the query as written may hold several.
+        const auto& conjunction = f.getConjunction();
+        for (size_t i = 0; i < conjunction.size(); ++i)
+            out << (i ? ", " : "") << (conjunction[i].isNegative() ? "not " : "") << conjunction[i].getAtom();
         out << '}';
     }
     out << (agg.upperInclusive ? " <= " : " < ");

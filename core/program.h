@@ -3,7 +3,7 @@
 // during instantiation. Defined in globals.cpp in start-up order.
 //
 //   IDB, Constraints, WConstraints   parser, rewritings, front-ends
-//   Query                             parser; query preparation
+//   Query, QueryAsWritten             parser; query preparation
 //   EDB                               facts of predicates without rules:
 //                                     rule storing, database import
 //   GroundIDB, GroundConstraints,
@@ -31,6 +31,13 @@ extern std::vector<RULE> IDB;
 extern std::vector<CONSTRAINT> Constraints;
 extern std::vector<WEAKCONSTRAINT> WConstraints;
 extern std::unique_ptr<CONJUNCTION> Query;  // null when no query was given
+// The query as read, before its aggregates were given their auxiliary rules
+// (which leave each aggregate over one auxiliary atom in Query): its printed
+// form and the variables local to its aggregates come from here. Null when
+// no query was given, and where a query was set without the parser (then
+// Query is as written).
+extern std::unique_ptr<CONJUNCTION> QueryAsWritten;
+inline const CONJUNCTION* queryAsWritten() { return QueryAsWritten ? QueryAsWritten.get() : Query.get(); }
 
 extern std::vector<GRULE> GroundIDB;
 extern std::vector<GCONSTRAINT> GroundConstraints;

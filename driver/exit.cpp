@@ -64,6 +64,7 @@ void exitProgram(int status) {
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
     Query.reset();
+    QueryAsWritten.reset();
     endProcess(status);
 }
 

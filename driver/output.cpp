@@ -273,8 +273,9 @@ bool cautiousCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRE
 }
 
 void printQueryLiterals(std::ostream& out) {
-    if (!Query) return;
-    for (size_t i = 0; i < Query->size(); ++i) out << (i ? ", " : "") << (*Query)[i];
+    const CONJUNCTION* query = queryAsWritten();
+    if (!query) return;
+    for (size_t i = 0; i < query->size(); ++i) out << (i ? ", " : "") << (*query)[i];
 }
 
 void printCostLine(std::ostream& out, const COST& totals) {

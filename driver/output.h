@@ -53,7 +53,8 @@ bool modelCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* 
 bool braveCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* model);
 bool cautiousCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* model);
 
-// The query's literals joined by ", ", "not " before a default-negated one.
+// The query's literals as written joined by ", ", "not " before a
+// default-negated one.
 void printQueryLiterals(std::ostream& out);
 
 // The cost line: "Cost ([Weight:Level]): " and "<0>" without levels, else

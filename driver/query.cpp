@@ -74,7 +74,9 @@ void markVariables(std::vector<bool>& seen, const TERM& t, unsigned highest) {
 
 // Marks, up to `highest`, the variable numbers that occur in the query only
 // inside aggregates (aggregated variables and their inner literals), never
-// as an argument or a guard.
+// as an argument or a guard. Read from the query as written: an auxiliary
+// atom holds only the aggregated variables and those bound outside, so a
+// variable local to the conjunction is not found in the query as answered.
 std::vector<bool> aggregateLocalVariables(const CONJUNCTION& query, unsigned highest) {
     std::vector<bool> inAggregate(size_t(highest) + 1, false), outside(size_t(highest) + 1, false);
     for (const LITERAL& l : query) {
@@ -195,7 +197,7 @@ bool prepareQuery(unsigned* added) {
     // head's argument positions follow the variable numbering. A number
     // that the query uses only inside an aggregate is left out: nothing
     // binds it outside the aggregate, and an answer would show it unbound.
-    const std::vector<bool> local = aggregateLocalVariables(*Query, highest);
+    const std::vector<bool> local = aggregateLocalVariables(*queryAsWritten(), highest);
     std::vector<TERM> arguments;
     arguments.reserve(size_t(highest) + 1);
     for (unsigned v = 0; v <= highest; ++v)

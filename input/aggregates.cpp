@@ -277,18 +277,23 @@ AggregateConjunction checkAggregateConjunctionSafety(const CONJUNCTION& body, co
     return AggregateConjunction();
 }
 
-void processAggregates(CONJUNCTION& body) {
-    // Every aggregated term of the body once; a second use is an error.
+void processAggregates(CONJUNCTION& body, bool query) {
+    // Every aggregated term of the body once; a second use is an error. In
+    // a query each aggregate's variables are its own: only a term listed
+    // twice in one aggregate is.
     std::vector<TERM> aggregated;
     bool anyAggregate = false;
     for (const LITERAL& l : body) {
         if (!isAggregateLiteral(l)) continue;
         anyAggregate = true;
+        std::vector<TERM> own;
         for (const TERM& t : l.getAtom().getAggregate().getFunction().getVariables()) {
-            if (contains(aggregated, t))
+            if (contains(own, t) || (!query && contains(aggregated, t))) {
                 countedError(VariablesInOtherAggregate);
-            else
-                aggregated.push_back(t);
+                continue;
+            }
+            own.push_back(t);
+            pushOnce(aggregated, t);
         }
     }
     if (!anyAggregate) return;
@@ -308,7 +313,7 @@ void processAggregates(CONJUNCTION& body) {
         const AGGREGATEFUNCTION& function = body[i].getAtom().getAggregate().getFunction();
         const CONJUNCTION conjunction = function.getConjunction();
         for (const TERM& v : aggregated) {
-            if (!v.isVar() || contains(function.getVariables(), v)) continue;
+            if (query || !v.isVar() || contains(function.getVariables(), v)) continue;
             if (std::any_of(conjunction.begin(), conjunction.end(),
                             [v](const LITERAL& l) { return occursInLiteral(v, l); }))
                 countedError(VariablesInOtherAggregate);

@@ -46,8 +46,12 @@ ATOM makeAggregateAtom(AggregateGuard lower, AggregateGuard upper, std::unique_p
 
 // Prepares the aggregate literals of a body (in place) and stores their
 // auxiliary rules. Does nothing without aggregate literals. Leaves
-// StatementVariableCount and StatementVariables as it found them.
-void processAggregates(CONJUNCTION& body);
+// StatementVariableCount and StatementVariables as it found them. In a query
+// (`query` true) the variables of each aggregate are its own: several
+// aggregates may aggregate over a variable of the same name, and one may
+// name a variable that another aggregates over, as queries have always
+// allowed; a rule body reports both.
+void processAggregates(CONJUNCTION& body, bool query = false);
 
 // The aggregated terms of the literal are variables that occur in its
 // conjunction, in no non-aggregate literal of the body and in no guard of

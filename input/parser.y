@@ -844,18 +844,23 @@ void printLiterals(std::ostream& out, const CONJUNCTION& literals) {
     for (size_t i = 0; i < literals.size(); ++i) out << (i ? ", " : "") << literals[i];
 }
 
-// The last query read is the query of the run.
+// The last query read is the query of the run. Its aggregates are prepared
+// as those of a rule body are, so that each ranges over its whole
+// conjunction; the query as written is kept for its printed form.
 void storeQuery(std::unique_ptr<CONJUNCTION> body) {
     if (Query) {
         std::cout << "Query ";
         printLiterals(std::cout, *body);
         std::cout << " replaces ";
-        printLiterals(std::cout, *Query);
+        printLiterals(std::cout, *queryAsWritten());
         std::cout << "." << std::endl;
     }
+    auto written = std::make_unique<CONJUNCTION>(*body);
+    processAggregates(*body, true);
     if (!isSafeConjunction(*body)) countedError("Query is not safe");
     noteLongStatement(nullptr, body.get(), LONG_PART::QUERY);
     Query = std::move(body);
+    QueryAsWritten = std::move(written);
     endStatementScope();
 }
 

@@ -505,11 +505,48 @@ TEST_F(ReaderTest, AggregatesInConstraintsAndWeakConstraints) {
     EXPECT_FALSE(RulesGround);
 }
 
-TEST_F(ReaderTest, AggregatesInAQueryAreLeftAsWritten) {
-    const Parsed p = parseText("#count{X : p(X), q(X)} > 1 ?");
+// A query's aggregates get their auxiliary rules as a rule body's do, so the
+// whole conjunction counts; the query as written keeps it for printing. The
+// rule after the query finds the auxiliary predicate of the same shape.
+TEST_F(ReaderTest, AggregatesInAQueryArePreparedAsARuleBodysAre) {
+    const Parsed p = parseText(
+        "r(Z), #count{X : p(X), not q(X,Z)} > 1 ?\n"
+        "h(W) :- r(W), #count{Y : p(Y), not q(Y,W)} > 1.");
     EXPECT_EQ(p.err, "");
-    EXPECT_TRUE(IDB.empty());
-    EXPECT_EQ(aggregateLiteralOf(*Query).getAtom().getAggregate().getFunction().getConjunction().size(), 2u);
+    const std::string aux = "aux#_0_1~" + idx("r") + "_0~" + idx("p") + "_1!~" + idx("q") + "_1_0|2";
+    EXPECT_EQ(idbText(), aux + "(_0,_1) :- r(_0), p(_1), not q(_1,_0). h(_0) :- r(_0), 2 <= #count{_1 : " + aux +
+                             "(_0,_1)} <= 2147483647.");
+    EXPECT_EQ(queryText(), "r(_0), 2 <= #count{_1 : " + aux + "(_0,_1)} <= 2147483647");
+    ASSERT_TRUE(QueryAsWritten);
+    EXPECT_EQ(literalsText(*QueryAsWritten), "r(_0), 2 <= #count{_1 : p(_1), not q(_1,_0)} <= 2147483647");
+    EXPECT_FALSE(RulesGround);
+}
+
+// The errors of a rule body's aggregates, but the variables of each
+// aggregate of a query are its own, as queries have always read them.
+TEST_F(ReaderTest, AggregatesInAQueryAreCheckedAsInARuleBody) {
+    const std::string otherAggregate = "Variables to be aggregated over can not be used in a different aggregate atom";
+    const std::string notFree = "Terms to be aggregated over must be free variables";
+    struct Case {
+        const char* text;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"#count{X : p(X), not q(X,Y)} > 0 ?", internal("Aggregate conjunction is not safe", "Query is not safe")},
+        {"#count{X : p(X), X < Y} > 0 ?", internal("Aggregate conjunction is not safe", "Query is not safe")},
+        {"r(Y), #count{X : p(X), not q(X,Y)} > 0 ?", ""},
+        {"#count{X,X : p(X), q(X)} > 1 ?", internal(otherAggregate)},
+        {"q(Y), #sum{Y : p(Y), r(Y)} > 1 ?", internal(notFree)},
+        {"#count{a : p(a), q(a)} > 1 ?", internal(notFree)},
+        {"#count{X : p(X), q(X)} > 1, #sum{X : q(X), r(X)} > 1 ?", ""},
+        {"#count{X : p(X), q(X)} > 1, #sum{Y : s(Y, X), r(Y)} > 1 ?", ""},
+    };
+    for (const Case& c : cases) {
+        resetProgram();
+        const Parsed p = parseText(c.text);
+        EXPECT_EQ(p.err, c.err) << c.text;
+        EXPECT_EQ(p.errors, int(std::count(c.err.begin(), c.err.end(), '\n'))) << c.text;
+    }
 }
 
 TEST_F(ReaderTest, AuxiliaryRulesGoToTheObjectBeingRead) {
@@ -525,11 +562,21 @@ TEST_F(ReaderTest, AuxiliaryRulesGoToTheObjectBeingRead) {
 // Storing an auxiliary rule ends the statement's variable scope; the
 // processing puts it back, since the statement goes on.
 TEST_F(ReaderTest, ProcessingKeepsTheStatementsVariables) {
-    parseText("q(Z), #count{X : p(X,Z)} > 1 ?");  // a body that is not processed
-    ASSERT_TRUE(Query);
+    // q(Z), #count{X : p(X,Z)} > 1 as the grammar builds it, before any
+    // statement has prepared an aggregate of that shape.
+    CONJUNCTION inner;
+    inner.add(LITERAL(ATOM("p", {TERM::variable(1), TERM::variable(0)}, PREDICATE_NAMES::UNKNOWN), false));
+    CONJUNCTION body;
+    body.add(LITERAL(ATOM("q", {TERM::variable(0)}, PREDICATE_NAMES::UNKNOWN), false));
+    body.add(LITERAL(makeAggregateAtom(makeGuard(TERM::integer(1), false, true),
+                                       makeGuard(TERM::integer(2147483647), true, false),
+                                       std::make_unique<AGGREGATEPRED>(AGGREGATEFUNCTION::COUNT,
+                                                                       std::vector<TERM>{TERM::variable(1)},
+                                                                       std::move(inner))),
+                     false));
     StatementVariables = {{"X", 1}, {"Z", 0}};
     StatementVariableCount = 2;
-    processAggregates(*Query);
+    processAggregates(body);
     EXPECT_EQ(IDB.size(), 1u);
     EXPECT_EQ(StatementVariableCount, 2u);
     EXPECT_EQ(StatementVariables, (std::map<std::string, uint32_t>{{"X", 1}, {"Z", 0}}));

@@ -23,6 +23,7 @@ void resetProgram() {
     Constraints.clear();
     WConstraints.clear();
     Query.reset();
+    QueryAsWritten.reset();
     Objects.clear();
     BuiltinRegistry.destroyBuiltins();
     StronglyNegatedPredicates.clear();
