@@ -269,8 +269,9 @@ TEST(MagicSetsDifferential, DisjunctiveProgramsWithStratifiedNegation) {
 // (l(X,[Y,Z])): the instantiator refuses a built-in whose operand nothing
 // binds.
 TEST(MagicSetsDifferential, PositiveDisjunctiveProgramsWithArithmeticOverLists) {
-    // Few programs hold such a rule: more rounds than for the other families.
-    compareOnRandomPrograms(DISJUNCTIVE, 13, true, 3 * Rounds);
+    // Few programs hold such a rule: more rounds than for the other families
+    // where time allows (one of this seed's first four programs has one).
+    compareOnRandomPrograms(DISJUNCTIVE, 20, true, quarn::test::UnderSanitizer ? Rounds : 3 * Rounds);
 }
 
 // ---- Disjunctive heads whose atoms share their arguments ----
