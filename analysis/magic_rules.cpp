@@ -58,7 +58,7 @@ bool isEvaluable(const ATOM& builtin, const MagicSets::BOUND_SET& bound) {
     if (std::all_of(args.begin(), args.end(), [&](const TERM& t) { return isBound(t, bound); })) return true;
     const BUILTIN_TYPE* type = BuiltinRegistry.find(builtin.getPredIndex());
     if (!type) return false;
-    if (type->getId() == 6) return true;
+    if (type->getId() == 6) return true;  // "#int"
     const int k = type->getNeedToBeBound();
     if (k == 0) return true;
     if (args.empty()) return false;
@@ -94,7 +94,8 @@ bool keepEvaluable(const ATOM& head, CONJUNCTION& body) {
         }
     }
     bool allEvaluable = true;
-    for (size_t i = 0; i < body.size(); ++i) allEvaluable = allEvaluable && (evaluable[i] || !isPositiveBuiltin(body[i]));
+    for (size_t i = 0; i < body.size(); ++i)
+        if (isPositiveBuiltin(body[i]) && !evaluable[i]) allEvaluable = false;
     if (allEvaluable) return true;
 
     CONJUNCTION kept;
