@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "analysis/subsumption.h"
+#include "core/builtins.h"
+#include "core/complex_term.h"
 
 namespace quarn {
 
@@ -19,6 +21,95 @@ bool isPropositional(const ATOM& a) { return !a.isAggregate() && a.getParams().e
 bool hasArgument(const ATOM& a, const TERM& v) {
     const std::vector<TERM>& params = a.getParams();
     return std::find(params.begin(), params.end(), v) != params.end();
+}
+
+// ---- Magic rules the instantiator can evaluate ----
+//
+// A built-in is taken into a magic rule for a variable of the call that it
+// holds, and its other variables are then looked for in the literals before
+// it. Only top-level arguments are matched there, so a variable that the
+// adorned rule binds inside a compound argument alone (V3 of e0(V1,[V2,V3]))
+// is not found: the built-in stays with an operand that nothing in the magic
+// rule binds, and the instantiator refuses the rule. Such a built-in is left
+// out of the magic rule, which then admits more bindings (sound, only less
+// selective); so is everything that only it would have bound.
+
+void addVariables(const TERM& t, MagicSets::BOUND_SET& vars) {
+    if (t.isVar())
+        vars.insert(t);
+    else if (t.isComplex())
+        ComplexTermsTable.get(t.getIndex()).foreachVar([&](const TERM& v) { vars.insert(v); });
+}
+
+// A term whose value is known once the variables `bound` are.
+bool isBound(const TERM& t, const MagicSets::BOUND_SET& bound) {
+    if (t.isVar()) return bound.count(t) != 0;
+    if (!t.isComplex()) return true;
+    bool all = true;
+    ComplexTermsTable.get(t.getIndex()).foreachVar([&](const TERM& v) { all = all && bound.count(v) != 0; });
+    return all;
+}
+
+// Whether the instantiator evaluates the positive built-in atom once the
+// variables `bound` are: all of its arguments bound, or the leading ones it
+// needs; "#int" enumerates its values otherwise.
+bool isEvaluable(const ATOM& builtin, const MagicSets::BOUND_SET& bound) {
+    const std::vector<TERM>& args = builtin.getParams();
+    if (std::all_of(args.begin(), args.end(), [&](const TERM& t) { return isBound(t, bound); })) return true;
+    const BUILTIN_TYPE* type = BuiltinRegistry.find(builtin.getPredIndex());
+    if (!type) return false;
+    if (type->getId() == 6) return true;  // "#int"
+    const int k = type->getNeedToBeBound();
+    if (k == 0) return true;
+    if (args.empty()) return false;
+    const int n = int(args.size());
+    const int needed = k > 0 ? std::min(k, n) : std::max(0, n + k);
+    for (int j = 0; j < needed; ++j)
+        if (!isBound(args[size_t(j)], bound)) return false;
+    return true;
+}
+
+bool isPositiveBuiltin(const LITERAL& l) {
+    return !l.isNegative() && !l.getAtom().isAggregate() && l.getAtom().isBuiltin();
+}
+
+// The body of a magic rule with the built-ins left out that the instantiator
+// could not evaluate, then the negative literals with a variable no longer
+// bound. A body whose built-ins can all be evaluated stays as it is. False
+// when a variable of the head is then bound by nothing: no magic rule for
+// this call can be written.
+bool keepEvaluable(const ATOM& head, CONJUNCTION& body) {
+    MagicSets::BOUND_SET bound;
+    for (const LITERAL& l : body)
+        if (!l.isNegative() && !isPositiveBuiltin(l))
+            for (const TERM& t : l.getAtom().getParams()) addVariables(t, bound);
+    // Built-ins bind their variables once evaluable: in any order.
+    std::vector<bool> evaluable(body.size(), false);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < body.size(); ++i) {
+            if (evaluable[i] || !isPositiveBuiltin(body[i]) || !isEvaluable(body[i].getAtom(), bound)) continue;
+            evaluable[i] = changed = true;
+            for (const TERM& t : body[i].getAtom().getParams()) addVariables(t, bound);
+        }
+    }
+    bool allEvaluable = true;
+    for (size_t i = 0; i < body.size(); ++i)
+        if (isPositiveBuiltin(body[i]) && !evaluable[i]) allEvaluable = false;
+    if (allEvaluable) return true;
+
+    CONJUNCTION kept;
+    for (size_t i = 0; i < body.size(); ++i) {
+        const LITERAL& l = body[i];
+        if (isPositiveBuiltin(l) && !evaluable[i]) continue;
+        const std::vector<TERM>& args = l.getAtom().getParams();
+        if (l.isNegative() && !std::all_of(args.begin(), args.end(), [&](const TERM& t) { return isBound(t, bound); }))
+            continue;
+        kept.add(l);
+    }
+    body = std::move(kept);
+    const std::vector<TERM>& args = head.getParams();
+    return std::all_of(args.begin(), args.end(), [&](const TERM& t) { return isBound(t, bound); });
 }
 
 }  // namespace
@@ -106,6 +197,10 @@ std::vector<RULE> MagicSets::generate(const ADORNED_RULE& R) {
             }
             if (!included && kind == PREDICATE_NAMES::UNKNOWN) included = true;
             if (included) body.add(Lj);
+        }
+        if (!keepEvaluable(M, body)) {
+            unevaluableMagicRule = true;
+            return result;
         }
 
         RULE rule = body.empty() ? RULE(DISJUNCTION{std::move(M)}) : RULE(DISJUNCTION{std::move(M)}, std::move(body));

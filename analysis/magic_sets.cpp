@@ -203,7 +203,7 @@ void MagicSets::rewrite(bool ground) {
 
     std::vector<RULE> magicRules;
     std::vector<RULE> modifiedRules;
-    while (!worklist.empty()) {
+    while (!worklist.empty() && !unevaluableMagicRule) {
         const auto [N, target] = worklist.back();
         worklist.pop_back();
         const std::string U = getUnadornedName(N);
@@ -239,6 +239,11 @@ void MagicSets::rewrite(bool ground) {
                 process(shiftHead(A, R), N, type, generator, head, magicRules, modifiedRules);
             }
         }
+    }
+
+    if (unevaluableMagicRule) {
+        worklist.clear();
+        return;
     }
 
     // Assembly: facts, modified rules, magic rules with the seeds, and the

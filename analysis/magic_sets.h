@@ -108,8 +108,13 @@ public:
 
     // Runs the whole rewriting; the result is left in `rules`. A non-ground
     // query without its "#query" rule, or without any bound argument (unless
-    // asked for explicitly), leaves the rules as they were.
+    // asked for explicitly), leaves the rules as they were; so does a magic
+    // rule that cannot be written (gaveUp()).
     void rewrite(bool queryGround);
+    // True when rewrite() left the rules as they were because some magic
+    // rule would keep a head variable that nothing the instantiator can
+    // evaluate binds.
+    bool gaveUp() const { return unevaluableMagicRule; }
 
     // Adorns the query, queues its adorned predicates and builds the seed
     // rules; false when the program is to stay as it was.
@@ -163,6 +168,9 @@ public:
     // arguments at its 'b' positions. Records the name.
     ATOM magic(const ATOM& A);
     // The magic rules of the intensional body literals of an adorned rule.
+    // A built-in the instantiator could not evaluate in a magic rule is left
+    // out; when a head variable is then bound by nothing, the rewriting is
+    // given up (gaveUp()) and the rules made so far are returned.
     std::vector<RULE> generate(const ADORNED_RULE& R);
     // The modified rule: the full head restored (D is the head before
     // shifting) and guarded by the magic atoms of the head atoms. Edits R.
@@ -203,6 +211,7 @@ private:
     std::unordered_map<NAMES_ITEM, SOURCE> sources;  // every predicate ever queued
     std::unordered_map<NAMES_ITEM, std::vector<uint64_t>> rulesByHead;  // positions in `rules`
     std::unordered_map<NAMES_ITEM, NAMES_ITEM> unadorned;  // adorned name -> the name it was made from
+    bool unevaluableMagicRule = false;  // see gaveUp()
 };
 
 // "--print-magic": every magic predicate prints under its name with '#'

@@ -32,8 +32,11 @@ void applyMagicSets(bool usesAggregates, unsigned queryConstraints) {
         // "class": the setting of "-ODMS" is also called MagicSets.
         class MagicSets magicSets(IDB, Constraints, WConstraints, Query.get(), QueryGround, options);
         magicSets.rewrite(QueryGround);
-        if (PrintMagicProgram) renameGeneratedPredicates(magicSets);
-        return;
+        if (!magicSets.gaveUp()) {
+            if (PrintMagicProgram) renameGeneratedPredicates(magicSets);
+            return;
+        }
+        obstacle = "A magic rule for the query would hold a variable that nothing binds.";
     }
     if (MagicSetsExplicit) {
         std::cout.flush();

@@ -6,6 +6,8 @@
 // Three families of programs: stratified normal programs (Magic Sets then
 // asked for explicitly, since they hold default negation), positive
 // disjunctive programs, and disjunctive programs with stratified negation.
+// Positive disjunctive programs are also drawn with arithmetic under
+// "#maxint" over variables bound inside a list argument.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,6 +44,9 @@ struct GENERATOR {
     FAMILY family;
     std::vector<PRED> edb{{"e", 2, -1}, {"f", 1, -1}, {"g", 2, -1}};
     std::vector<PRED> idb{{"p", 2, 0}, {"q", 1, 0}, {"r", 2, 1}, {"s", 1, 1}, {"t", 0, 1}};
+    // Facts l(a,[b,c]), body literals l(X,[Y,Z]) and now and then one
+    // arithmetic built-in per rule, under "#maxint".
+    bool arithmetic = false;
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     bool chance(int percent) { return pick(100) < percent; }
@@ -66,20 +71,51 @@ struct GENERATOR {
         return s + ')';
     }
 
-    // An atom over variables already bound, for heads and negative literals.
-    std::string boundAtom(const PRED& p, const std::vector<std::string>& vars) {
+    // An atom over variables already bound, for heads and negative literals;
+    // the first argument is often `preferred` when one is given.
+    std::string boundAtom(const PRED& p, const std::vector<std::string>& vars, const std::string& preferred = "") {
         std::string s = p.name;
         if (p.arity == 0) return s;
         s += '(';
         for (int i = 0; i < p.arity; ++i) {
             if (i) s += ',';
-            s += vars.empty() || chance(15) ? std::to_string(pick(3)) : vars[size_t(pick(int(vars.size())))];
+            if (i == 0 && !preferred.empty() && chance(60))
+                s += preferred;
+            else
+                s += vars.empty() || chance(15) ? std::to_string(pick(3)) : vars[size_t(pick(int(vars.size())))];
         }
         return s + ')';
     }
 
+    // l(X,[Y,Z]): a variable that only such a literal binds is bound inside
+    // a list alone. `last` is Z when it is a variable.
+    std::string listAtom(std::vector<std::string>& vars, std::string& last) {
+        const std::string first = term(vars, false);
+        const std::string second = term(vars, false);
+        last = term(vars, false);
+        const std::string atom = "l(" + first + ",[" + second + "," + last + "])";
+        if (last[0] != 'V') last.clear();
+        return atom;
+    }
+
+    // X = Y + 1 or X = Y * 2, Y a variable of the body (often `operand`),
+    // X another one or a new one, returned in `result`.
+    std::string arithmeticAtom(std::vector<std::string>& vars, std::string operand, std::string& result) {
+        if (operand.empty() || chance(40)) operand = vars[size_t(pick(int(vars.size())))];
+        result = vars[size_t(pick(int(vars.size())))];
+        if (chance(40)) {
+            vars.push_back(std::string("V").append(std::to_string(vars.size())));
+            result = vars.back();
+        }
+        return result + " = " + operand + (chance(50) ? " + 1" : " * 2");
+    }
+
     std::string program() {
         std::ostringstream out;
+        if (arithmetic) {
+            out << "#maxint = 6.\n";
+            for (int n = 1 + pick(4); n-- > 0;) out << "l(" << pick(3) << ",[" << pick(3) << ',' << pick(3) << "]). ";
+        }
         for (const PRED& p : edb)
             for (int n = pick(9); n-- > 0;) {
                 out << p.name << '(';
@@ -104,6 +140,23 @@ struct GENERATOR {
                     if (p.level <= head.level) choices.push_back(&p);
                 body.push_back(atom(*choices[size_t(pick(int(choices.size())))], vars, false));
             }
+            // The variable an arithmetic built-in computes: mostly in the
+            // head, so that a call binds it and a magic rule takes the
+            // built-in for it.
+            std::string computed;
+            if (arithmetic) {
+                std::string listEnd;
+                if (chance(60)) body.push_back(listAtom(vars, listEnd));
+                // The built-in first now and then: it is written where the
+                // user writes it, before the literals binding its operand.
+                if (!vars.empty() && chance(60)) {
+                    const std::string builtin = arithmeticAtom(vars, listEnd, computed);
+                    if (chance(50))
+                        body.insert(body.begin(), builtin);
+                    else
+                        body.push_back(builtin);
+                }
+            }
             if (negation && chance(50)) {
                 std::vector<const PRED*> lower;
                 for (const PRED& p : edb) lower.push_back(&p);
@@ -112,13 +165,13 @@ struct GENERATOR {
                 body.push_back("not " + boundAtom(*lower[size_t(pick(int(lower.size())))], vars));
             }
             if (chance(15) && vars.size() >= 2) body.push_back(vars[0] + " < " + vars[1]);
-            std::string heads = boundAtom(head, vars);
-            if (family != STRATIFIED && chance(35)) {
+            std::string heads = boundAtom(head, vars, computed);
+            if (family != STRATIFIED && chance(computed.empty() ? 35 : 60)) {
                 // A second head atom of the same stratum.
                 std::vector<const PRED*> same;
                 for (const PRED& p : idb)
                     if (p.level == head.level) same.push_back(&p);
-                heads += " v " + boundAtom(*same[size_t(pick(int(same.size())))], vars);
+                heads += " v " + boundAtom(*same[size_t(pick(int(same.size())))], vars, computed);
             }
             out << heads << " :- ";
             for (size_t i = 0; i < body.size(); ++i) out << (i ? ", " : "") << body[i];
@@ -170,11 +223,12 @@ RUN runQuarn(const std::string& program, const std::string& options) {
     return run;
 }
 
-void compareOnRandomPrograms(FAMILY family, unsigned seed) {
+void compareOnRandomPrograms(FAMILY family, unsigned seed, bool arithmetic = false, int rounds = Rounds) {
     std::mt19937 rng(seed);
     GENERATOR generator{rng, family};
+    generator.arithmetic = arithmetic;
     unsigned answered = 0, rewritten = 0;
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const std::string text = generator.program() + generator.query() + "\n";
         const RUN printed = runQuarn(text, "-brave -ODMS --print-magic");
         for (const std::string& line : printed.lines)
@@ -198,8 +252,8 @@ void compareOnRandomPrograms(FAMILY family, unsigned seed) {
         }
     }
     // The programs are not all trivial, and most of them are rewritten.
-    EXPECT_GT(answered, unsigned(Rounds) / 2);
-    EXPECT_GT(rewritten, unsigned(Rounds) / 2);
+    EXPECT_GT(answered, unsigned(rounds) / 2);
+    EXPECT_GT(rewritten, unsigned(rounds) / 2);
 }
 
 TEST(MagicSetsDifferential, StratifiedNormalPrograms) { compareOnRandomPrograms(STRATIFIED, 20261214); }
@@ -208,6 +262,16 @@ TEST(MagicSetsDifferential, PositiveDisjunctivePrograms) { compareOnRandomProgra
 
 TEST(MagicSetsDifferential, DisjunctiveProgramsWithStratifiedNegation) {
     compareOnRandomPrograms(DISJUNCTIVE_STRATIFIED, 90210);
+}
+
+// A magic rule takes an arithmetic built-in for the variable it computes,
+// and must not keep it when its operand is bound inside a list alone
+// (l(X,[Y,Z])): the instantiator refuses a built-in whose operand nothing
+// binds.
+TEST(MagicSetsDifferential, PositiveDisjunctiveProgramsWithArithmeticOverLists) {
+    // Few programs hold such a rule: more rounds than for the other families
+    // where time allows (one of this seed's first four programs has one).
+    compareOnRandomPrograms(DISJUNCTIVE, 20, true, quarn::test::UnderSanitizer ? Rounds : 3 * Rounds);
 }
 
 // ---- Disjunctive heads whose atoms share their arguments ----

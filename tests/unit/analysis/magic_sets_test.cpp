@@ -137,6 +137,63 @@ TEST_F(MagicSetsTest, AdornmentMagicRulesAndModifiedRules) {
     }
 }
 
+// A built-in enters a magic rule for a variable of the call and brings its
+// operands along; those are found in the literals before it by top-level
+// arguments only. An operand bound inside a list alone is not found, and the
+// instantiator could not evaluate the built-in: it is left out.
+TEST_F(MagicSetsTest, MagicRulesKeepOnlyBuiltinsTheInstantiatorCanEvaluate) {
+    struct Case {
+        const char* program;
+        Lines magicRules;
+    };
+    const Case cases[] = {
+        // V3 only inside the list: *(V3,2,V4) is left out.
+        {"e0(b,[c,2]). p0(V4) v p1(V3,V4) :- V4 = V3 * 2, e0(V1,[V2,V3]).", {"magic#p1#fb(_0) :- magic#p0#b(_0)."}},
+        // V3 a top-level argument: e0 binds it, the built-in stays.
+        {"e0(b,c,2). p0(V4) v p1(V3,V4) :- V4 = V3 * 2, e0(V1,V2,V3).",
+         {"magic#p1#fb(_0) :- magic#p0#b(_0), *(_1,2,_0), e0(_2,_3,_1)."}},
+        // Left out with the built-in: what only it binds (V5 of the product
+        // and of the negative literal).
+        {"e0(b,[c,2]). f(1,1). p0(V4) v p1(V3,V4) :- V5 = V3 + 1, V4 = V5 * 2, not f(V5,V4), e0(V1,[V2,V3]).",
+         {"magic#p1#fb(_0) :- magic#p0#b(_0)."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        read(c.program);
+        MagicSets m(IDB, Constraints, WConstraints, nullptr, true, MagicSetsOptions{});
+        const RULE& R = ruleOf("p0");
+        const MagicSets::ADORNMENT_GENERATOR generator{&R, nullptr};
+        MagicSets::ADORNED_RULE adorned =
+            m.adornRule(MagicSets::shiftHead(R.getHead()->front(), R), "p0#b", MagicSets::onlySource, generator);
+        EXPECT_EQ(lines(m.generate(adorned)), c.magicRules);
+        EXPECT_FALSE(m.gaveUp());
+    }
+}
+
+// When a variable of the magic atom is then bound by nothing, no magic rule
+// can be written for the call: the rewriting is given up. The adorned rule
+// p#bf(X,Y) :- *(W,2,Z), q#bf(Z,Y) (the binding of Z replaced by a built-in
+// over the unbound W) is one adornment never makes.
+TEST_F(MagicSetsTest, RewritingIsGivenUpWhenAMagicAtomWouldBeUnbound) {
+    read("e(1,2). q(X,Y) :- e(X,Y). p(X,Y) :- e(X,Z), q(Z,Y). x(A,B,C) :- e(A,B), e(C,D), C = D * 2.");
+    MagicSets m(IDB, Constraints, WConstraints, nullptr, true, MagicSetsOptions{});
+    const RULE& R = ruleOf("p");
+    MagicSets::ADORNED_RULE adorned =
+        m.adornRule(R, "p#bf", MagicSets::allButSource, MagicSets::ADORNMENT_GENERATOR{&R, nullptr});
+    ASSERT_EQ(text(adorned), "p#bf(_0,_1) :- e(_0,_2), q#bf(_2,_1).");
+    EXPECT_EQ(lines(m.generate(adorned)), Lines{"magic#q#bf(_2) :- magic#p#bf(_0), e(_0,_2)."});
+    EXPECT_FALSE(m.gaveUp());
+
+    const CONJUNCTION& withBuiltin = *ruleOf("x").getBody();
+    const auto product = std::find_if(withBuiltin.begin(), withBuiltin.end(),
+                                      [](const LITERAL& l) { return l.getAtom().isBuiltin(); });
+    ASSERT_NE(product, withBuiltin.end());
+    ASSERT_EQ(text(*product), "*(_3,2,_2)");
+    adorned.body[0] = *product;
+    EXPECT_EQ(lines(m.generate(adorned)), Lines{});
+    EXPECT_TRUE(m.gaveUp());
+}
+
 TEST_F(MagicSetsTest, ShiftingAndLiteralPositions) {
     read("c(1). d(1). a(X) v b(X) v a(X) :- c(X), d(X). h(X) :- c(X).");
     MagicSets m(IDB, Constraints, WConstraints, nullptr, true, MagicSetsOptions{});
