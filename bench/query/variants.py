@@ -20,6 +20,10 @@ literal is given an extra "#count{...} >= 1" beside it in the clingo
 program, since QUARN's literal over an empty set fails both positive and
 negated, while clingo gives such a set the value #sup or #inf.
 
+Runs that an option refuses for the program (built-ins under -O0) and
+explicit Magic Sets over a program with negation and no answer set, which
+the program warns it does not answer right, are skipped.
+
 With --compare, OTHER (an earlier binary) runs the same jobs and every
 difference of the two is printed too, beside whether either agrees with
 clingo. Prints each disagreement and a closing count; exits 1 on any.
@@ -37,6 +41,10 @@ VARIANTS = [[], ["-n=1"], ["-O0"], ["-ODMS-"], ["-OS"], ["-ORb-"], ["-ORp-"],
 # Refusals an option may give for a program it does not apply to; such a
 # run is skipped, not judged.
 REFUSALS = ["are not applicable if builtins are used"]
+# Magic Sets asked for explicitly over a program with negation warns that
+# its answer holds only for programs with an answer set; without one the
+# run is skipped, not judged.
+NOT_SUPER_COHERENT = "only guaranteed for super-coherent programs"
 ORDERS = ["facts-first", "facts-last", "stdin"]
 DOMAIN = [1, 2, 3]
 PREDS = ["p", "q", "r", "s"]
@@ -249,6 +257,9 @@ def main():
             if out[0] != 0 and any(r in out[2] for r in REFUSALS):
                 skipped += 1
                 continue
+            if NOT_SUPER_COHERENT in out[2] and isinstance(expected, tuple) and expected[2] == "empty":
+                skipped += 1
+                continue
             ok = judge(out, expected, variables)
             label = f"p{n} {mode} {' '.join(options)} {order}"
             if not ok:
@@ -258,7 +269,7 @@ def main():
                 changed += 1
                 old_ok = judge(old, expected, variables)
                 print(f"CHANGED: {label}: before {'right' if old_ok else 'wrong'}, now {'right' if ok else 'wrong'}")
-    print(f"{len(jobs)} runs, {skipped} refused by an option, {wrong} wrong" + (f", {changed} changed" if other else "") + f" (programs in {work})")
+    print(f"{len(jobs)} runs, {skipped} refused by an option or warned of, {wrong} wrong" + (f", {changed} changed" if other else "") + f" (programs in {work})")
     return 1 if wrong else 0
 
 
