@@ -77,16 +77,24 @@ void appendTyping(const KATOM& typed, std::optional<KLITERALS>& ifPart) {
 
 void writeLiterals(std::ostream& out, const KLITERALS& literals) { printLiterals(out, literals); }
 
+bool holdsAction(const std::optional<KLITERALS>& literals) {
+    if (!literals) return false;
+    for (const KLITERAL& l : *literals)
+        if (isActionName(l.atom.name)) return true;
+    return false;
+}
+
 // Numbers the rule or constraint just parsed from statement `s` and records
 // its law (PLAN_LAW). The secure check tells by the law how an instance
 // constrains an execution, since instantiation and the rewritings may leave
 // an instance without any literal that tells, and basic rewriting turns a
 // rule whose head it empties into a constraint (`negatesItsHead`; the check
-// does the same where basic rewriting is off). A static law speaks of the
-// state at the time of the variable of "$time" (none for the constant 0 of
-// an "initially" statement, nor for "$actiontime" of an action head): the
-// instantiator records its value per ground constraint, and the head atoms
-// of a rule hold it as their last argument, the same time term.
+// does the same where basic rewriting is off). A law on actions speaks of an
+// execution (`onActions`). A static law speaks of the state at the time of
+// the variable of "$time" (none for the constant 0 of an "initially"
+// statement, nor for "$actiontime" of an action head): the instantiator
+// records its value per ground constraint, and the head atoms of a rule hold
+// it as their last argument, the same time term.
 void recordStatementOrigin(const KRULE& s, const CONJUNCTION& body, PLAN_STATEMENT_ORIGIN& origin,
                            bool negatesItsHead) {
     for (const LITERAL& l : body) {
@@ -96,6 +104,7 @@ void recordStatementOrigin(const KRULE& s, const CONJUNCTION& body, PLAN_STATEME
     }
     PLAN_LAW law;
     law.transition = s.afterPart.has_value();
+    law.onActions = actionHead(s) || holdsAction(s.ifPart) || holdsAction(s.afterPart);
     law.stateTimed = origin.stateTimeVariable >= 0;
     law.negatesItsHead = negatesItsHead;
     planLaws.push_back(law);

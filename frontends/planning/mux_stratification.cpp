@@ -230,7 +230,7 @@ bool checkMuxStratified(unsigned k, bool& capped) {
 void prepareSecureCheck() {
     saveInstantiatedAggregateStates();
     buildMasks();
-    markLaterStateConstraints();
+    markExecutionConstraints();
 
     // "$abs" derived from facts alone fails every execution: the constraint
     // is then violated in every interpretation, which instantiation would

@@ -13,7 +13,7 @@ std::vector<KRULE> planDeclarations;
 std::vector<std::vector<GRULE>> stepRules;
 std::vector<std::vector<std::vector<unsigned>>> stepMuxLists;
 std::vector<PLAN_LAW> planLaws;
-std::vector<bool> laterStateConstraints;
+std::vector<bool> executionConstraints;
 PLAN_CACHE planCache[2];
 std::set<GATOMSET> printedPlans;
 std::unique_ptr<GATOMSET> actionMask;
@@ -91,7 +91,7 @@ void resetPlanningGlobals() {
     stepRules.clear();
     stepMuxLists.clear();
     planLaws.clear();
-    laterStateConstraints.clear();
+    executionConstraints.clear();
     for (PLAN_CACHE& c : planCache) c = PLAN_CACHE();
     printedPlans.clear();
     actionMask.reset();

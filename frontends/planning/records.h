@@ -119,6 +119,11 @@ struct PLAN_LAW {
     // body; where it does not run ("-ORb-"), the secure check takes the
     // rule's instances as that constraint.
     bool negatesItsHead = false;
+    // An action stands in its rule: an action head, or an action literal in
+    // its if- or after-part. Its instances speak of what is executed at a
+    // step, so they constrain an execution even where instantiation dropped
+    // every action literal (an action that no rule can make true).
+    bool onActions = false;
 };
 // One per law, in the order of translation: the law of a rule or constraint
 // is planLaws[PLAN_STATEMENT_ORIGIN::planStatement - 1].
@@ -141,10 +146,11 @@ extern std::unique_ptr<GATOMSET> costsMask;
 extern std::vector<std::vector<GRULE>> stepRules;
 extern std::vector<std::vector<std::vector<unsigned>>> stepMuxLists;
 // Per ground constraint made by instantiation, [0, size()): true when it is
-// an instance of a law about a state after the initial one (a transition
-// law, or a static law at a later time), whatever instantiation left of its
-// literals. The secure check takes these as constraints on an execution.
-extern std::vector<bool> laterStateConstraints;
+// an instance of a law about an execution: a law on actions, a transition
+// law, or a static law at a state after the initial one, whatever
+// instantiation left of its literals. The secure check takes these as
+// constraints on an execution, not on the initial state.
+extern std::vector<bool> executionConstraints;
 
 // ---- During the search ----
 extern PLAN_CACHE planCache[2];          // one per check method

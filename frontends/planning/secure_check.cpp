@@ -62,14 +62,15 @@ const PLAN_LAW* lawOf(uint32_t planStatement) {
     return planStatement != 0 && planStatement <= planLaws.size() ? &planLaws[planStatement - 1] : nullptr;
 }
 
-// Whether an instance of the law speaks of a state after the initial one:
-// every instance of a transition law does, an instance of a static law when
-// the time of its state, the value of its "$time" variable (null for a law
+// Whether an instance of the law constrains an execution rather than the
+// initial state: every instance of a law on actions (what is executed at a
+// step) or of a transition law does, an instance of a static law when the
+// time of its state, the value of its "$time" variable (null for a law
 // without one, PLAN_LAW::stateTimed), is not 0. The one test for ground
-// constraints (markLaterStateConstraints) and for the rules that stand for
+// constraints (markExecutionConstraints) and for the rules that stand for
 // constraints (checkPlanSecure).
-bool speaksOfLaterState(const PLAN_LAW& law, TERM stateTime) {
-    return law.transition || (stateTime.isInt() && stateTime.getInt() != 0);
+bool constrainsExecution(const PLAN_LAW& law, TERM stateTime) {
+    return law.onActions || law.transition || (stateTime.isInt() && stateTime.getInt() != 0);
 }
 
 // The time of the state an instance of a law that became a rule speaks of:
@@ -146,13 +147,13 @@ const GLITERAL* firstExecutionLiteral(const GCONJUNCTION& body) {
 }
 
 // Adds a constraint of the ground program, or the body of a rule that stands
-// for one, to the check program; `laterState`: it instantiates a law about a
-// later state. The goal constraint and the constraints on "$abs" and on
+// for one, to the check program; `onExecution`: it instantiates a law about
+// an execution (constrainsExecution). The goal constraint and the constraints on "$abs" and on
 // aggregates are left out. A constraint on the execution after its initial
 // state fails the execution (method 0) or holds only while the execution has
 // not failed (method 1); one that an action against the plan satisfies is
 // left out; any other stays as it is.
-void addCheckConstraint(CHECK_PROGRAM& check, const GCONJUNCTION& body, bool laterState) {
+void addCheckConstraint(CHECK_PROGRAM& check, const GCONJUNCTION& body, bool onExecution) {
     if (body.empty()) {
         check.constraints.emplace_back(body);
         return;
@@ -164,10 +165,10 @@ void addCheckConstraint(CHECK_PROGRAM& check, const GCONJUNCTION& body, bool lat
     }
     if (first == check.abs || PredicatesTable.getKind(first.getPredIndex()) == PREDICATE_NAMES::AGGREGATE) return;
     const GLITERAL* execution = firstExecutionLiteral(body);
-    // An instance of a law about a later state constrains the execution
-    // even when instantiation left only literals of the initial state (or
-    // none of a fluent) in it.
-    if (!execution && !laterState) {
+    // An instance of a law about an execution constrains the execution even
+    // when instantiation left only literals of the initial state (or none of
+    // a fluent or an action) in it.
+    if (!execution && !onExecution) {
         check.constraints.emplace_back(body);
     } else if (execution && falsifiedAction(*execution, check.interpretation)) {
         return;
@@ -204,12 +205,12 @@ void saveInstantiatedAggregateStates() {
         instantiatedAggregateStates.push_back(AggregateFunctionsTable.get(i).getState());
 }
 
-void markLaterStateConstraints() {
-    laterStateConstraints.assign(GroundConstraints.size(), false);
+void markExecutionConstraints() {
+    executionConstraints.assign(GroundConstraints.size(), false);
     for (const GROUND_CONSTRAINT_PLAN_ORIGIN& origin : GroundConstraintPlanOrigins) {
         const PLAN_LAW* law = lawOf(origin.planStatement);
-        if (origin.position >= laterStateConstraints.size() || !law) continue;
-        laterStateConstraints[origin.position] = speaksOfLaterState(*law, origin.stateTime);
+        if (origin.position >= executionConstraints.size() || !law) continue;
+        executionConstraints[origin.position] = constrainsExecution(*law, origin.stateTime);
     }
 }
 
@@ -236,7 +237,7 @@ bool checkProgramInconsistent(std::vector<GRULE>& rules, std::vector<GCONSTRAINT
 }
 
 bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
-                     const std::vector<GCONSTRAINT>& groundConstraints, const std::vector<bool>& laterState,
+                     const std::vector<GCONSTRAINT>& groundConstraints, const std::vector<bool>& onExecution,
                      int method) {
     ++secureCheckCount;
     const GATOMSET key = planKey(&I);
@@ -251,13 +252,13 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
     const std::vector<const GRULE*> ruleConstraints = addExecutionRules(check, groundRules);
     for (size_t position = 0; position < groundConstraints.size(); ++position)
         addCheckConstraint(check, groundConstraints[position].getBody(),
-                           position < laterState.size() && laterState[position]);
+                           position < onExecution.size() && onExecution[position]);
     // The rules that basic rewriting would have made constraints, behind the
-    // constraints as it appends them; about a later state as the constraint
+    // constraints as it appends them; about an execution as the constraint
     // made of the rule would be marked.
     for (const GRULE* r : ruleConstraints) {
         const PLAN_LAW& law = *lawOf(r->planStatement);
-        addCheckConstraint(check, *r->getBody(), speaksOfLaterState(law, stateTimeOf(*r, law)));
+        addCheckConstraint(check, *r->getBody(), constrainsExecution(law, stateTimeOf(*r, law)));
     }
     GCONJUNCTION last;
     if (check.goalConstraint) last.add(GLITERAL(check.goal, false));
@@ -270,7 +271,7 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
 }
 
 bool checkGroundPlanSecure(const GINTERPRET& I, int method) {
-    return checkPlanSecure(I, GroundIDB, GroundConstraints, laterStateConstraints, method);
+    return checkPlanSecure(I, GroundIDB, GroundConstraints, executionConstraints, method);
 }
 
 bool secureCheckFilter(MODEL_GENERATOR*, VATOMSET*, GINTERPRET* I) {

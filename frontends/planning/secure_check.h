@@ -30,15 +30,15 @@ bool secureCheckFilter(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPR
 // with an action literal or a fluent literal of a time after 0 constrains an
 // execution after its initial state: method 0 makes it fail the execution,
 // method 1 lets it hold only while the execution has not failed. So does a
-// constraint that `laterState` marks (by position, as laterStateConstraints
+// constraint that `onExecution` marks (by position, as executionConstraints
 // marks GroundConstraints; positions past its end are unmarked), whatever
 // literals instantiation left in it. A rule that stands for a constraint
 // (standsForConstraint) is taken as the constraint over its body that basic
-// rewriting makes of it, about a later state as that constraint would be
+// rewriting makes of it, about an execution as that constraint would be
 // marked (its law and the time its head atoms hold), so that the answer
 // does not depend on whether basic rewriting ran.
 bool checkPlanSecure(const GINTERPRET& interpretation, const std::vector<GRULE>& rules,
-                     const std::vector<GCONSTRAINT>& constraints, const std::vector<bool>& laterState, int method);
+                     const std::vector<GCONSTRAINT>& constraints, const std::vector<bool>& onExecution, int method);
 
 // Whether the ground rule instantiates a law whose rule has every head atom
 // default-negated in its body (PLAN_LAW::negatesItsHead): basic rewriting
@@ -53,12 +53,12 @@ GATOMSET planKey(const GINTERPRET* interpretation);
 // True when the rules and constraints have no answer set.
 bool checkProgramInconsistent(std::vector<GRULE>& rules, std::vector<GCONSTRAINT>& constraints);
 
-// Fills laterStateConstraints from the laws that the ground constraints
+// Fills executionConstraints from the laws that the ground constraints
 // instantiate and the state times recorded with them (called once after
 // instantiation, before anything is added to GroundConstraints).
-void markLaterStateConstraints();
+void markExecutionConstraints();
 
-// checkPlanSecure over the ground program and laterStateConstraints.
+// checkPlanSecure over the ground program and executionConstraints.
 bool checkGroundPlanSecure(const GINTERPRET& interpretation, int method);
 
 // Records the bounds of every ground aggregate function as instantiation left
