@@ -31,7 +31,12 @@
 // execution out instead of failing it, so it accepts a plan unless some
 // execution from a legal initial state fails (an action not executable, a
 // "caused false after" law, or the goal missed by an execution that violates
-// nothing).
+// nothing). Those domains may also hold a law "executable x if not x, not
+// -x, l" on an action x that nothing else makes executable: no action set
+// is executable at a step whose state holds l, so an execution that reaches
+// such a state before its last step fails (method 0) or is ruled out
+// (method 1); a legal initial state holding l stays legal, and leaves no
+// plan secure under method 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +111,13 @@ struct Domain {
     bool inertialP = false;
     bool openP = false;
     std::vector<HeadNegatingLaw> laws;
+    // executable action if not action, not -action, condition: no action set
+    // is executable in a state where the fluent literal holds.
+    struct Blocking {
+        std::string action;
+        Literal condition;
+    };
+    std::vector<Blocking> blocking;
 
     std::string text() const {
         std::ostringstream out;
@@ -132,6 +144,9 @@ struct Domain {
             if (l.conditional) out << " if " << join(l.condition);
             out << ".\n";
         }
+        for (const Blocking& b : blocking)
+            out << "executable " << b.action << " if not " << b.action << ", not -" << b.action << ", "
+                << b.condition.text() << ".\n";
         for (const Law& l : effects) out << "caused " << l.head << " after " << join(l.condition) << ".\n";
         for (const std::string& f : inertial) out << "inertial " << f << ".\n";
         if (inertialP) out << "inertial p(X).\n";
@@ -209,6 +224,13 @@ bool legalState(const Domain& d, const State& state, bool initial) {
     return true;
 }
 
+// Whether a law "executable x if not x, not -x, l" leaves no action set
+// executable in the state.
+bool blocked(const Domain& d, const State& state) {
+    return std::any_of(d.blocking.begin(), d.blocking.end(),
+                       [&](const Domain::Blocking& b) { return holds(b.condition, state, {}); });
+}
+
 // The next state as the rules make it, legal or not.
 State nextState(const Domain& d, const State& state, const Step& actions) {
     State next;
@@ -260,6 +282,7 @@ void search(const Domain& d, const State& state, Plan& plan, std::set<Plan>& pla
         if (holds(d.goal, state, {})) plans.insert(plan);
         return;
     }
+    if (blocked(d, state)) return;
     for (unsigned mask = 0; mask < (1u << Actions.size()); ++mask) {
         Step actions;
         for (unsigned i = 0; i < Actions.size(); ++i)
@@ -314,6 +337,7 @@ bool passesMethodOne(const Domain& d, const Plan& plan) {
         bool violated = false;
         for (const Step& actions : plan) {
             if (!executable(d, state, actions)) return false;
+            violated = violated || blocked(d, state);
             for (const Constraint& c : d.constraints)
                 if (c.ifPart.empty() && holdAll(c.afterPart, state, actions)) return false;
             const State next = nextState(d, state, actions);
@@ -523,6 +547,30 @@ Domain randomLawDomain(std::mt19937& random) {
     return d;
 }
 
+// Sometimes adds a law that leaves no action set executable where a fluent
+// literal holds, on an action whose other executability statements go, so
+// that instantiation drops the law's action literals. Only where no
+// executability statement holds a positive action literal: where actions
+// depend on each other in a cycle, the statements of an action are split
+// into a condition and the choice of the action. Draws from its own
+// generator, so that the domains it leaves alone stay those of the seed.
+void addBlockingLaw(Domain& d, std::mt19937& random) {
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const bool acyclic = std::none_of(d.executable.begin(), d.executable.end(), [](const Law& l) {
+        return std::any_of(l.condition.begin(), l.condition.end(), [](const Literal& c) {
+            return !c.naf && std::find(Actions.begin(), Actions.end(), c.name) != Actions.end();
+        });
+    });
+    if (acyclic && pick(3) == 0) {
+        const std::string action = Actions[pick(3)];
+        std::erase_if(d.executable, [&](const Law& l) { return l.head == action; });
+        static const char* names[] = {"f", "g", "h"};
+        Literal condition{false, pick(4) == 0, names[pick(3)]};
+        if (pick(4) == 0) condition = OpenLiterals[pick(4)];
+        d.blocking.push_back(Domain::Blocking{action, condition});
+    }
+}
+
 // Every executability statement can only add plans: an action that has one
 // without condition stays executable beside conditional ones that depend on
 // each other in a cycle.
@@ -594,7 +642,8 @@ TEST(PlansOracle, RandomDomainsGiveTheEnumeratedSecurePlans) {
 }
 
 // Laws that basic rewriting turns into constraints, and constraints whose
-// fluents projection rewriting hides: both check methods give their plans
+// fluents projection rewriting hides, executability laws among them whose
+// action literals instantiation drops: both check methods give their plans
 // with and without projection, also where basic rewriting is off ("-O0"
 // without projection, "-ORb-" with it) and the laws stay rules, and the
 // optimistic plans stay. Twice the rounds: a law that instantiation leaves
@@ -608,8 +657,12 @@ TEST(PlansOracle, LawsNegatingTheirHeadGiveTheEnumeratedSecurePlans) {
                                            {"-FPsec -FPcheck=2 -ORb-", 1},
                                            {"-FPopt", -1}};
     std::mt19937 random(20261217);
-    for (int round = 0; round < 2 * Rounds && !::testing::Test::HasFatalFailure(); ++round)
-        expectOraclePlans(randomLawDomain(random), variants, round);
+    std::mt19937 blockingRandom(20261218);
+    for (int round = 0; round < 2 * Rounds && !::testing::Test::HasFatalFailure(); ++round) {
+        Domain d = randomLawDomain(random);
+        addBlockingLaw(d, blockingRandom);
+        expectOraclePlans(d, variants, round);
+    }
 }
 
 }  // namespace
