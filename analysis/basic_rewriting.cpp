@@ -56,13 +56,6 @@ void scanNegative(CONJUNCTION& body, const BasicRewritingOptions& options, bool&
     }
 }
 
-// Whether the atom equals the atom of a negative literal of the body.
-bool negatedInBody(const ATOM& atom, const CONJUNCTION& body) {
-    for (auto it = body.neg_begin(); it != body.neg_end(); ++it)
-        if (it->getAtom() == atom) return true;
-    return false;
-}
-
 // Removes the head atoms that equal the atom of a negative body literal.
 void dropHeadAtomsNegatedInBody(DISJUNCTION& head, const CONJUNCTION& body) {
     size_t k = 0;
@@ -75,6 +68,12 @@ void dropHeadAtomsNegatedInBody(DISJUNCTION& head, const CONJUNCTION& body) {
 }
 
 }  // namespace
+
+bool negatedInBody(const ATOM& atom, const CONJUNCTION& body) {
+    for (auto it = body.neg_begin(); it != body.neg_end(); ++it)
+        if (it->getAtom() == atom) return true;
+    return false;
+}
 
 bool everyHeadAtomNegatedInBody(const RULE& rule) {
     const DISJUNCTION* head = rule.getHead();

@@ -40,4 +40,8 @@ bool basicRewriting(std::vector<RULE>& rules, std::vector<CONSTRAINT>& constrain
 // "-wf") turns into a constraint over their body.
 bool everyHeadAtomNegatedInBody(const RULE& rule);
 
+// Whether the atom equals the atom of a negative literal of the body: a head
+// atom that basic rewriting (under "-ORb", not "-wf") drops from its rule.
+bool negatedInBody(const ATOM& atom, const CONJUNCTION& body);
+
 }  // namespace quarn

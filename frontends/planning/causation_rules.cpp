@@ -203,8 +203,12 @@ bool translateCausationRule(KRULE& s) {
     if (!parseProgramText(stream)) return failTranslation(original);
     if (text.compare(0, 4, " :- ") == 0 && Constraints.size() == constraints + 1)
         recordStatementOrigin(s, Constraints.back().getBody(), Constraints.back(), false);
-    else if (IDB.size() > rules && IDB.back().getBody())
-        recordStatementOrigin(s, *IDB.back().getBody(), IDB.back(), everyHeadAtomNegatedInBody(IDB.back()));
+    else if (IDB.size() > rules && IDB.back().getBody()) {
+        const RULE& rule = IDB.back();
+        recordStatementOrigin(s, *rule.getBody(), IDB.back(), everyHeadAtomNegatedInBody(rule));
+        if (const DISJUNCTION* head = rule.getHead())
+            for (const ATOM& h : *head) planLaws.back().headNegatedInBody.push_back(negatedInBody(h, *rule.getBody()));
+    }
     return true;
 }
 

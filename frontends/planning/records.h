@@ -119,6 +119,12 @@ struct PLAN_LAW {
     // body; where it does not run ("-ORb-"), the secure check takes the
     // rule's instances as that constraint.
     bool negatesItsHead = false;
+    // Per head atom of its rule, in order (empty for a constraint): whether
+    // the atom also stands default-negated in the rule's body, so that basic
+    // rewriting drops it from the head. Where basic rewriting did not run, a
+    // ground rule of the law still holds every head atom, and the secure
+    // check drops these as basic rewriting would have.
+    std::vector<bool> headNegatedInBody;
     // An action stands in its rule: an action head, or an action literal in
     // its if- or after-part. Its instances speak of what is executed at a
     // step, so they constrain an execution even where instantiation dropped

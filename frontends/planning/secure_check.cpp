@@ -109,10 +109,39 @@ void addUnexecutedPlanActions(CHECK_PROGRAM& check, const GATOMSET& plan) {
     }
 }
 
-// The rules of the ground program for the check: the plan's actions happen
-// (their choice rules lose the alternative), the others do not; rules that
-// need an action against the plan go. Answers the rules that stand for a
-// constraint (standsForConstraint), in order, which it leaves out.
+bool negatedInGroundBody(GATOM atom, const GCONJUNCTION* body) {
+    if (!body) return false;
+    for (const GLITERAL& l : *body)
+        if (l.isNegative() && l.getAtom() == atom) return true;
+    return false;
+}
+
+// The head of a ground rule as basic rewriting would have left it. Where it
+// did not run, an instance of a law whose rule has head atoms
+// default-negated in its body (PLAN_LAW::headNegatedInBody) still holds
+// every head atom, in the rule's order (their predicates differ, so
+// instantiation merged none), and those atoms stand negated in its body;
+// the others go into `rewritten`, which is answered. Otherwise the rule's
+// own head.
+const GDISJUNCTION* headAsRewritten(const GRULE& rule, GDISJUNCTION& rewritten) {
+    const GDISJUNCTION* head = rule.getHead();
+    const PLAN_LAW* law = lawOf(rule.planStatement);
+    if (!head || !law || head->size() != law->headNegatedInBody.size()) return head;
+    bool dropsAny = false;
+    for (size_t k = 0; k < head->size(); ++k) {
+        if (law->headNegatedInBody[k] && negatedInGroundBody((*head)[k], rule.getBody()))
+            dropsAny = true;
+        else
+            rewritten.push_back((*head)[k]);
+    }
+    return dropsAny ? &rewritten : head;
+}
+
+// The rules of the ground program for the check, with the heads that basic
+// rewriting leaves (headAsRewritten): the plan's actions happen (their choice
+// rules lose the alternative), the others do not; rules that need an action
+// against the plan go. Answers the rules that stand for a constraint
+// (standsForConstraint), in order, which it leaves out.
 std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vector<GRULE>& groundRules) {
     std::vector<const GRULE*> ruleConstraints;
     for (const GRULE& r : groundRules) {
@@ -120,7 +149,8 @@ std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vec
             ruleConstraints.push_back(&r);
             continue;
         }
-        const GDISJUNCTION* head = r.getHead();
+        GDISJUNCTION rewritten;
+        const GDISJUNCTION* head = headAsRewritten(r, rewritten);
         if (head && !head->empty() && isAction(head->front())) {
             if (!trueIn(check.interpretation, head->front())) continue;
             const GDISJUNCTION single{head->front()};
@@ -128,7 +158,10 @@ std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vec
             continue;
         }
         if (hasFalsifiedAction(r.getBody(), check.interpretation)) continue;
-        check.rules.push_back(r);
+        if (head == &rewritten)
+            check.rules.emplace_back(head, r.getBody());
+        else
+            check.rules.push_back(r);
     }
     return ruleConstraints;
 }

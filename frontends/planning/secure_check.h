@@ -35,8 +35,10 @@ bool secureCheckFilter(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPR
 // literals instantiation left in it. A rule that stands for a constraint
 // (standsForConstraint) is taken as the constraint over its body that basic
 // rewriting makes of it, about an execution as that constraint would be
-// marked (its law and the time its head atoms hold), so that the answer
-// does not depend on whether basic rewriting ran.
+// marked (its law and the time its head atoms hold), and any other rule of
+// a law loses the head atoms that stand default-negated in its body, as
+// basic rewriting drops them, so that the answer does not depend on whether
+// basic rewriting ran.
 bool checkPlanSecure(const GINTERPRET& interpretation, const std::vector<GRULE>& rules,
                      const std::vector<GCONSTRAINT>& constraints, const std::vector<bool>& onExecution, int method);
 

@@ -36,7 +36,10 @@
 // is executable at a step whose state holds l, so an execution that reaches
 // such a state before its last step fails (method 0) or is ruled out
 // (method 1); a legal initial state holding l stays legal, and leaves no
-// plan secure under method 0.
+// plan secure under method 0. They may also hold laws "executable x if not
+// x[, l...]", whose rule x v -x can only make -x true where x is not
+// executed: such a law makes x executable nowhere, so the oracle leaves it
+// out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +121,12 @@ struct Domain {
         Literal condition;
     };
     std::vector<Blocking> blocking;
+    // executable action if not action[, rest]: it makes nothing executable.
+    struct SelfDenying {
+        std::string action;
+        std::vector<Literal> rest;
+    };
+    std::vector<SelfDenying> selfDenying;
 
     std::string text() const {
         std::ostringstream out;
@@ -147,6 +156,11 @@ struct Domain {
         for (const Blocking& b : blocking)
             out << "executable " << b.action << " if not " << b.action << ", not -" << b.action << ", "
                 << b.condition.text() << ".\n";
+        for (const SelfDenying& l : selfDenying) {
+            out << "executable " << l.action << " if not " << l.action;
+            for (const Literal& c : l.rest) out << ", " << c.text();
+            out << ".\n";
+        }
         for (const Law& l : effects) out << "caused " << l.head << " after " << join(l.condition) << ".\n";
         for (const std::string& f : inertial) out << "inertial " << f << ".\n";
         if (inertialP) out << "inertial p(X).\n";
@@ -571,6 +585,46 @@ void addBlockingLaw(Domain& d, std::mt19937& random) {
     }
 }
 
+// Often adds one or two laws "executable x if not x[, l...]" (with l on
+// fluents and actions), mostly on an action that an executability statement
+// makes executable only under a condition, so that in some states nothing
+// else makes it executable, and at times on an action whose other
+// statements go. Not on an action of a law "executable x if not x, not -x,
+// l": the -x such a law makes true where x is not executed would satisfy
+// that one; nor with a positive action literal beside such a law, which
+// stands only where actions do not depend on each other in a cycle
+// (addBlockingLaw). Draws from its own generator, so that the domains it
+// leaves alone stay those of the seed.
+void addSelfDenyingLaws(Domain& d, std::mt19937& random) {
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    if (pick(2) != 0) return;
+    std::vector<std::string> conditional;
+    for (const Law& l : d.executable)
+        if (l.conditional) conditional.push_back(l.head);
+    for (int k = 1 + (pick(3) == 0); k > 0; --k) {
+        Domain::SelfDenying l{Actions[pick(3)], {}};
+        if (!conditional.empty() && pick(4) != 0) l.action = conditional[pick(int(conditional.size()))];
+        if (std::any_of(d.blocking.begin(), d.blocking.end(),
+                        [&](const Domain::Blocking& b) { return b.action == l.action; }))
+            continue;
+        if (pick(6) == 0) std::erase_if(d.executable, [&](const Law& e) { return e.head == l.action; });
+        for (int n = pick(2) ? 0 : 1 + pick(2); n > 0; --n) {
+            static const char* names[] = {"f", "g", "h"};
+            Literal c;
+            if (pick(3) == 0) {
+                c.name = Actions[pick(3)];
+                c.naf = !d.blocking.empty() || pick(4) == 0;
+            } else {
+                c.name = names[pick(3)];
+                c.naf = pick(4) == 0;
+                c.neg = !c.naf && pick(4) == 0;
+            }
+            l.rest.push_back(c);
+        }
+        d.selfDenying.push_back(l);
+    }
+}
+
 // Every executability statement can only add plans: an action that has one
 // without condition stays executable beside conditional ones that depend on
 // each other in a cycle.
@@ -643,10 +697,11 @@ TEST(PlansOracle, RandomDomainsGiveTheEnumeratedSecurePlans) {
 
 // Laws that basic rewriting turns into constraints, and constraints whose
 // fluents projection rewriting hides, executability laws among them whose
-// action literals instantiation drops: both check methods give their plans
-// with and without projection, also where basic rewriting is off ("-O0"
-// without projection, "-ORb-" with it) and the laws stay rules, and the
-// optimistic plans stay. Twice the rounds: a law that instantiation leaves
+// action literals instantiation drops, and executability laws that negate
+// one of their two head atoms: both check methods give their plans with and
+// without projection, also where basic rewriting is off ("-O0" without
+// projection, "-ORb-" with it) and the laws stay rules, and the optimistic
+// plans stay. Twice the rounds: a law that instantiation leaves
 // without a literal on a later state, and that matters for a plan, is rare.
 TEST(PlansOracle, LawsNegatingTheirHeadGiveTheEnumeratedSecurePlans) {
     const std::vector<Variant> variants = {{"-FPsec", 0},
@@ -658,9 +713,11 @@ TEST(PlansOracle, LawsNegatingTheirHeadGiveTheEnumeratedSecurePlans) {
                                            {"-FPopt", -1}};
     std::mt19937 random(20261217);
     std::mt19937 blockingRandom(20261218);
+    std::mt19937 selfDenyingRandom(20261219);
     for (int round = 0; round < 2 * Rounds && !::testing::Test::HasFatalFailure(); ++round) {
         Domain d = randomLawDomain(random);
         addBlockingLaw(d, blockingRandom);
+        addSelfDenyingLaws(d, selfDenyingRandom);
         expectOraclePlans(d, variants, round);
     }
 }
