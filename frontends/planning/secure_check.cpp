@@ -127,14 +127,16 @@ const GDISJUNCTION* headAsRewritten(const GRULE& rule, GDISJUNCTION& rewritten) 
     const GDISJUNCTION* head = rule.getHead();
     const PLAN_LAW* law = lawOf(rule.planStatement);
     if (!head || !law || head->size() != law->headNegatedInBody.size()) return head;
-    bool dropsAny = false;
-    for (size_t k = 0; k < head->size(); ++k) {
-        if (law->headNegatedInBody[k] && negatedInGroundBody((*head)[k], rule.getBody()))
-            dropsAny = true;
-        else
-            rewritten.push_back((*head)[k]);
-    }
-    return dropsAny ? &rewritten : head;
+    auto dropped = [&](size_t k) {
+        return law->headNegatedInBody[k] && negatedInGroundBody((*head)[k], rule.getBody());
+    };
+    // Most rules keep their head: copy only where an atom goes.
+    size_t k = 0;
+    while (k < head->size() && !dropped(k)) ++k;
+    if (k == head->size()) return head;
+    for (size_t j = 0; j < head->size(); ++j)
+        if (j != k && !dropped(j)) rewritten.push_back((*head)[j]);
+    return &rewritten;
 }
 
 // The rules of the ground program for the check, with the heads that basic
