@@ -69,12 +69,6 @@ void dropHeadAtomsNegatedInBody(DISJUNCTION& head, const CONJUNCTION& body) {
 
 }  // namespace
 
-bool negatedInBody(const ATOM& atom, const CONJUNCTION& body) {
-    for (auto it = body.neg_begin(); it != body.neg_end(); ++it)
-        if (it->getAtom() == atom) return true;
-    return false;
-}
-
 bool everyHeadAtomNegatedInBody(const RULE& rule) {
     const DISJUNCTION* head = rule.getHead();
     const CONJUNCTION* body = rule.getBody();

@@ -42,6 +42,13 @@ bool everyHeadAtomNegatedInBody(const RULE& rule);
 
 // Whether the atom equals the atom of a negative literal of the body: a head
 // atom that basic rewriting (under "-ORb", not "-wf") drops from its rule.
-bool negatedInBody(const ATOM& atom, const CONJUNCTION& body);
+// Also over a ground rule (GATOM, GCONJUNCTION), where the secure check of
+// the planning front-end drops such head atoms as basic rewriting would.
+template <class A, class C>
+bool negatedInBody(const A& atom, const C& body) {
+    for (auto it = body.neg_begin(); it != body.neg_end(); ++it)
+        if (it->getAtom() == atom) return true;
+    return false;
+}
 
 }  // namespace quarn

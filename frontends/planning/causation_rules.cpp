@@ -1,5 +1,6 @@
 #include "frontends/planning/causation_rules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <sstream>
@@ -88,15 +89,16 @@ bool holdsAction(const std::optional<KLITERALS>& literals) {
 // its law (PLAN_LAW). The secure check tells by the law how an instance
 // constrains an execution, since instantiation and the rewritings may leave
 // an instance without any literal that tells, and basic rewriting turns a
-// rule whose head it empties into a constraint (`negatesItsHead`; the check
-// does the same where basic rewriting is off). A law on actions speaks of an
+// rule whose head it empties into a constraint (`negatesItsHead`, from the
+// head atoms of `head` it drops, `headNegatedInBody`; null for a
+// constraint); the check does the same where basic rewriting is off. A law on actions speaks of an
 // execution (`onActions`). A static law speaks of the state at the time of
 // the variable of "$time" (none for the constant 0 of an "initially"
 // statement, nor for "$actiontime" of an action head): the instantiator
 // records its value per ground constraint, and the head atoms of a rule hold
 // it as their last argument, the same time term.
-void recordStatementOrigin(const KRULE& s, const CONJUNCTION& body, PLAN_STATEMENT_ORIGIN& origin,
-                           bool negatesItsHead) {
+void recordStatementOrigin(const KRULE& s, const DISJUNCTION* head, const CONJUNCTION& body,
+                           PLAN_STATEMENT_ORIGIN& origin) {
     for (const LITERAL& l : body) {
         const ATOM& a = l.getAtom();
         if (a.isAggregate() || a.getParams().size() != 1 || std::string_view(a.getName()) != "$time") continue;
@@ -106,8 +108,11 @@ void recordStatementOrigin(const KRULE& s, const CONJUNCTION& body, PLAN_STATEME
     law.transition = s.afterPart.has_value();
     law.onActions = actionHead(s) || holdsAction(s.ifPart) || holdsAction(s.afterPart);
     law.stateTimed = origin.stateTimeVariable >= 0;
-    law.negatesItsHead = negatesItsHead;
-    planLaws.push_back(law);
+    if (head)
+        for (const ATOM& h : *head) law.headNegatedInBody.push_back(negatedInBody(h, body));
+    law.negatesItsHead = !law.headNegatedInBody.empty() &&
+                         std::all_of(law.headNegatedInBody.begin(), law.headNegatedInBody.end(), [](bool b) { return b; });
+    planLaws.push_back(std::move(law));
     origin.planStatement = uint32_t(planLaws.size());
 }
 
@@ -202,13 +207,9 @@ bool translateCausationRule(KRULE& s) {
     const size_t constraints = Constraints.size();
     if (!parseProgramText(stream)) return failTranslation(original);
     if (text.compare(0, 4, " :- ") == 0 && Constraints.size() == constraints + 1)
-        recordStatementOrigin(s, Constraints.back().getBody(), Constraints.back(), false);
-    else if (IDB.size() > rules && IDB.back().getBody()) {
-        const RULE& rule = IDB.back();
-        recordStatementOrigin(s, *rule.getBody(), IDB.back(), everyHeadAtomNegatedInBody(rule));
-        if (const DISJUNCTION* head = rule.getHead())
-            for (const ATOM& h : *head) planLaws.back().headNegatedInBody.push_back(negatedInBody(h, *rule.getBody()));
-    }
+        recordStatementOrigin(s, nullptr, Constraints.back().getBody(), Constraints.back());
+    else if (IDB.size() > rules && IDB.back().getBody())
+        recordStatementOrigin(s, IDB.back().getHead(), *IDB.back().getBody(), IDB.back());
     return true;
 }
 

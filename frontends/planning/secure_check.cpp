@@ -1,5 +1,6 @@
 #include "frontends/planning/secure_check.h"
 
+#include "analysis/basic_rewriting.h"
 #include "core/aggregate.h"
 #include "core/program.h"
 #include "core/settings.h"
@@ -109,13 +110,6 @@ void addUnexecutedPlanActions(CHECK_PROGRAM& check, const GATOMSET& plan) {
     }
 }
 
-bool negatedInGroundBody(GATOM atom, const GCONJUNCTION* body) {
-    if (!body) return false;
-    for (const GLITERAL& l : *body)
-        if (l.isNegative() && l.getAtom() == atom) return true;
-    return false;
-}
-
 // The head of a ground rule as basic rewriting would have left it. Where it
 // did not run, an instance of a law whose rule has head atoms
 // default-negated in its body (PLAN_LAW::headNegatedInBody) still holds
@@ -127,9 +121,8 @@ const GDISJUNCTION* headAsRewritten(const GRULE& rule, GDISJUNCTION& rewritten) 
     const GDISJUNCTION* head = rule.getHead();
     const PLAN_LAW* law = lawOf(rule.planStatement);
     if (!head || !law || head->size() != law->headNegatedInBody.size()) return head;
-    auto dropped = [&](size_t k) {
-        return law->headNegatedInBody[k] && negatedInGroundBody((*head)[k], rule.getBody());
-    };
+    const GCONJUNCTION* body = rule.getBody();
+    auto dropped = [&](size_t k) { return law->headNegatedInBody[k] && body && negatedInBody((*head)[k], *body); };
     // Most rules keep their head: copy only where an atom goes.
     size_t k = 0;
     while (k < head->size() && !dropped(k)) ++k;
