@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 
+#include "core/internal_error.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "driver/output.h"
@@ -80,7 +81,7 @@ void endProcess(int status) {
         if (status == EXIT_OK) status = EXIT_USER_ERROR;
     }
     std::cerr.flush();
-    std::exit(status);
+    quitProcess(status);
 }
 
 }  // namespace quarn

@@ -312,4 +312,10 @@ void printQueryAnswers(std::ostream& out, const VATOMSET& trueAtoms, const std::
     buffer.flush();
 }
 
+void resetOutputState() {
+    QueryVerdictPrinted = false;
+    QueryAnswers.reset();
+    ExportPending = true;
+}
+
 }  // namespace quarn

@@ -228,4 +228,10 @@ unsigned countProgramVariables() {
     return getMaxVarOfProgram(&highest) ? highest + 1 : 0;
 }
 
+void resetQueryState() {
+    QueryGround = true;
+    GroundQueryAsRule = false;
+    VariableCount = 0;
+}
+
 }  // namespace quarn

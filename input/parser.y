@@ -922,3 +922,13 @@ WrittenGuard implicitUpperGuard() { return {TERM::integer(2147483647), true}; }
 
 }  // namespace
 }  // namespace quarn
+
+namespace quarn {
+
+void resetParserState() {
+    TermStack.clear();
+    FreeTexts.clear();
+    PreviousPredicate = UINT64_MAX;
+}
+
+}  // namespace quarn

@@ -907,6 +907,11 @@ void defineWaitingRowTests() {
 void resetSqlTranslation() {
     PendingRowTests.clear();
     resetTextPredicates();
+    Tables.reset();
+    sqlQueryPredicate.clear();
+    AuxiliaryNames.counter = 0;
+    ViewNames.counter = 0;
+    RowTestNames.counter = 0;
 }
 
 void refuseConstruct(const char* construct) {

@@ -87,8 +87,10 @@ void endSetOperand(size_t leftFirst, size_t leftEnd, bool negated);
 // imported rows, so its row test has no rule and stays false.
 void defineWaitingRowTests();
 
-// Forgets the row tests waiting and the text predicates (text_comparisons.h)
-// along with the program they belong to (tests).
+// Forgets the row tests waiting, the text predicates (text_comparisons.h),
+// the query's predicate, the tables of a parse that a fatal error ended and
+// the numbering of the auxiliary, view and row-test predicates, along with
+// the program they belong to (sql_reader.h's resetSqlState, tests).
 void resetSqlTranslation();
 
 // Constructs whose answer cannot be computed yet: reported with the

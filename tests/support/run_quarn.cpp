@@ -1,5 +1,7 @@
 #include "support/run_quarn.h"
 
+#include "support/run_in_process.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,7 +25,12 @@ std::vector<std::string> RunResult::lines() const {
     return all;
 }
 
-QuarnRun::QuarnRun(const RunRequest& request) {
+QuarnRun::QuarnRun(const RunRequest& request, Runner runner) {
+    if (runner == Runner::InProcess) {
+        inProcess = runInProcess(request);
+        ranInProcess = true;
+        return;
+    }
     const std::string outPath = scratch.path() + "/out", errPath = scratch.path() + "/err";
     // Everything the child needs is made before the fork: after it, the
     // child makes only calls that are safe there.
@@ -82,6 +89,10 @@ QuarnRun::~QuarnRun() {
 }
 
 RunResult QuarnRun::collect() {
+    if (ranInProcess) {
+        ranInProcess = false;
+        return std::move(inProcess);
+    }
     RunResult result;
     if (child <= 0) return result;
     int wstatus = 0;
@@ -97,6 +108,10 @@ RunResult QuarnRun::collect() {
 
 RunResult runQuarn(const RunRequest& request) { return QuarnRun(request).collect(); }
 
+RunResult runQuarn(Runner runner, const RunRequest& request) {
+    return runner == Runner::InProcess ? runInProcess(request) : runQuarn(request);
+}
+
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> all;
     std::istringstream in(text);
@@ -105,15 +120,25 @@ std::vector<std::string> words(const std::string& text) {
 }
 
 RunResult runQuarnOn(const std::string& program, const std::string& options, bool errorsToOutput) {
+    return runQuarnOn(Runner::ChildProcess, program, options, errorsToOutput);
+}
+
+RunResult runQuarnOn(Runner runner, const std::string& program, const std::string& options, bool errorsToOutput) {
     const TemporaryDirectory files;
     RunRequest request;
     request.args = words("-silent " + options);
     request.args.push_back(files.write("program.dl", program));
     request.errorsToOutput = errorsToOutput;
-    return runQuarn(request);
+    return runQuarn(runner, request);
 }
 
 void runUnderOptions(const std::vector<std::string>& programs, const std::vector<std::string>& options,
+                     unsigned batch, bool errorsToOutput,
+                     const std::function<void(size_t program, std::vector<RunResult>& results)>& check) {
+    runUnderOptions(Runner::ChildProcess, programs, options, batch, errorsToOutput, check);
+}
+
+void runUnderOptions(Runner runner, const std::vector<std::string>& programs, const std::vector<std::string>& options,
                      unsigned batch, bool errorsToOutput,
                      const std::function<void(size_t program, std::vector<RunResult>& results)>& check) {
     for (size_t first = 0; first < programs.size(); first += batch) {
@@ -127,7 +152,7 @@ void runUnderOptions(const std::vector<std::string>& programs, const std::vector
                 request.args = words("-silent " + o);
                 request.args.push_back(file);
                 request.errorsToOutput = errorsToOutput;
-                runs.push_back(std::make_unique<QuarnRun>(request));
+                runs.push_back(std::make_unique<QuarnRun>(request, runner));
             }
         }
         size_t next = 0;
