@@ -149,6 +149,8 @@ int runToEnd(std::vector<char*>& argv) {
     }
     QU_LSAN_ENABLE();
     setProcessEnd(nullptr);
+    // Nothing of the run stays behind for the test's own use of the tables.
+    resetProcessState();
     return EndStatus;
 }
 

@@ -195,12 +195,12 @@ TEST(QueryAggregateOracle, ConjunctionsOfSeveralLiteralsAnswerAsInARuleBody) {
         queryTexts.push_back(cases.back().withQuery());
     }
     std::vector<std::vector<std::set<std::string>>> models(cases.size());
-    runUnderOptions(ruleTexts, {""}, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
+    runUnderOptions(Runner::InProcess, ruleTexts, {""}, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
         EXPECT_EQ(runs[0].status, 0) << ruleTexts[p];
         EXPECT_EQ(runs[0].err, "") << ruleTexts[p];
         models[p] = printedModels(runs[0]);
     });
-    runUnderOptions(queryTexts, QueryOptions, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
+    runUnderOptions(Runner::InProcess, queryTexts, QueryOptions, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
         for (size_t k = 0; k < QueryOptions.size(); ++k)
             expectAsTheRule(cases[p], models[p], QueryOptions[k], runs[k],
                             "options \"" + QueryOptions[k] + "\"\n" + queryTexts[p] + "rule form:\n" + ruleTexts[p]);
