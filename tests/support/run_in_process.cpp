@@ -26,6 +26,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio_ext.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,15 @@ void freshStreams() {
     std::setvbuf(stdout, OutputBuffer, _IOFBF, block);
 }
 
+// Everything written to the file, from its start.
+std::string contents(int fd) {
+    std::string text;
+    char buffer[1 << 16];
+    ::lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    return text;
+}
+
 // Sets the request's environment variables for the run and puts the old
 // values back afterwards.
 class EnvironmentScope {
@@ -163,9 +173,7 @@ RunResult runInProcess(const RunRequest& request) {
         return result;
     }
     lineBufferedOutput();
-    const TemporaryDirectory scratch;
-    const std::string outPath = scratch.path() + "/out", errPath = scratch.path() + "/err";
-    const std::string inPath = request.standardInput.empty() ? "/dev/null" : request.standardInput;
+    const char* inPath = request.standardInput.empty() ? "/dev/null" : request.standardInput.c_str();
 
     std::vector<std::string> args;
     args.push_back(QU_QUARN_PROGRAM);
@@ -180,9 +188,10 @@ RunResult runInProcess(const RunRequest& request) {
     std::fflush(stderr);
     const std::set<int> fdsBefore = openDescriptors();
     const int savedIn = ::dup(STDIN_FILENO), savedOut = ::dup(STDOUT_FILENO), savedErr = ::dup(STDERR_FILENO);
-    const int fdIn = ::open(inPath.c_str(), O_RDONLY);
-    const int fdOut = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int fdErr = request.errorsToOutput ? fdOut : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // The outputs go to files in memory, with the block size of a file.
+    const int fdIn = ::open(inPath, O_RDONLY);
+    const int fdOut = ::memfd_create("quarn-out", 0);
+    const int fdErr = request.errorsToOutput ? fdOut : ::memfd_create("quarn-err", 0);
     if (savedIn < 0 || savedOut < 0 || savedErr < 0 || fdIn < 0 || fdOut < 0 || fdErr < 0) {
         ADD_FAILURE() << "cannot set up the standard streams of an in-process run";
         return result;
@@ -226,12 +235,11 @@ RunResult runInProcess(const RunRequest& request) {
         if (!fdsBefore.count(fd) && fd != savedIn && fd != savedOut && fd != savedErr && fd != fdIn && fd != fdOut &&
             fd != fdErr)
             ::close(fd);
+    result.out = contents(fdOut);
+    if (fdErr != fdOut) result.err = contents(fdErr);
     for (int fd : {savedIn, savedOut, savedErr, fdIn, fdOut})
         ::close(fd);
     if (fdErr != fdOut) ::close(fdErr);
-
-    result.out = readFile(outPath);
-    result.err = request.errorsToOutput ? std::string() : readFile(errPath);
     return result;
 }
 

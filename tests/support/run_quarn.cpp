@@ -11,12 +11,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
 extern char** environ;
 
 namespace quarn::test {
+
+namespace {
+
+// QU_RUNNER=child sends the in-process runs to child processes as well: to
+// tell whether a failure of an oracle depends on the runner, and to time it.
+Runner chosen(Runner runner) {
+    const char* forced = std::getenv("QU_RUNNER");
+    return forced && std::string(forced) == "child" ? Runner::ChildProcess : runner;
+}
+
+}  // namespace
 
 std::vector<std::string> RunResult::lines() const {
     std::vector<std::string> all;
@@ -26,7 +38,7 @@ std::vector<std::string> RunResult::lines() const {
 }
 
 QuarnRun::QuarnRun(const RunRequest& request, Runner runner) {
-    if (runner == Runner::InProcess) {
+    if (chosen(runner) == Runner::InProcess) {
         inProcess = runInProcess(request);
         ranInProcess = true;
         return;
@@ -109,7 +121,7 @@ RunResult QuarnRun::collect() {
 RunResult runQuarn(const RunRequest& request) { return QuarnRun(request).collect(); }
 
 RunResult runQuarn(Runner runner, const RunRequest& request) {
-    return runner == Runner::InProcess ? runInProcess(request) : runQuarn(request);
+    return chosen(runner) == Runner::InProcess ? runInProcess(request) : runQuarn(request);
 }
 
 std::vector<std::string> words(const std::string& text) {

@@ -18,7 +18,9 @@
 //                         of runs cheap, above all under the sanitizers.
 //
 // The functions without a Runner take a child process, as before; an oracle
-// switches by passing Runner::InProcess first.
+// switches by passing Runner::InProcess first. With the environment variable
+// QU_RUNNER=child every run takes a child process, whatever its runner: to
+// tell whether a failure depends on the runner, and to time the difference.
 #pragma once
 
 #include <cstddef>

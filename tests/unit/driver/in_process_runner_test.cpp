@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_in_process.h"
 #include "support/run_quarn.h"
 #include "support/temporary_directory.h"
 
@@ -28,7 +29,6 @@ namespace {
 
 using quarn::test::RunRequest;
 using quarn::test::RunResult;
-using quarn::test::Runner;
 
 std::string readText(const std::filesystem::path& path) { return quarn::test::readFile(path.string()); }
 
@@ -129,7 +129,7 @@ TEST(InProcessRunner, GoldenCasesGiveTheChildsOutputsInEveryOrder) {
         if (round == 1) std::reverse(order.begin(), order.end());
         if (round == 2) std::shuffle(order.begin(), order.end(), rng);
         for (size_t i : order) {
-            const RunResult inProcess = quarn::test::runQuarn(Runner::InProcess, cases[i].request);
+            const RunResult inProcess = quarn::test::runInProcess(cases[i].request);
             expectSame(cases[i].name + " (round " + std::to_string(round) + ")", cases[i].child, inProcess);
         }
     }
@@ -163,7 +163,7 @@ TEST(InProcessRunner, RandomProgramsGiveTheChildsOutputsUnderOptions) {
     for (int round = 0; round < 2; ++round) {
         if (round == 1) std::shuffle(runs.begin(), runs.end(), rng);
         for (const Run& run : runs) {
-            const RunResult inProcess = quarn::test::runQuarn(Runner::InProcess, run.request);
+            const RunResult inProcess = quarn::test::runInProcess(run.request);
             std::string what;
             for (const std::string& a : run.request.args) what += a + " ";
             expectSame(what + "\n" + readText(run.request.standardInput.empty() ? run.request.args.back()
