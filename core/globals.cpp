@@ -103,7 +103,6 @@ void resetCoreGlobals() {
     for (TIMER& t : Timers) t.reset();
     VariablePrefix = '_';
     ObjectsUsed = false;
-    resetOptions();
 }
 
 }  // namespace quarn

@@ -88,6 +88,7 @@ void resetProcessState() {
     resetInheritanceState();
     resetInputState();
     resetCoreGlobals();
+    resetOptions();
 }
 
 }  // namespace quarn

@@ -19,8 +19,8 @@ namespace quarn {
 // Puts every module's process-wide state back to its start-up state, each
 // through its owner's reset, in a fixed order: the driver's own values, the
 // front-ends and the database connection, the model checker, the
-// inheritance rewriting, the reader, and last the core, whose tables
-// give the others' terms, atoms and numbers their meaning.
+// inheritance rewriting, the reader, then the core, whose tables give the
+// others' terms, atoms and numbers their meaning, and last the settings.
 void resetProcessState();
 
 }  // namespace quarn
