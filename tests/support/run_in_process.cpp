@@ -4,8 +4,8 @@
 // argument vector as the child gets, after resetProcessState has put every
 // module's process-wide state back to its start-up state. The standard
 // streams are the process's file descriptors 0, 1 and 2, pointed at the
-// request's input and at two scratch files for the run, exactly as in the
-// child. Every end of a run ends in quitProcess (core/internal_error.h),
+// request's input and at two files in memory for the run (one when standard
+// error goes into standard output), as the child's are pointed at files. Every end of a run ends in quitProcess (core/internal_error.h),
 // whose last step this runner replaces by a jump back here: the frames of
 // the run are left as std::exit leaves them, without their destructors.
 // What those frames own is what the process would hand back at its exit;
