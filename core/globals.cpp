@@ -52,8 +52,7 @@ uint32_t StatementVariableCount = 0;
 std::map<std::string, uint32_t> StatementVariables;
 std::set<uint64_t> StronglyNegatedPredicates;
 std::unordered_map<NAMES_ITEM, TERM, NAMES_ITEM_hasher> NamedConstants;
-std::unique_ptr<CONJUNCTION> Query;
-std::unique_ptr<CONJUNCTION> QueryAsWritten;
+RUN_QUERY Query;
 
 // Scalars with initial values.
 uint64_t GroundAtomCount = 0;

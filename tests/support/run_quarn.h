@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,11 @@ void runUnderOptions(const std::vector<std::string>& programs, const std::vector
 // The lines a run printed (see RunResult::lines), sorted: for outputs whose
 // order is left open.
 std::vector<std::string> sortedLines(const RunResult& run);
+
+// The answer sets a run printed ("{a, b(1)}", also after "Best model: "
+// under weak constraints), each as its set of atom texts, sorted; other
+// lines are passed over.
+std::vector<std::set<std::string>> printedAnswerSets(const RunResult& run);
 
 // True in a build with address or undefined-behaviour sanitizers, whose
 // runtime reserves far more address space than any limit a test can set,

@@ -117,26 +117,6 @@ private:
     }
 };
 
-// The atoms of a printed answer set ("{a, b(1)}", after "Best model: "
-// under weak constraints), or nothing for any other line.
-std::vector<std::set<std::string>> printedModels(const RunResult& run) {
-    std::vector<std::set<std::string>> models;
-    for (std::string line : run.lines()) {
-        if (line.starts_with("Best model: ")) line = line.substr(12);
-        if (line.size() < 2 || line.front() != '{' || line.back() != '}') continue;
-        std::set<std::string> atoms;
-        const std::string inner = line.substr(1, line.size() - 2);
-        for (size_t from = 0; from < inner.size();) {
-            const size_t comma = inner.find(", ", from);
-            atoms.insert(inner.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-            from = comma == std::string::npos ? inner.size() : comma + 2;
-        }
-        models.push_back(atoms);
-    }
-    std::sort(models.begin(), models.end());
-    return models;
-}
-
 // Brave and cautious also under options that must not change an answer.
 const std::vector<std::string> QueryOptions = {"-brave", "-cautious", "-brave -n=1 -OS", "-cautious -n=1 -OGp-", ""};
 
@@ -157,7 +137,7 @@ void expectAsTheRule(const CASE& c, const std::vector<std::set<std::string>>& mo
         for (std::set<std::string> m : models)
             if (m.erase("qq")) kept.push_back(m);
         std::sort(kept.begin(), kept.end());
-        EXPECT_EQ(printedModels(run), kept) << context << run.out;
+        EXPECT_EQ(printedAnswerSets(run), kept) << context << run.out;
         return;
     }
     EXPECT_EQ(run.status, 0) << context;
@@ -198,7 +178,7 @@ TEST(QueryAggregateOracle, ConjunctionsOfSeveralLiteralsAnswerAsInARuleBody) {
     runUnderOptions(ruleTexts, {""}, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
         EXPECT_EQ(runs[0].status, 0) << ruleTexts[p];
         EXPECT_EQ(runs[0].err, "") << ruleTexts[p];
-        models[p] = printedModels(runs[0]);
+        models[p] = printedAnswerSets(runs[0]);
     });
     runUnderOptions(queryTexts, QueryOptions, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
         for (size_t k = 0; k < QueryOptions.size(); ++k)

@@ -22,8 +22,7 @@ void resetProgram() {
     EDB.clear();
     Constraints.clear();
     WConstraints.clear();
-    Query.reset();
-    QueryAsWritten.reset();
+    Query.clear();
     Objects.clear();
     BuiltinRegistry.destroyBuiltins();
     StronglyNegatedPredicates.clear();
