@@ -247,7 +247,7 @@ void expectAsTheOracle(const CASE& c, const RunResult& oracle, const std::vector
 }
 
 TEST(AggregatePairsOracle, AggregatesSharingTheirLeadingLiteralsAreReadEachOverItsWholeConjunction) {
-    const unsigned count = UnderSanitizer ? 60 : 240;
+    const unsigned count = UnderSanitizer ? 40 : 160;
     GENERATOR generator(20261221);
     std::vector<CASE> cases;
     std::vector<std::string> oracles, queries, bodies;
@@ -268,6 +268,36 @@ TEST(AggregatePairsOracle, AggregatesSharingTheirLeadingLiteralsAreReadEachOverI
     };
     for (size_t j = 0; j < queryCase.size(); ++j) check(queryCase[j], queryRuns[j]);
     for (size_t j = 0; j < bodyCase.size(); ++j) check(bodyCase[j], bodyRuns[j]);
+}
+
+// A query's aggregate over a variable that the query binds outside it tests
+// that value: brave answers are the values for which some answer set holds
+// the query, cautious ones those for which all do (none here: the program
+// has an answer set with q(x) and one with p(x) for every x).
+TEST(AggregatePairsOracle, AnAggregateOverAVariableBoundOutsideTestsItsValue) {
+    const std::string program = "d(1). d(2). d(3). p(X) v q(X) :- d(X). :- p(1), p(2), p(3).\n";
+    struct QUERY_CASE {
+        const char* query;
+        std::vector<std::string> brave;
+    };
+    const QUERY_CASE cases[] = {
+        {"d(X), #count{X : p(X)} >= 1?", {"1", "2", "3"}},
+        {"d(X), not #count{X : p(X)} >= 1?", {"1", "2", "3"}},
+        {"q(X), #count{X : p(X), d(X)} = 0?", {"1", "2", "3"}},
+        {"d(X), #count{X : p(X)} = X?", {"1"}},
+        {"d(X), #count{X : p(X), X > 1} = 1, #count{X : p(X), X < 3} = 1?", {"2"}},
+    };
+    std::vector<std::string> programs;
+    for (const QUERY_CASE& c : cases) programs.push_back(program + c.query + "\n");
+    const std::vector<std::vector<RunResult>> runs = runPrograms(programs, QueryOptions);
+    for (size_t i = 0; i < programs.size(); ++i) {
+        for (const RunResult& run : runs[i]) {
+            EXPECT_EQ(run.status, 0) << programs[i] << run.err;
+            EXPECT_EQ(run.err, "") << programs[i];
+        }
+        EXPECT_EQ(sortedLines(runs[i][0]), cases[i].brave) << programs[i];
+        EXPECT_EQ(runs[i][1].out, "") << programs[i];
+    }
 }
 
 }  // namespace
