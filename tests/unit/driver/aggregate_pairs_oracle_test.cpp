@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "query_oracle_support.h"
 #include "support/run_quarn.h"
 
 using namespace quarn::test;
@@ -111,19 +112,7 @@ public:
 
     CASE next() {
         CASE c;
-        for (unsigned x = 1; x <= 3; ++x) {
-            const std::string a = "(" + std::to_string(x) + ")";
-            c.facts += "d" + a + ". ";
-            const unsigned choice = pick(6);
-            if (choice < 4)
-                c.facts += "p" + a + " v q" + a + ". ";
-            else if (choice == 4)
-                c.facts += "p" + a + ". ";
-            if (pick(2) == 0) c.facts += "r" + a + ". ";
-            for (unsigned y = 1; y <= 3; ++y)
-                if (pick(3) == 0) c.facts += "s(" + std::to_string(x) + "," + std::to_string(y) + "). ";
-        }
-        c.facts += "\n";
+        c.facts = randomChoiceFacts(rng);
         const unsigned form = pick(8);
         c.form = form < 4 ? QUERY : form < 6 ? RULE : form < 7 ? CONSTRAINT : WEAK;
         c.ground = pick(2) == 0;
@@ -225,23 +214,13 @@ void expectAsTheOracle(const CASE& c, const RunResult& oracle, const std::vector
         EXPECT_EQ(run.err, "") << where;
         if (models.empty()) continue;  // no answer set: the verdict line alone
         if (c.ground) {
-            size_t holding = 0;
-            for (const std::set<std::string>& m : models) holding += m.count("h");
-            const std::string verdict = brave ? (holding > 0 ? " is bravely true." : " is bravely false.")
-                                              : (holding == models.size() ? " is cautiously true."
-                                                                          : " is cautiously false.");
+            const std::string verdict = expectedVerdict(brave, models, "h");
             const std::vector<std::string> lines = run.lines();
             ASSERT_EQ(lines.size(), 1u) << where << run.out;
             EXPECT_TRUE(lines[0].ends_with(verdict)) << where << "expected" << verdict << "\n" << lines[0];
             continue;
         }
-        std::vector<std::string> answers;
-        for (unsigned y = 1; y <= 3; ++y) {
-            const std::string atom = "h(" + std::to_string(y) + ")";
-            size_t holding = 0;
-            for (const std::set<std::string>& m : models) holding += m.count(atom);
-            if (brave ? holding > 0 : holding == models.size()) answers.push_back(std::to_string(y));
-        }
+        const std::vector<std::string> answers = expectedAnswers(brave, models, "h");
         EXPECT_EQ(sortedLines(run), answers) << where << run.out << "oracle:\n" << oracle.out;
     }
 }

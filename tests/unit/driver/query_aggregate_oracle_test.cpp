@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "query_oracle_support.h"
 #include "support/run_quarn.h"
 
 using namespace quarn::test;
@@ -45,19 +46,7 @@ public:
 
     CASE next() {
         CASE c;
-        for (unsigned x = 1; x <= 3; ++x) {
-            const std::string a = "(" + std::to_string(x) + ")";
-            c.program += "d" + a + ". ";
-            const unsigned choice = pick(6);
-            if (choice < 4)
-                c.program += "p" + a + " v q" + a + ". ";
-            else if (choice == 4)
-                c.program += "p" + a + ". ";
-            if (pick(2) == 0) c.program += "r" + a + ". ";
-            for (unsigned y = 1; y <= 3; ++y)
-                if (pick(3) == 0) c.program += "s(" + std::to_string(x) + "," + std::to_string(y) + "). ";
-        }
-        c.program += "\n";
+        c.program = randomChoiceFacts(rng);
         if (pick(4) == 0) {
             c.weak = true;
             c.program += pick(2) == 0 ? ":~ q(X). [1:1]\n" : ":~ p(X), r(X). [1:1]\n";
@@ -144,10 +133,7 @@ void expectAsTheRule(const CASE& c, const std::vector<std::set<std::string>>& mo
     EXPECT_EQ(run.err, "") << context;
     ASSERT_FALSE(models.empty()) << context;
     if (c.ground) {
-        size_t holding = 0;
-        for (const std::set<std::string>& m : models) holding += m.count("qq");
-        const std::string verdict = brave ? (holding > 0 ? " is bravely true." : " is bravely false.")
-                                          : (holding == models.size() ? " is cautiously true." : " is cautiously false.");
+        const std::string verdict = expectedVerdict(brave, models, "qq");
         const std::vector<std::string> lines = run.lines();
         ASSERT_EQ(lines.size(), 1u) << context << run.out;
         EXPECT_TRUE(lines[0].ends_with(verdict)) << context << "expected" << verdict << "\n" << lines[0];
@@ -155,13 +141,7 @@ void expectAsTheRule(const CASE& c, const std::vector<std::set<std::string>>& mo
         EXPECT_EQ(lines[0].find("aux#"), std::string::npos) << context << lines[0];
         return;
     }
-    std::vector<std::string> answers;
-    for (unsigned y = 1; y <= 3; ++y) {
-        const std::string atom = "qq(" + std::to_string(y) + ")";
-        size_t holding = 0;
-        for (const std::set<std::string>& m : models) holding += m.count(atom);
-        if (brave ? holding > 0 : holding == models.size()) answers.push_back(std::to_string(y));
-    }
+    const std::vector<std::string> answers = expectedAnswers(brave, models, "qq");
     EXPECT_EQ(sortedLines(run), answers) << context << run.out;
 }
 
