@@ -305,6 +305,21 @@ int cmp3(T a, T b) {
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
+// Two non-empty conjunctions: by their first atoms, then literal by literal
+// (count, sign, atom). The whole conjunction counts: the parser's body
+// builder drops an aggregate equal to one already read, and two aggregates
+// that agree only up to their first literal are not the same.
+int compareConjunctions(const CONJUNCTION& a, const CONJUNCTION& b) {
+    if (int c = compare(a[0].getAtom(), b[0].getAtom())) return c;
+    if (int c = cmp3(a.size(), b.size())) return c;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (int c = cmp3(a[i].isNegative(), b[i].isNegative())) return c;
+        if (i == 0) continue;
+        if (int c = compare(a[i].getAtom(), b[i].getAtom())) return c;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int compare(const AGGREGATEFUNCTION& a, const AGGREGATEFUNCTION& b) {
@@ -318,7 +333,7 @@ int compare(const AGGREGATEFUNCTION& a, const AGGREGATEFUNCTION& b) {
         if (int c = cmp3(va.size(), vb.size())) return c;
         for (size_t i = 0; i < va.size(); ++i)
             if (int c = compare(va[i], vb[i])) return c;
-        if (int c = compare(ca[0].getAtom(), cb[0].getAtom())) return c;
+        if (int c = compareConjunctions(ca, cb)) return c;
     }
     const bool hasA = a.getOwnGroundSet() || a.getGroundSetIndex() < AggregateSetsTable.size();
     const bool hasB = b.getOwnGroundSet() || b.getGroundSetIndex() < AggregateSetsTable.size();

@@ -295,8 +295,9 @@ std::unique_ptr<AGGREGATEFUNCTION> makeAggregateFunction(unsigned type, std::vec
 std::unique_ptr<AGGREGATEFUNCTION> makeAggregateFunction(const AGGREGATEPRED& pred);
 
 // Three-way comparison of two functions: type, conjunction emptiness,
-// variables, first inner atoms, ground sets, bounds, class fields. Zero
-// exactly when they are interchangeable; a total order.
+// variables, conjunctions (first inner atoms, then every literal), ground
+// sets, bounds, class fields. Zero exactly when they are interchangeable; a
+// total order.
 int compare(const AGGREGATEFUNCTION& a, const AGGREGATEFUNCTION& b);
 
 class AGGREGATEATOM {

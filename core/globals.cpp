@@ -53,8 +53,7 @@ uint32_t StatementVariableCount = 0;
 std::map<std::string, uint32_t> StatementVariables;
 std::set<uint64_t> StronglyNegatedPredicates;
 std::unordered_map<NAMES_ITEM, TERM, NAMES_ITEM_hasher> NamedConstants;
-std::unique_ptr<CONJUNCTION> Query;
-std::unique_ptr<CONJUNCTION> QueryAsWritten;
+RUN_QUERY Query;
 
 // Scalars with initial values.
 uint64_t GroundAtomCount = 0;
@@ -67,8 +66,7 @@ unsigned GroundAggregateCount = 0;
 void resetCoreGlobals() {
     // What holds terms, atoms and ground-atom numbers goes before the tables
     // that give them meaning.
-    Query.reset();
-    QueryAsWritten.reset();
+    Query.clear();
     GroundIDB.clear();
     GroundConstraints.clear();
     GroundWConstraints.clear();

@@ -64,8 +64,7 @@ void exitProgram(int status) {
         // Only the line's end matters; however long the line, nothing is kept.
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
-    Query.reset();
-    QueryAsWritten.reset();
+    Query.clear();
     endProcess(status);
 }
 

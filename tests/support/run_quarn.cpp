@@ -182,4 +182,22 @@ std::vector<std::string> sortedLines(const RunResult& run) {
     return lines;
 }
 
+std::vector<std::set<std::string>> printedAnswerSets(const RunResult& run) {
+    std::vector<std::set<std::string>> sets;
+    for (std::string line : run.lines()) {
+        if (line.starts_with("Best model: ")) line = line.substr(12);
+        if (line.size() < 2 || line.front() != '{' || line.back() != '}') continue;
+        std::set<std::string> atoms;
+        const std::string inner = line.substr(1, line.size() - 2);
+        for (size_t from = 0; from < inner.size();) {
+            const size_t comma = inner.find(", ", from);
+            atoms.insert(inner.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+            from = comma == std::string::npos ? inner.size() : comma + 2;
+        }
+        sets.push_back(atoms);
+    }
+    std::sort(sets.begin(), sets.end());
+    return sets;
+}
+
 }  // namespace quarn::test

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,11 @@ void runUnderOptions(Runner runner, const std::vector<std::string>& programs, co
 // The lines a run printed (see RunResult::lines), sorted: for outputs whose
 // order is left open.
 std::vector<std::string> sortedLines(const RunResult& run);
+
+// The answer sets a run printed ("{a, b(1)}", also after "Best model: "
+// under weak constraints), each as its set of atom texts, sorted; other
+// lines are passed over.
+std::vector<std::set<std::string>> printedAnswerSets(const RunResult& run);
 
 // True in a build with address or undefined-behaviour sanitizers, whose
 // runtime reserves far more address space than any limit a test can set,
