@@ -15,7 +15,7 @@
 // The class fields (all signed 32-bit, public because the model generator
 // reads and saves them):
 //   MAXFUNCTION    maxUndef (over true or undefined elements), maxTrue
-//   MINFUNCTION    minUndef (over undefined elements), minTrue
+//   MINFUNCTION    minUndef, minTrue: the same, for the least value
 // Each holds NO_ELEMENT (-2147483648) while there is no element to take the
 // extreme of: "no true element" and "no open element" are said that one way
 // for both kinds. Element values are never negative, so the mark is no
