@@ -245,7 +245,7 @@ void TIMESFUNCTION::finishBounds() {
 
 // MAXFUNCTION
 
-void MAXFUNCTION::initBounds() { lowerBound = upperBound = maxUndef = maxTrue = INT32_MIN; }
+void MAXFUNCTION::initBounds() { lowerBound = upperBound = maxUndef = maxTrue = NO_ELEMENT; }
 
 void MAXFUNCTION::updateBounds(const TERM& element) {
     verifyIsInt(element);
@@ -264,21 +264,17 @@ void MAXFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
 }
 
 bool MAXFUNCTION::isUndefinedOnEmptySet() const {
-    return lowerBound == INT32_MIN && upperBound == INT32_MIN && getGroundSet().empty();
+    return lowerBound == NO_ELEMENT && upperBound == NO_ELEMENT && getGroundSet().empty();
 }
 
 // MINFUNCTION
 
-void MINFUNCTION::initBounds() {
-    lowerBound = upperBound = minUndef = INT32_MIN;
-    minTrue = INT32_MAX;
-    someTrue = 0;
-}
+void MINFUNCTION::initBounds() { lowerBound = upperBound = minUndef = minTrue = NO_ELEMENT; }
 
 void MINFUNCTION::updateBounds(const TERM& element) {
     verifyIsInt(element);
     const int32_t v = element.getInt();
-    if (minUndef == INT32_MIN || v < minUndef) minUndef = v;
+    if (minUndef == NO_ELEMENT || v < minUndef) minUndef = v;
     setBounds();
 }
 
@@ -286,14 +282,13 @@ void MINFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
     if (becameTrue) {
         verifyIsInt(element);
         const int32_t v = element.getInt();
-        if (v < minTrue) minTrue = v;  // also takes v when minTrue is still "none"
-        someTrue = 1;                  // even when v is 2147483647, the "none" mark
+        if (minTrue == NO_ELEMENT || v < minTrue) minTrue = v;
     }
     setBounds();
 }
 
 bool MINFUNCTION::isUndefinedOnEmptySet() const {
-    return lowerBound == INT32_MIN && upperBound == INT32_MIN && getGroundSet().empty();
+    return lowerBound == NO_ELEMENT && upperBound == NO_ELEMENT && getGroundSet().empty();
 }
 
 // ---- Comparison ------------------------------------------------------------

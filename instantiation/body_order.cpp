@@ -415,8 +415,8 @@ int OrderedBody::LiteralClass(unsigned i) const {
     if (L.negative) return allBound ? 2 : 9;
     if (L.isBuiltin) {
         const int need = L.builtin ? L.builtin->getNeedToBeBound() : 0;
-        if (L.builtinId == 11) return (allBound || NeededArgsBound(i, need)) ? 7 : 8;
-        if (L.builtinId == 6) return allBound ? 0 : 5;
+        if (L.builtinId == BUILTIN_RAND) return (allBound || NeededArgsBound(i, need)) ? 7 : 8;
+        if (L.builtinId == BUILTIN_INT) return allBound ? 0 : 5;
         return (allBound || NeededArgsBound(i, need)) ? 0 : 8;
     }
     return allBound ? 1 : 3;
