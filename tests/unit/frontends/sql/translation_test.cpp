@@ -414,6 +414,16 @@ TEST_F(TranslationTest, ViewsHideTheRelationsOfTheirNamesWithinTheirStatement) {
                       "v, first used with arity 1, now seen with arity 2.\n"});
 }
 
+// Parses the SQL text after the schema and ends the input: the text is
+// accepted and IDB holds the rules.
+void expectRulesAtTheEnd(const char* sql, const char* rules) {
+    const SqlParsed p = parseSql(std::string(Schema) + sql);
+    finishSQLInput();
+    EXPECT_EQ(p.result, 0) << sql << "\n" << p.err;
+    EXPECT_EQ(p.err, "") << sql;
+    EXPECT_EQ(sqlRulesText(), rules) << sql;
+}
+
 // A FROM entry none of whose attributes the SELECT names takes the arity of
 // its relation or view when it is known; otherwise its literal is a row
 // test, defined over the arity known at the end of the statement or of the
@@ -447,11 +457,7 @@ TEST_F(TranslationTest, UnnamedEntriesOfUnknownArityBecomeRowTests) {
     };
     for (const Case& c : cases) {
         SetUp();
-        const SqlParsed p = parseSql(std::string(Schema) + c.sql);
-        finishSQLInput();
-        EXPECT_EQ(p.result, 0) << c.sql << "\n" << p.err;
-        EXPECT_EQ(p.err, "") << c.sql;
-        EXPECT_EQ(sqlRulesText(), c.rules) << c.sql;
+        expectRulesAtTheEnd(c.sql, c.rules);
     }
     // The rows taken away by an EXCEPT may depend on its view through a
     // row test.
@@ -496,11 +502,7 @@ TEST_F(TranslationTest, ColumnListsRenameColumnsByPosition) {
     };
     for (const Case& c : cases) {
         SetUp();
-        const SqlParsed p = parseSql(std::string(Schema) + c.sql);
-        finishSQLInput();
-        EXPECT_EQ(p.result, 0) << c.sql << "\n" << p.err;
-        EXPECT_EQ(p.err, "") << c.sql;
-        EXPECT_EQ(sqlRulesText(), c.rules) << c.sql;
+        expectRulesAtTheEnd(c.sql, c.rules);
     }
     const ErrorCase refused[] = {
         {"SELECT x.a FROM r x(p);", 1, "In statement ending at line 2:\nError: Correlation x has no attribute 'a'.\n"},
