@@ -117,6 +117,15 @@ void expectSame(const std::string& what, const RunResult& child, const RunResult
     EXPECT_EQ(child.signal, 0) << what;
 }
 
+// In order, backwards and shuffled, so that a table one case leaves behind
+// meets every other case after it. Under the sanitizers, whose pass is about
+// memory errors, the shuffled round alone.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int FirstRound = 2;
+#else
+constexpr int FirstRound = 0;
+#endif
+
 TEST(InProcessRunner, GoldenCasesGiveTheChildsOutputsInEveryOrder) {
     std::vector<Case> cases = goldenCases();
     ASSERT_GT(cases.size(), 100u);
@@ -125,7 +134,7 @@ TEST(InProcessRunner, GoldenCasesGiveTheChildsOutputsInEveryOrder) {
     std::vector<size_t> order(cases.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::mt19937 rng(46);
-    for (int round = 0; round < 3; ++round) {
+    for (int round = FirstRound; round < 3; ++round) {
         if (round == 1) std::reverse(order.begin(), order.end());
         if (round == 2) std::shuffle(order.begin(), order.end(), rng);
         for (size_t i : order) {
