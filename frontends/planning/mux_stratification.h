@@ -42,6 +42,10 @@ bool checkMuxStratified(unsigned k, bool& capped);
 // The number of complete selections the test may examine in one part.
 inline constexpr unsigned MuxSelectionCap = 4096;
 
+// Whether no component of the ground dependency graph of the rules (without
+// constraints, negative and head-head edges included) holds a negative edge.
+bool isStratified(const std::vector<GRULE>& rules);
+
 // The time of a fluent or action atom: the integer value of its last
 // argument. False when the atom has no argument or the last one is not a
 // non-negative integer.

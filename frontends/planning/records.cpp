@@ -19,6 +19,7 @@ std::set<GATOMSET> printedPlans;
 std::unique_ptr<GATOMSET> actionMask;
 std::unique_ptr<GATOMSET> fluentMask;
 std::unique_ptr<GATOMSET> costsMask;
+std::unique_ptr<GATOMSET> actionComplementMask;
 int currentSection = 0;
 bool initiallySection = false;
 bool timeAllowed = false;
@@ -29,6 +30,7 @@ int goalSteps = -1;
 unsigned maxActionParams = 0;
 unsigned secureCheckCount = 0;
 unsigned planCacheHits = 0;
+bool lawNegationCycleWarned = false;
 
 std::ostream& operator<<(std::ostream& out, const KATOM& atom) {
     if (atom.neg) out << '-';
@@ -97,6 +99,7 @@ void resetPlanningGlobals() {
     actionMask.reset();
     fluentMask.reset();
     costsMask.reset();
+    actionComplementMask.reset();
     currentSection = 0;
     initiallySection = false;
     timeAllowed = false;
@@ -107,6 +110,7 @@ void resetPlanningGlobals() {
     maxActionParams = 0;
     secureCheckCount = 0;
     planCacheHits = 0;
+    lawNegationCycleWarned = false;
 }
 
 }  // namespace quarn

@@ -147,6 +147,9 @@ extern bool timeAllowed;
 extern std::unique_ptr<GATOMSET> actionMask;
 extern std::unique_ptr<GATOMSET> fluentMask;
 extern std::unique_ptr<GATOMSET> costsMask;
+// The strong negations -a of actions a: where a is executable and not
+// executed.
+extern std::unique_ptr<GATOMSET> actionComplementMask;
 // Per plan step k = 0 ... n-1: the ground rules of the step, and per rule
 // the positions of the later rules of the step that exclude it.
 extern std::vector<std::vector<GRULE>> stepRules;
@@ -163,6 +166,10 @@ extern PLAN_CACHE planCache[2];          // one per check method
 extern std::set<GATOMSET> printedPlans;  // keys of the secure plans printed
 extern unsigned secureCheckCount;
 extern unsigned planCacheHits;
+// The warning that a plan was refused because the executability laws of
+// the actions outside it depend on each other through default negation has
+// been given (it is given once).
+extern bool lawNegationCycleWarned;
 
 // True when `name` is a declared fluent or action.
 bool isFluentName(const std::string& name);

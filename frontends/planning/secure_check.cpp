@@ -1,5 +1,8 @@
 #include "frontends/planning/secure_check.h"
 
+#include <algorithm>
+#include <iostream>
+
 #include "analysis/basic_rewriting.h"
 #include "core/aggregate.h"
 #include "core/program.h"
@@ -133,10 +136,18 @@ const GDISJUNCTION* headAsRewritten(const GRULE& rule, GDISJUNCTION& rewritten) 
 }
 
 // The rules of the ground program for the check, with the heads that basic
-// rewriting leaves (headAsRewritten): the plan's actions happen (their choice
-// rules lose the alternative), the others do not; rules that need an action
-// against the plan go. Answers the rules that stand for a constraint
-// (standsForConstraint), in order, which it leaves out.
+// rewriting leaves (headAsRewritten), read with the plan's actions executed
+// and every other action not executed: a rule that needs an action against
+// the plan goes, also a law of a plan action, so that no plan action depends
+// on another through default negation (a loop there could leave an
+// execution without answer set, and so hide it). A law of a plan action
+// keeps the action alone as its head, which holds where the law makes the
+// action executable. A law of an action outside the plan keeps its other
+// head atom, the action's complement, which holds where the law makes the
+// action executable; a law left without head forces the action there, so
+// it is a constraint on the execution. Answers the rules that stand for a
+// constraint (standsForConstraint, and those forcing laws), in order, which
+// it leaves out.
 std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vector<GRULE>& groundRules) {
     std::vector<const GRULE*> ruleConstraints;
     for (const GRULE& r : groundRules) {
@@ -144,21 +155,47 @@ std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vec
             ruleConstraints.push_back(&r);
             continue;
         }
+        if (hasFalsifiedAction(r.getBody(), check.interpretation)) continue;
         GDISJUNCTION rewritten;
         const GDISJUNCTION* head = headAsRewritten(r, rewritten);
-        if (head && !head->empty() && isAction(head->front())) {
-            if (!trueIn(check.interpretation, head->front())) continue;
-            const GDISJUNCTION single{head->front()};
-            check.rules.emplace_back(&single, r.getBody());
+        if (!head || head->empty() || !isAction(head->front())) {
+            if (head == &rewritten)
+                check.rules.emplace_back(head, r.getBody());
+            else
+                check.rules.push_back(r);
             continue;
         }
-        if (hasFalsifiedAction(r.getBody(), check.interpretation)) continue;
-        if (head == &rewritten)
-            check.rules.emplace_back(head, r.getBody());
+        GDISJUNCTION kept;
+        if (trueIn(check.interpretation, head->front()))
+            kept.push_back(head->front());
         else
-            check.rules.push_back(r);
+            kept.assign(head->begin() + 1, head->end());
+        if (kept.empty() && r.getBody())
+            ruleConstraints.push_back(&r);
+        else
+            check.rules.emplace_back(&kept, r.getBody());
     }
     return ruleConstraints;
+}
+
+// Whether the rules of the check that make actions outside the plan not
+// executed (their heads complement an action) depend on each other through
+// default negation. Such a loop may leave an execution with no answer set
+// (an odd loop, where no choice of those complements is stable) or with
+// several, in some of which a plan action is not executable; the check
+// then cannot tell whether the execution fails.
+bool complementsLoopThroughNegation(const std::vector<GRULE>& rules) {
+    auto complement = [](GATOM a) { return actionComplementMask && actionComplementMask->contains(a); };
+    std::vector<GRULE> layer;
+    bool negated = false;
+    for (const GRULE& r : rules) {
+        const GDISJUNCTION* head = r.getHead();
+        if (!head || std::none_of(head->begin(), head->end(), complement)) continue;
+        layer.push_back(r);
+        if (const GCONJUNCTION* body = r.getBody())
+            for (const GLITERAL& l : *body) negated = negated || (l.isNegative() && complement(l.getAtom()));
+    }
+    return negated && !isStratified(layer);
 }
 
 // The first literal of the body on the execution after its initial state:
@@ -278,6 +315,17 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
     CHECK_PROGRAM check(I, method);
     addUnexecutedPlanActions(check, key);
     const std::vector<const GRULE*> ruleConstraints = addExecutionRules(check, groundRules);
+    if (complementsLoopThroughNegation(check.rules)) {
+        if (!lawNegationCycleWarned) {
+            lawNegationCycleWarned = true;
+            std::cout.flush();
+            std::cerr << "Warning: Executability laws depend on each other through default negation, "
+                         "secure check takes the plans they concern as not secure."
+                      << std::endl;
+        }
+        remember(cache, key, false);
+        return false;
+    }
     for (size_t position = 0; position < groundConstraints.size(); ++position)
         addCheckConstraint(check, groundConstraints[position].getBody(),
                            position < onExecution.size() && onExecution[position]);
@@ -285,8 +333,8 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
     // constraints as it appends them; about an execution as the constraint
     // made of the rule would be marked.
     for (const GRULE* r : ruleConstraints) {
-        const PLAN_LAW& law = *lawOf(r->planStatement);
-        addCheckConstraint(check, *r->getBody(), constrainsExecution(law, stateTimeOf(*r, law)));
+        const PLAN_LAW* law = lawOf(r->planStatement);
+        addCheckConstraint(check, *r->getBody(), !law || constrainsExecution(*law, stateTimeOf(*r, *law)));
     }
     GCONJUNCTION last;
     if (check.goalConstraint) last.add(GLITERAL(check.goal, false));
