@@ -135,17 +135,33 @@ const GDISJUNCTION* headAsRewritten(const GRULE& rule, GDISJUNCTION& rewritten) 
     return &rewritten;
 }
 
+// The body of a law of an action (a rule whose head holds an action or an
+// action's complement) with the plan's actions executed: their positive
+// literals go, so that the laws of one step never read whether a plan action
+// is executable. Otherwise a plan action could depend on another, or on
+// itself through an action outside the plan, by default negation, which may
+// leave an execution without answer set and so hide it. Answers the body
+// itself, or `executed` holding what is left, null when nothing is.
+const GCONJUNCTION* withPlanActionsExecuted(const GCONJUNCTION* body, const GINTERPRET& I, GCONJUNCTION& executed) {
+    auto planAction = [&](const GLITERAL& l) { return !l.isNegative() && isAction(l.getAtom()) && trueIn(I, l.getAtom()); };
+    if (!body || std::none_of(body->begin(), body->end(), planAction)) return body;
+    for (const GLITERAL& l : *body)
+        if (!planAction(l)) executed.add(l);
+    return executed.empty() ? nullptr : &executed;
+}
+
+bool complementsAction(GATOM a) { return actionComplementMask && actionComplementMask->contains(a); }
+
 // The rules of the ground program for the check, with the heads that basic
 // rewriting leaves (headAsRewritten), read with the plan's actions executed
 // and every other action not executed: a rule that needs an action against
-// the plan goes, also a law of a plan action, so that no plan action depends
-// on another through default negation (a loop there could leave an
-// execution without answer set, and so hide it). A law of a plan action
-// keeps the action alone as its head, which holds where the law makes the
-// action executable. A law of an action outside the plan keeps its other
-// head atom, the action's complement, which holds where the law makes the
-// action executable; a law left without head forces the action there, so
-// it is a constraint on the execution. Answers the rules that stand for a
+// the plan goes, and the laws of actions read the plan's actions as
+// executed (withPlanActionsExecuted). A law of a plan action keeps the
+// action alone as its head, which holds where the law makes the action
+// executable. A law of an action outside the plan keeps its other head atom,
+// the action's complement, which holds where the law makes the action
+// executable; a law left without head forces the action there, so it is a
+// constraint on the execution. Answers the rules that stand for a
 // constraint (standsForConstraint, and those forcing laws), in order, which
 // it leaves out.
 std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vector<GRULE>& groundRules) {
@@ -158,22 +174,24 @@ std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vec
         if (hasFalsifiedAction(r.getBody(), check.interpretation)) continue;
         GDISJUNCTION rewritten;
         const GDISJUNCTION* head = headAsRewritten(r, rewritten);
-        if (!head || head->empty() || !isAction(head->front())) {
-            if (head == &rewritten)
-                check.rules.emplace_back(head, r.getBody());
+        GCONJUNCTION executed;
+        if (head && !head->empty() && isAction(head->front())) {
+            GDISJUNCTION kept;
+            if (trueIn(check.interpretation, head->front()))
+                kept.push_back(head->front());
             else
-                check.rules.push_back(r);
-            continue;
+                kept.assign(head->begin() + 1, head->end());
+            if (kept.empty() && r.getBody())
+                ruleConstraints.push_back(&r);
+            else
+                check.rules.emplace_back(&kept, withPlanActionsExecuted(r.getBody(), check.interpretation, executed));
+        } else if (head && std::any_of(head->begin(), head->end(), complementsAction)) {
+            check.rules.emplace_back(head, withPlanActionsExecuted(r.getBody(), check.interpretation, executed));
+        } else if (head == &rewritten) {
+            check.rules.emplace_back(head, r.getBody());
+        } else {
+            check.rules.push_back(r);
         }
-        GDISJUNCTION kept;
-        if (trueIn(check.interpretation, head->front()))
-            kept.push_back(head->front());
-        else
-            kept.assign(head->begin() + 1, head->end());
-        if (kept.empty() && r.getBody())
-            ruleConstraints.push_back(&r);
-        else
-            check.rules.emplace_back(&kept, r.getBody());
     }
     return ruleConstraints;
 }
@@ -185,15 +203,14 @@ std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vec
 // several, in some of which a plan action is not executable; the check
 // then cannot tell whether the execution fails.
 bool complementsLoopThroughNegation(const std::vector<GRULE>& rules) {
-    auto complement = [](GATOM a) { return actionComplementMask && actionComplementMask->contains(a); };
     std::vector<GRULE> layer;
     bool negated = false;
     for (const GRULE& r : rules) {
         const GDISJUNCTION* head = r.getHead();
-        if (!head || std::none_of(head->begin(), head->end(), complement)) continue;
+        if (!head || std::none_of(head->begin(), head->end(), complementsAction)) continue;
         layer.push_back(r);
         if (const GCONJUNCTION* body = r.getBody())
-            for (const GLITERAL& l : *body) negated = negated || (l.isNegative() && complement(l.getAtom()));
+            for (const GLITERAL& l : *body) negated = negated || (l.isNegative() && complementsAction(l.getAtom()));
     }
     return negated && !isStratified(layer);
 }
