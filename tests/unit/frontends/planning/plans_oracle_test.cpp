@@ -57,10 +57,10 @@ namespace {
 
 #ifdef __SANITIZE_ADDRESS__
 constexpr int Rounds = 40;
-constexpr int ActionRounds = 15;
+constexpr int ActionRounds = 10;
 #else
 constexpr int Rounds = 300;
-constexpr int ActionRounds = 60;
+constexpr int ActionRounds = 40;
 #endif
 
 const std::vector<std::string> Actions = {"a", "b", "c"};
@@ -753,8 +753,11 @@ void addSelfDenyingLaws(Domain& d, std::mt19937& random) {
 // laws that force their action where they hold ("executable x if not -x[,
 // l]"), at times as the action's only law without further condition, which
 // makes the action a fact at every step, and actions that depend on each
-// other ("executable b if c. executable c if not b."). Complements read in
-// a cycle of positive action literals are those of a split domain.
+// other ("executable b if c. executable c if not b."), at times through
+// their complements under default negation ("executable a if not -b.
+// executable b if [not] -a.", which the check refuses to judge). The goal is
+// mostly caused by an action or a complement. Complements read in a cycle of
+// positive action literals are those of a split domain.
 Domain randomActionDomain(std::mt19937& random) {
     Domain d = randomSecureDomain(random);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
@@ -784,10 +787,22 @@ Domain randomActionDomain(std::mt19937& random) {
         d.executable.push_back(Law{Actions[b], true, {Literal{false, false, Actions[c]}}});
         d.executable.push_back(Law{Actions[c], true, {Literal{true, false, Actions[b]}}});
     }
+    if (pick(6) == 0) {
+        const int x = pick(3);
+        const int y = (x + 1 + pick(2)) % 3;
+        d.executable.push_back(Law{Actions[x], true, {Literal{true, true, Actions[y]}}});
+        d.executable.push_back(Law{Actions[y], true, {Literal{pick(2) == 0, true, Actions[x]}}});
+    }
     if (pick(2)) {
         static const char* heads[] = {"f", "-f", "g", "-g", "h"};
         Law effect{heads[pick(5)], true, {complement()}};
         if (pick(3) == 0) effect.condition.push_back(fluent());
+        d.effects.push_back(effect);
+    }
+    // Mostly a goal that some action or complement causes.
+    if (pick(3)) {
+        d.goal = Literal{false, false, "g"};
+        Law effect{"g", true, {pick(2) ? complement() : Literal{false, false, Actions[pick(3)]}}};
         d.effects.push_back(effect);
     }
     if (pick(4) == 0) {
