@@ -1,5 +1,7 @@
 #include "frontends/planning/records.h"
 
+#include <algorithm>
+
 #include <ostream>
 
 namespace quarn {
@@ -80,6 +82,15 @@ std::ostream& operator<<(std::ostream& out, const KRULE& rule) {
         printLiterals(out, *rule.afterPart);
     }
     return out << '.';
+}
+
+bool PLAN_LAW::negatesItsHead() const {
+    return !head.empty() && std::all_of(head.begin(), head.end(), [](const HEAD_ATOM& h) { return h.negatedInBody; });
+}
+
+bool PLAN_LAW::dropsHeadAtomOf(uint64_t predicate) const {
+    return std::any_of(head.begin(), head.end(),
+                       [&](const HEAD_ATOM& h) { return h.negatedInBody && h.predicate == predicate; });
 }
 
 bool isFluentName(const std::string& name) { return fluentNames.find(name).second; }

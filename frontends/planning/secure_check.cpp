@@ -113,25 +113,22 @@ void addUnexecutedPlanActions(CHECK_PROGRAM& check, const GATOMSET& plan) {
     }
 }
 
-// The head of a ground rule as basic rewriting would have left it. Where it
-// did not run, an instance of a law whose rule has head atoms
-// default-negated in its body (PLAN_LAW::headNegatedInBody) still holds
-// every head atom, in the rule's order (their predicates differ, so
-// instantiation merged none), and those atoms stand negated in its body;
-// the others go into `rewritten`, which is answered. Otherwise the rule's
-// own head.
+// The head of a ground rule as basic rewriting would have left it: without
+// the atoms that stand default-negated in its body and whose predicate's
+// atom basic rewriting drops from the head of the law's rule
+// (PLAN_LAW::dropsHeadAtomOf). Where it ran, the rule holds none of them
+// and keeps its own head; where it did not, the atoms kept go into
+// `rewritten`, which is answered.
 const GDISJUNCTION* headAsRewritten(const GRULE& rule, GDISJUNCTION& rewritten) {
     const GDISJUNCTION* head = rule.getHead();
-    const PLAN_LAW* law = lawOf(rule.planStatement);
-    if (!head || !law || head->size() != law->headNegatedInBody.size()) return head;
     const GCONJUNCTION* body = rule.getBody();
-    auto dropped = [&](size_t k) { return law->headNegatedInBody[k] && body && negatedInBody((*head)[k], *body); };
+    const PLAN_LAW* law = lawOf(rule.planStatement);
+    if (!head || !body || !law) return head;
+    auto dropped = [&](GATOM a) { return law->dropsHeadAtomOf(a.getPredIndex()) && negatedInBody(a, *body); };
     // Most rules keep their head: copy only where an atom goes.
-    size_t k = 0;
-    while (k < head->size() && !dropped(k)) ++k;
-    if (k == head->size()) return head;
-    for (size_t j = 0; j < head->size(); ++j)
-        if (j != k && !dropped(j)) rewritten.push_back((*head)[j]);
+    if (std::none_of(head->begin(), head->end(), dropped)) return head;
+    for (GATOM a : *head)
+        if (!dropped(a)) rewritten.push_back(a);
     return &rewritten;
 }
 
@@ -278,7 +275,7 @@ void remember(PLAN_CACHE& cache, const GATOMSET& key, bool answer) {
 
 bool standsForConstraint(const GRULE& rule) {
     const PLAN_LAW* law = lawOf(rule.planStatement);
-    return law && law->negatesItsHead && rule.getHead() && !rule.getHead()->empty() && rule.getBody();
+    return law && law->negatesItsHead() && rule.getHead() && !rule.getHead()->empty() && rule.getBody();
 }
 
 void saveInstantiatedAggregateStates() {
