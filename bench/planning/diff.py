@@ -461,7 +461,8 @@ def main():
                 both_right.append((options, path))
             else:
                 unexplained += 1
-                print(f"DIFFERENT: reference {'right' if ref_ok else 'wrong'}, candidate {'right' if cand_ok else 'wrong'}: "
+                ref_word, cand_word = ("right" if ref_ok else "wrong"), ("right" if cand_ok else "wrong")
+                print(f"DIFFERENT: reference {ref_word}, candidate {cand_word}: "
                       f"{' '.join(options)} {os.path.basename(path)}", flush=True)
     chosen = 0
     for options, path in both_right:

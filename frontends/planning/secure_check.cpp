@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 
 #include "analysis/basic_rewriting.h"
 #include "core/aggregate.h"
@@ -140,7 +141,9 @@ const GDISJUNCTION* headAsRewritten(const GRULE& rule, GDISJUNCTION& rewritten) 
 // leave an execution without answer set and so hide it. Answers the body
 // itself, or `executed` holding what is left, null when nothing is.
 const GCONJUNCTION* withPlanActionsExecuted(const GCONJUNCTION* body, const GINTERPRET& I, GCONJUNCTION& executed) {
-    auto planAction = [&](const GLITERAL& l) { return !l.isNegative() && isAction(l.getAtom()) && trueIn(I, l.getAtom()); };
+    auto planAction = [&](const GLITERAL& l) {
+        return !l.isNegative() && isAction(l.getAtom()) && trueIn(I, l.getAtom());
+    };
     if (!body || std::none_of(body->begin(), body->end(), planAction)) return body;
     for (const GLITERAL& l : *body)
         if (!planAction(l)) executed.add(l);
@@ -200,16 +203,22 @@ std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vec
 // several, in some of which a plan action is not executable; the check
 // then cannot tell whether the execution fails.
 bool complementsLoopThroughNegation(const std::vector<GRULE>& rules) {
+    auto ofComplement = [](const GRULE& r) {
+        return r.getHead() && std::any_of(r.getHead()->begin(), r.getHead()->end(), complementsAction);
+    };
+    auto readsComplementNegated = [](const GRULE& r) {
+        return r.getBody() && std::any_of(r.getBody()->begin(), r.getBody()->end(), [](const GLITERAL& l) {
+                   return l.isNegative() && complementsAction(l.getAtom());
+               });
+    };
+    // Mostly no such rule reads a complement under default negation: then
+    // there is no loop to look for.
+    if (std::none_of(rules.begin(), rules.end(),
+                     [&](const GRULE& r) { return ofComplement(r) && readsComplementNegated(r); }))
+        return false;
     std::vector<GRULE> layer;
-    bool negated = false;
-    for (const GRULE& r : rules) {
-        const GDISJUNCTION* head = r.getHead();
-        if (!head || std::none_of(head->begin(), head->end(), complementsAction)) continue;
-        layer.push_back(r);
-        if (const GCONJUNCTION* body = r.getBody())
-            for (const GLITERAL& l : *body) negated = negated || (l.isNegative() && complementsAction(l.getAtom()));
-    }
-    return negated && !isStratified(layer);
+    std::copy_if(rules.begin(), rules.end(), std::back_inserter(layer), ofComplement);
+    return !isStratified(layer);
 }
 
 // The first literal of the body on the execution after its initial state:

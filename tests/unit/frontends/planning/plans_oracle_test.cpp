@@ -225,7 +225,8 @@ bool holdAll(const std::vector<Literal>& literals, const State& state, const Hap
 std::vector<Law> executabilityLaws(const Domain& d) {
     std::vector<Law> laws = d.executable;
     for (const Domain::Blocking& b : d.blocking)
-        laws.push_back(Law{b.action, true, {Literal{true, false, b.action}, Literal{true, true, b.action}, b.condition}});
+        laws.push_back(
+            Law{b.action, true, {Literal{true, false, b.action}, Literal{true, true, b.action}, b.condition}});
     for (const Domain::SelfDenying& s : d.selfDenying) {
         Law l{s.action, true, {Literal{true, false, s.action}}};
         l.condition.insert(l.condition.end(), s.rest.begin(), s.rest.end());
@@ -243,7 +244,9 @@ std::vector<Law> executabilityLaws(const Domain& d) {
 bool splitLaws(const std::vector<Law>& laws) {
     const size_t n = Actions.size();
     std::vector<std::vector<bool>> reaches(n, std::vector<bool>(n, false));
-    auto index = [](const std::string& a) { return size_t(std::find(Actions.begin(), Actions.end(), a) - Actions.begin()); };
+    auto index = [](const std::string& a) {
+        return size_t(std::find(Actions.begin(), Actions.end(), a) - Actions.begin());
+    };
     for (const Law& l : laws)
         for (const Literal& c : l.condition)
             if (!c.naf && isAction(c.name)) reaches[index(l.head)][index(c.name)] = true;
