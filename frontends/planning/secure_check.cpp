@@ -181,10 +181,12 @@ std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vec
                 kept.push_back(head->front());
             else
                 kept.assign(head->begin() + 1, head->end());
-            if (kept.empty() && r.getBody())
+            if (!kept.empty())
+                check.rules.emplace_back(&kept, withPlanActionsExecuted(r.getBody(), check.interpretation, executed));
+            else if (r.getBody())
                 ruleConstraints.push_back(&r);
             else
-                check.rules.emplace_back(&kept, withPlanActionsExecuted(r.getBody(), check.interpretation, executed));
+                check.rules.emplace_back(GDISJUNCTION{check.abs});  // forced in every execution
         } else if (head && std::any_of(head->begin(), head->end(), complementsAction)) {
             check.rules.emplace_back(head, withPlanActionsExecuted(r.getBody(), check.interpretation, executed));
         } else if (head == &rewritten) {
