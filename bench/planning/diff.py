@@ -388,10 +388,13 @@ def verdict(result, expected, kind):
     if kind == "two secure":
         printed = printed_plans(out)
         return printed <= secure and (refused or len(printed) == min(2, len(secure)))
+    # Where instantiation leaves no rules, no search runs: the one plan is
+    # printed without label and without questions.
+    unsearched = printed_plans(out, "PLAN: ")
     if kind == "labels":
         sure, unknown = printed_plans(out, "PLAN (secure)"), printed_plans(out, "PLAN (security unknown)")
-        if any(line.startswith("PLAN: ") for line in out.splitlines()):
-            return False
+        if unsearched:
+            return not sure and not unknown and len(unsearched) == 1 and unsearched == secure
         if refused:
             return sure <= secure and sure | unknown <= secure | two
         return sure == secure and unknown == two - secure
@@ -403,6 +406,8 @@ def verdict(result, expected, kind):
                 plan = plan_of(line)
             elif "The plan is" in line and plan is not None:
                 answers.setdefault(plan, set()).add("NOT" not in line)
+        if not answers and len(unsearched) == 1:
+            return unsearched == opt
         if set(answers) != opt:
             return False
         return all(a == {p in secure} or (refused and a == {False}) for p, a in answers.items())
