@@ -1,8 +1,10 @@
 #include "frontends/planning/records.h"
 
 #include <algorithm>
-
 #include <ostream>
+
+#include "frontends/planning/plan_scanner.h"
+#include "frontends/planning/secure_check.h"
 
 namespace quarn {
 
@@ -122,6 +124,8 @@ void resetPlanningGlobals() {
     secureCheckCount = 0;
     planCacheHits = 0;
     lawNegationCycleWarned = false;
+    resetSecureCheckState();
+    releasePlanScanner();
 }
 
 }  // namespace quarn

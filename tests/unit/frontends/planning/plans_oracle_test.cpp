@@ -829,7 +829,7 @@ std::vector<quarn::test::RunResult> runDomain(const Domain& d, const std::vector
         quarn::test::RunRequest request;
         request.args = quarn::test::words("-silent " + o);
         request.args.insert(request.args.end(), inputs.begin(), inputs.end());
-        runs.push_back(std::make_unique<quarn::test::QuarnRun>(request));
+        runs.push_back(std::make_unique<quarn::test::QuarnRun>(request, quarn::test::Runner::InProcess));
     }
     std::vector<quarn::test::RunResult> results;
     for (const std::unique_ptr<quarn::test::QuarnRun>& r : runs) results.push_back(r->collect());
