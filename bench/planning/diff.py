@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Differential check of planning: two binaries on the same random domains.
 
-    diff.py REFERENCE CANDIDATE [ROUNDS] [SEED]
+    diff.py REFERENCE CANDIDATE [ROUNDS] [SEED] [plain]
 
 Writes ROUNDS (default 300) small random propositional domains (fluents f,
 g, h; actions a, b, c): executability laws whose conditions read fluents,
@@ -10,7 +10,10 @@ their action ("executable a if not -a[, ...]", without further condition
 an action fact), laws that block or deny their action ("executable a if
 not a[, not -a], ..."), actions that depend on each other in cycles,
 effects and constraints over all of these, inertia, fluents open in the
-initial state and constraints of the initial state. Runs both binaries on
+initial state and constraints of the initial state. With "plain" the
+domains read no complement of an action and hold no law that forces or
+blocks its action ("not -a"): there the actions outside a plan matter only
+through their own executability. Runs both binaries on
 each under every option set (-FPopt, -FPsec, -FP with "y" to every
 question, -FPcheck=1 and 2, -O0, -ORb-, -n=1 and -n=2, -stats++) and
 compares standard output, standard error and the exit status, timers
@@ -78,7 +81,7 @@ def text_of(l):
     return ("not " if naf else "") + ("-" if neg else "") + name
 
 
-def random_domain(rnd):
+def random_domain(rnd, plain=False):
     pick = rnd.randrange
     d = {"laws": [], "effects": [], "inertial": set(), "total": set(), "initial": set(),
          "initial_constraints": [], "constraints": [], "static_h": pick(3) == 0}
@@ -89,7 +92,7 @@ def random_domain(rnd):
     def action_literal():
         kind = pick(3)
         name = ACTIONS[pick(3)]
-        if kind == 0:
+        if kind == 0 and not plain:
             return lit(pick(3) == 0, True, name)
         return lit(pick(4) == 0, False, name)
 
@@ -100,7 +103,7 @@ def random_domain(rnd):
         for _ in range(pick(3)):
             cond = [any_literal() for _ in range(pick(3))]
             d["laws"].append((a, cond))
-    if pick(2):
+    if pick(2) and not plain:
         x = ACTIONS[pick(3)]
         cond = [lit(True, True, x)]
         if pick(4) == 0:
@@ -108,7 +111,7 @@ def random_domain(rnd):
         elif pick(3):
             cond.append(any_literal())
         d["laws"].append((x, cond))
-    if pick(4) == 0:
+    if pick(4) == 0 and not plain:
         x = ACTIONS[pick(3)]
         d["laws"].append((x, [lit(True, False, x), lit(True, True, x), fluent()]))
     if pick(4) == 0:
@@ -348,7 +351,7 @@ BANNER = re.compile(r"\[build [^\]]*\]")
 
 
 def run(binary, options, path):
-    stdin = "y\n" * 200 if "-FP" in options else ""
+    stdin = "y\n" * 5000 if "-FP" in options else ""
     p = subprocess.run([binary, "-silent", *options, path], input=stdin, capture_output=True, text=True,
                        timeout=120)
     return p.returncode, TIMER.sub("T", BANNER.sub("", p.stdout)), TIMER.sub("T", p.stderr)
@@ -421,11 +424,12 @@ def main():
     reference, candidate = sys.argv[1], sys.argv[2]
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 300
     seed = int(sys.argv[4]) if len(sys.argv) > 4 else 46
+    plain = len(sys.argv) > 5 and sys.argv[5] == "plain"
     rnd = random.Random(seed)
     work = tempfile.mkdtemp()
     domains = []
     for i in range(rounds):
-        d = random_domain(rnd)
+        d = random_domain(rnd, plain)
         path = os.path.join(work, f"d{i}.plan")
         with open(path, "w") as f:
             f.write(domain_text(d))

@@ -1,12 +1,12 @@
-// Optimistic and secure plans of whole random domains, run through the
-// quarn binary under "-FPopt" and "-FPsec" and compared with an oracle that
-// tries every sequence of action sets from every legal initial state. The
-// domains are small and propositional (actions a, b, c, fluents f, g and h)
-// and mix executability statements with and without conditions, which often
-// depend on each other in cycles, with effects in after-parts and inertia,
-// so that every successor state is determined; the initial state may leave
-// fluents open ("total"), and constraints may forbid states, the initial
-// state or transitions.
+// Optimistic and secure plans of whole random domains, whole command lines
+// run in the test process (Runner::InProcess) under "-FPopt" and "-FPsec"
+// and compared with an oracle that tries every sequence of action sets from
+// every legal initial state. The domains are small and propositional
+// (actions a, b, c, fluents f, g and h) and mix executability statements
+// with and without conditions, which often depend on each other in cycles,
+// with effects in after-parts and inertia, so that every successor state is
+// determined; the initial state may leave fluents open ("total"), and
+// constraints may forbid states, the initial state or transitions.
 //
 // The oracle's transition: a set A of actions is executable in state S when
 // every action of A has an executability statement whose if-part holds in S
@@ -57,10 +57,10 @@ namespace {
 
 #ifdef __SANITIZE_ADDRESS__
 constexpr int Rounds = 40;
-constexpr int ActionRounds = 10;
+constexpr int ActionRounds = 60;
 #else
 constexpr int Rounds = 300;
-constexpr int ActionRounds = 40;
+constexpr int ActionRounds = 400;
 #endif
 
 const std::vector<std::string> Actions = {"a", "b", "c"};
