@@ -198,12 +198,51 @@ std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vec
     return ruleConstraints;
 }
 
+// The rules of `layer` (rules of the check program `rules`) with what holds
+// in every answer set of the check folded in: an atom that no rule derives
+// is false, and the head of a rule with a single head atom whose body holds
+// in every answer set is true. A rule whose body such an atom falsifies
+// goes; a literal it satisfies goes from the body. Repeated while a rule
+// becomes such a fact.
+std::vector<GRULE> settledComplementRules(const std::vector<GRULE>& rules, std::vector<GRULE> layer) {
+    GATOMSET derived;
+    for (const GRULE& r : rules)
+        if (const GDISJUNCTION* head = r.getHead())
+            for (GATOM a : *head) derived.add(a);
+    GATOMSET facts;
+    for (bool grown = true; grown;) {
+        grown = false;
+        std::vector<GRULE> kept;
+        for (const GRULE& r : layer) {
+            GCONJUNCTION body;
+            bool falsified = false;
+            if (const GCONJUNCTION* b = r.getBody())
+                for (const GLITERAL& l : *b) {
+                    const GATOM a = l.getAtom();
+                    if (l.isNegative() ? facts.contains(a) : !derived.contains(a)) falsified = true;
+                    else if (l.isNegative() ? !derived.contains(a) : facts.contains(a)) continue;
+                    else body.add(l);
+                }
+            if (falsified) continue;
+            if (body.empty() && r.getHead()->size() == 1 && !facts.contains(r.getHead()->front())) {
+                facts.add(r.getHead()->front());
+                grown = true;
+            }
+            kept.emplace_back(r.getHead(), body.empty() ? nullptr : &body);
+        }
+        layer = std::move(kept);
+    }
+    return layer;
+}
+
 // Whether the rules of the check that make actions outside the plan not
 // executed (their heads complement an action) depend on each other through
 // default negation. Such a loop may leave an execution with no answer set
 // (an odd loop, where no choice of those complements is stable) or with
 // several, in some of which a plan action is not executable; the check
-// then cannot tell whether the execution fails.
+// then cannot tell whether the execution fails. What every execution shares
+// is folded in first (settledComplementRules): a loop that it breaks is
+// none.
 bool complementsLoopThroughNegation(const std::vector<GRULE>& rules) {
     auto ofComplement = [](const GRULE& r) {
         return r.getHead() && std::any_of(r.getHead()->begin(), r.getHead()->end(), complementsAction);
@@ -220,6 +259,8 @@ bool complementsLoopThroughNegation(const std::vector<GRULE>& rules) {
         return false;
     std::vector<GRULE> layer;
     std::copy_if(rules.begin(), rules.end(), std::back_inserter(layer), ofComplement);
+    layer = settledComplementRules(rules, layer);
+    if (std::none_of(layer.begin(), layer.end(), readsComplementNegated)) return false;
     return !isStratified(layer);
 }
 

@@ -33,7 +33,9 @@ bool secureCheckFilter(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPR
 //   holds where a law makes a executable; a law that forces a (its rule
 //   keeps no head atom but a) is a constraint on the execution. Where the
 //   rules of those complements depend on each other through default
-//   negation, the check cannot tell the executions apart: it answers false
+//   negation (after what holds in every execution is folded in: an atom
+//   no rule derives is false, a complement derived without condition
+//   true), the check cannot tell the executions apart: it answers false
 //   and warns once (lawNegationCycleWarned).
 // - A constraint with an action literal or a fluent literal of a time after
 //   0 constrains an execution after its initial state: method 0 makes it
