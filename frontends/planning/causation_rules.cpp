@@ -86,17 +86,19 @@ bool holdsAction(const std::optional<KLITERALS>& literals) {
 }
 
 // Numbers the rule or constraint just parsed from statement `s` and records
-// its law (PLAN_LAW). The secure check tells by the law how an instance
-// constrains an execution, since instantiation and the rewritings may leave
-// an instance without any literal that tells, and basic rewriting turns a
-// rule whose head it empties into a constraint (`negatesItsHead`, from the
-// head atoms of `head` it drops, `headNegatedInBody`; null for a
-// constraint); the check does the same where basic rewriting is off. A law on actions speaks of an
-// execution (`onActions`). A static law speaks of the state at the time of
-// the variable of "$time" (none for the constant 0 of an "initially"
-// statement, nor for "$actiontime" of an action head): the instantiator
-// records its value per ground constraint, and the head atoms of a rule hold
-// it as their last argument, the same time term.
+// its law (PLAN_LAW), by which the secure check tells how an instance
+// constrains an execution: instantiation and the rewritings may leave an
+// instance without any literal that tells.
+// - A law on actions speaks of an execution (`onActions`).
+// - A static law speaks of the state at the time of the variable of "$time"
+//   (none for the constant 0 of an "initially" statement, nor for
+//   "$actiontime" of an action head): the instantiator records its value
+//   per ground constraint, and the head atoms of a rule hold it as their
+//   last argument, the same time term.
+// - Basic rewriting drops from a rule's head (`head`; null for a
+//   constraint) the atoms that stand default-negated in its body, and turns
+//   a rule it leaves without head into a constraint; the check does the same
+//   where basic rewriting is off.
 void recordStatementOrigin(const KRULE& s, const DISJUNCTION* head, const CONJUNCTION& body,
                            PLAN_STATEMENT_ORIGIN& origin) {
     for (const LITERAL& l : body) {
@@ -109,9 +111,7 @@ void recordStatementOrigin(const KRULE& s, const DISJUNCTION* head, const CONJUN
     law.onActions = actionHead(s) || holdsAction(s.ifPart) || holdsAction(s.afterPart);
     law.stateTimed = origin.stateTimeVariable >= 0;
     if (head)
-        for (const ATOM& h : *head) law.headNegatedInBody.push_back(negatedInBody(h, body));
-    law.negatesItsHead = !law.headNegatedInBody.empty() &&
-                         std::all_of(law.headNegatedInBody.begin(), law.headNegatedInBody.end(), [](bool b) { return b; });
+        for (const ATOM& h : *head) law.head.push_back({h.getPredIndex(), negatedInBody(h, body)});
     planLaws.push_back(std::move(law));
     origin.planStatement = uint32_t(planLaws.size());
 }

@@ -22,6 +22,7 @@ void buildMasks() {
     fluentMask = std::make_unique<GATOMSET>();
     actionMask = std::make_unique<GATOMSET>();
     costsMask = std::make_unique<GATOMSET>();
+    actionComplementMask = std::make_unique<GATOMSET>();
     for (uint32_t i = 0; i < GroundAtomCount; ++i) {
         const GATOM a = GATOM::fromIndex(i);
         const ATOM& atom = a.getTheRealOne();
@@ -32,17 +33,11 @@ void buildMasks() {
             fluentMask->add(a);
         else if (actionNames.find(name).second)
             actionMask->add(a);
+        else if (base.size() < name.size() && actionNames.find(base).second)
+            actionComplementMask->add(a);
         else if (costsUsed && startsWith(name, "$costs_"))
             costsMask->add(a);
     }
-}
-
-bool stratified(const std::vector<GRULE>& rules) {
-    const DEPGRAPH<GATOM> graph(rules, std::vector<GCONSTRAINT>{}, DG_NEG_AND_DISJ_EDGES);
-    graph.computeSpecialEdges();
-    for (unsigned c = 0; c < graph.componentCount(); ++c)
-        if (graph.isComponentNotStratified(c)) return false;
-    return true;
 }
 
 // p(args) and -p(args).
@@ -85,6 +80,14 @@ void buildMuxLists(unsigned k) {
 }
 
 }  // namespace
+
+bool isStratified(const std::vector<GRULE>& rules) {
+    const DEPGRAPH<GATOM> graph(rules, std::vector<GCONSTRAINT>{}, DG_NEG_AND_DISJ_EDGES);
+    graph.computeSpecialEdges();
+    for (unsigned c = 0; c < graph.componentCount(); ++c)
+        if (graph.isComponentNotStratified(c)) return false;
+    return true;
+}
 
 bool atomTime(GATOM atom, int& time) {
     const ATOM& a = atom.getTheRealOne();
@@ -194,7 +197,7 @@ bool partMuxStratified(unsigned k, const std::vector<unsigned>& positions, bool&
         std::vector<GRULE> selection;
         selection.reserve(selected.size());
         for (unsigned p : selected) selection.push_back(rules[p]);
-        if (!stratified(selection)) return false;
+        if (!isStratified(selection)) return false;
 
         while (!branches.empty() && branches.back().taken) branches.pop_back();
         if (branches.empty()) return true;
@@ -249,7 +252,7 @@ void prepareSecureCheck() {
                      [](const GRULE& r) { return !standsForConstraint(r); });
     const std::vector<GRULE>& rules = someConstraint ? lawRules : GroundIDB;
 
-    if (stratified(rules)) return;
+    if (isStratified(rules)) return;
     const unsigned n = PlanLength > 0 ? unsigned(PlanLength) : 0;
     stepRules.assign(n, {});
     stepMuxLists.assign(n, {});

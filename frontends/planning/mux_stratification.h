@@ -1,15 +1,15 @@
 // The planning hook run once after instantiation (before the model
 // generator is built, never under "-instantiate"): it sorts the ground atoms
-// into actions, fluents and cost atoms for the plan printer and the security
-// check, marks the ground constraints that constrain a state after the
-// initial one (by the law they instantiate), adds the ground constraint
-// against "$abs" (with no literal when "$abs" already holds after
-// instantiation: then no execution succeeds and there is no plan), and,
-// when the ground program (without the rules that stand for constraints,
-// standsForConstraint) is not stratified and plans are to be checked for
-// security, tests per plan step whether the domain is mux-stratified: every
-// choice of rules of one step that leaves out mutually exclusive rules must
-// be stratified.
+// into actions, their complements, fluents and cost atoms for the plan
+// printer and the security check, marks the ground constraints that
+// constrain a state after the initial one (by the law they instantiate),
+// adds the ground constraint against "$abs" (with no literal when "$abs"
+// already holds after instantiation: then no execution succeeds and there is
+// no plan), and, when the ground program (without the rules that stand for
+// constraints, standsForConstraint) is not stratified and plans are to be
+// checked for security, tests per plan step whether the domain is
+// mux-stratified: every choice of rules of one step that leaves out
+// mutually exclusive rules must be stratified.
 // A failed test only warns; the security check runs as usual.
 //
 // Basic idea of the test. Two rules of a step exclude each other when their
@@ -41,6 +41,10 @@ bool checkMuxStratified(unsigned k, bool& capped);
 
 // The number of complete selections the test may examine in one part.
 inline constexpr unsigned MuxSelectionCap = 4096;
+
+// Whether no component of the ground dependency graph of the rules (without
+// constraints, negative and head-head edges included) holds a negative edge.
+bool isStratified(const std::vector<GRULE>& rules);
 
 // The time of a fluent or action atom: the integer value of its last
 // argument. False when the atom has no argument or the last one is not a

@@ -4,6 +4,7 @@
 #include <deque>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "core/program.h"
 #include "core/settings.h"
@@ -15,7 +16,15 @@ namespace quarn {
 
 namespace {
 
-constexpr size_t CostPrefixLength = 7;  // "$costs_"
+constexpr std::string_view CostPrefix = "$costs_";
+constexpr size_t CostPrefixLength = CostPrefix.size();
+
+std::vector<std::string> sortedNames(const PREDICATE_NAMES& table) {
+    std::vector<std::string> names;
+    for (uint64_t i = 0; i < table.size(); ++i) names.push_back(table.getName(i));
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 bool securePlanning() { return planningFlags & 1; }
 
@@ -99,16 +108,23 @@ bool printPlan(std::ostream& out, const VATOMSET* trueAtoms, const GINTERPRET* I
         (void)n;
     };
 
-    if (!secure && trueAtoms) {
-        std::vector<std::string> names;
-        for (uint64_t i = 0; i < fluentNames.size(); ++i) names.push_back(fluentNames.getName(i));
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names)
-            for (const std::string& p : {name, "-" + name}) {
-                const auto [index, found] = PredicatesTable.find(p);
-                if (!found || index >= trueAtoms->size()) continue;
-                for (const ATOM& a : (*trueAtoms)[index]) addToStep(states, held.emplace_back(a), n);
-            }
+    if (trueAtoms) {
+        // What instantiation fixed, by name: the fluents and their
+        // complements, the actions (a law that holds in every interpretation
+        // makes its action a fact) and their costs.
+        auto fixed = [&](const std::string& name, auto add) {
+            const auto [index, found] = PredicatesTable.find(name);
+            if (!found || index >= trueAtoms->size()) return;
+            for (const ATOM& a : (*trueAtoms)[index]) add(held.emplace_back(a));
+        };
+        if (!secure)
+            for (const std::string& name : sortedNames(fluentNames))
+                for (const std::string& p : {name, "-" + name})
+                    fixed(p, [&](const ATOM& a) { addToStep(states, a, n); });
+        for (const std::string& name : sortedNames(actionNames)) {
+            fixed(name, [&](const ATOM& a) { addToStep(actions, a, n - 1); });
+            if (costsUsed) fixed(std::string(CostPrefix) + name, [&](const ATOM& a) { costs.push_back(&a); });
+        }
     }
     if (I) {
         for (uint32_t i = 0; i < GroundAtomCount; ++i) {

@@ -1,5 +1,6 @@
 #include "frontends/planning/records.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "frontends/planning/plan_scanner.h"
@@ -22,6 +23,7 @@ std::set<GATOMSET> printedPlans;
 std::unique_ptr<GATOMSET> actionMask;
 std::unique_ptr<GATOMSET> fluentMask;
 std::unique_ptr<GATOMSET> costsMask;
+std::unique_ptr<GATOMSET> actionComplementMask;
 int currentSection = 0;
 bool initiallySection = false;
 bool timeAllowed = false;
@@ -32,6 +34,7 @@ int goalSteps = -1;
 unsigned maxActionParams = 0;
 unsigned secureCheckCount = 0;
 unsigned planCacheHits = 0;
+bool lawNegationCycleWarned = false;
 
 std::ostream& operator<<(std::ostream& out, const KATOM& atom) {
     if (atom.neg) out << '-';
@@ -83,6 +86,15 @@ std::ostream& operator<<(std::ostream& out, const KRULE& rule) {
     return out << '.';
 }
 
+bool PLAN_LAW::negatesItsHead() const {
+    return !head.empty() && std::all_of(head.begin(), head.end(), [](const HEAD_ATOM& h) { return h.negatedInBody; });
+}
+
+bool PLAN_LAW::dropsHeadAtomOf(uint64_t predicate) const {
+    return std::any_of(head.begin(), head.end(),
+                       [&](const HEAD_ATOM& h) { return h.negatedInBody && h.predicate == predicate; });
+}
+
 bool isFluentName(const std::string& name) { return fluentNames.find(name).second; }
 bool isActionName(const std::string& name) { return actionNames.find(name).second; }
 
@@ -100,6 +112,7 @@ void resetPlanningGlobals() {
     actionMask.reset();
     fluentMask.reset();
     costsMask.reset();
+    actionComplementMask.reset();
     currentSection = 0;
     initiallySection = false;
     timeAllowed = false;
@@ -110,6 +123,7 @@ void resetPlanningGlobals() {
     maxActionParams = 0;
     secureCheckCount = 0;
     planCacheHits = 0;
+    lawNegationCycleWarned = false;
     resetSecureCheckState();
     releasePlanScanner();
 }

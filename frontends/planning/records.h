@@ -114,17 +114,27 @@ struct PLAN_LAW {
     // head atoms hold as their last argument. False for a transition law, a
     // law of the initial state and a law whose head is an action.
     bool stateTimed = false;
+    // Per head atom of its rule, in order (empty for a constraint): its
+    // predicate, and whether the atom also stands default-negated in the
+    // rule's body, so that basic rewriting drops it from the head. The
+    // predicates of one head differ (a fluent or an action and its
+    // complement), so a ground head atom is known by its predicate. Where
+    // basic rewriting did not run, a ground rule of the law still holds
+    // every head atom, and the secure check drops these as basic rewriting
+    // would have.
+    struct HEAD_ATOM {
+        uint64_t predicate = 0;
+        bool negatedInBody = false;
+    };
+    std::vector<HEAD_ATOM> head;
     // It became a rule whose every head atom also stands default-negated in
     // its body. Basic rewriting turns such a rule into a constraint over its
     // body; where it does not run ("-ORb-"), the secure check takes the
     // rule's instances as that constraint.
-    bool negatesItsHead = false;
-    // Per head atom of its rule, in order (empty for a constraint): whether
-    // the atom also stands default-negated in the rule's body, so that basic
-    // rewriting drops it from the head. Where basic rewriting did not run, a
-    // ground rule of the law still holds every head atom, and the secure
-    // check drops these as basic rewriting would have.
-    std::vector<bool> headNegatedInBody;
+    bool negatesItsHead() const;
+    // Basic rewriting drops the head atom of the predicate from the law's
+    // rule.
+    bool dropsHeadAtomOf(uint64_t predicate) const;
     // An action stands in its rule: an action head, or an action literal in
     // its if- or after-part. Its instances speak of what is executed at a
     // step, so they constrain an execution even where instantiation dropped
@@ -147,6 +157,9 @@ extern bool timeAllowed;
 extern std::unique_ptr<GATOMSET> actionMask;
 extern std::unique_ptr<GATOMSET> fluentMask;
 extern std::unique_ptr<GATOMSET> costsMask;
+// The strong negations -a of actions a: where a is executable and not
+// executed.
+extern std::unique_ptr<GATOMSET> actionComplementMask;
 // Per plan step k = 0 ... n-1: the ground rules of the step, and per rule
 // the positions of the later rules of the step that exclude it.
 extern std::vector<std::vector<GRULE>> stepRules;
@@ -163,6 +176,10 @@ extern PLAN_CACHE planCache[2];          // one per check method
 extern std::set<GATOMSET> printedPlans;  // keys of the secure plans printed
 extern unsigned secureCheckCount;
 extern unsigned planCacheHits;
+// The warning that a plan was refused because the executability laws of
+// the actions outside it depend on each other through default negation has
+// been given (it is given once).
+extern bool lawNegationCycleWarned;
 
 // True when `name` is a declared fluent or action.
 bool isFluentName(const std::string& name);

@@ -1,5 +1,9 @@
 #include "frontends/planning/secure_check.h"
 
+#include <algorithm>
+#include <iostream>
+#include <iterator>
+
 #include "analysis/basic_rewriting.h"
 #include "core/aggregate.h"
 #include "core/program.h"
@@ -110,33 +114,56 @@ void addUnexecutedPlanActions(CHECK_PROGRAM& check, const GATOMSET& plan) {
     }
 }
 
-// The head of a ground rule as basic rewriting would have left it. Where it
-// did not run, an instance of a law whose rule has head atoms
-// default-negated in its body (PLAN_LAW::headNegatedInBody) still holds
-// every head atom, in the rule's order (their predicates differ, so
-// instantiation merged none), and those atoms stand negated in its body;
-// the others go into `rewritten`, which is answered. Otherwise the rule's
-// own head.
+// The head of a ground rule as basic rewriting would have left it: without
+// the atoms that stand default-negated in its body and whose predicate's
+// atom basic rewriting drops from the head of the law's rule
+// (PLAN_LAW::dropsHeadAtomOf). Where it ran, the rule holds none of them
+// and keeps its own head; where it did not, the atoms kept go into
+// `rewritten`, which is answered.
 const GDISJUNCTION* headAsRewritten(const GRULE& rule, GDISJUNCTION& rewritten) {
     const GDISJUNCTION* head = rule.getHead();
-    const PLAN_LAW* law = lawOf(rule.planStatement);
-    if (!head || !law || head->size() != law->headNegatedInBody.size()) return head;
     const GCONJUNCTION* body = rule.getBody();
-    auto dropped = [&](size_t k) { return law->headNegatedInBody[k] && body && negatedInBody((*head)[k], *body); };
+    const PLAN_LAW* law = lawOf(rule.planStatement);
+    if (!head || !body || !law) return head;
+    auto dropped = [&](GATOM a) { return law->dropsHeadAtomOf(a.getPredIndex()) && negatedInBody(a, *body); };
     // Most rules keep their head: copy only where an atom goes.
-    size_t k = 0;
-    while (k < head->size() && !dropped(k)) ++k;
-    if (k == head->size()) return head;
-    for (size_t j = 0; j < head->size(); ++j)
-        if (j != k && !dropped(j)) rewritten.push_back((*head)[j]);
+    if (std::none_of(head->begin(), head->end(), dropped)) return head;
+    for (GATOM a : *head)
+        if (!dropped(a)) rewritten.push_back(a);
     return &rewritten;
 }
 
+// The body of a law of an action (a rule whose head holds an action or an
+// action's complement) with the plan's actions executed: their positive
+// literals go, so that the laws of one step never read whether a plan action
+// is executable. Otherwise a plan action could depend on another, or on
+// itself through an action outside the plan, by default negation, which may
+// leave an execution without answer set and so hide it. Answers the body
+// itself, or `executed` holding what is left, null when nothing is.
+const GCONJUNCTION* withPlanActionsExecuted(const GCONJUNCTION* body, const GINTERPRET& I, GCONJUNCTION& executed) {
+    auto planAction = [&](const GLITERAL& l) {
+        return !l.isNegative() && isAction(l.getAtom()) && trueIn(I, l.getAtom());
+    };
+    if (!body || std::none_of(body->begin(), body->end(), planAction)) return body;
+    for (const GLITERAL& l : *body)
+        if (!planAction(l)) executed.add(l);
+    return executed.empty() ? nullptr : &executed;
+}
+
+bool complementsAction(GATOM a) { return actionComplementMask && actionComplementMask->contains(a); }
+
 // The rules of the ground program for the check, with the heads that basic
-// rewriting leaves (headAsRewritten): the plan's actions happen (their choice
-// rules lose the alternative), the others do not; rules that need an action
-// against the plan go. Answers the rules that stand for a constraint
-// (standsForConstraint), in order, which it leaves out.
+// rewriting leaves (headAsRewritten), read with the plan's actions executed
+// and every other action not executed: a rule that needs an action against
+// the plan goes, and the laws of actions read the plan's actions as
+// executed (withPlanActionsExecuted). A law of a plan action keeps the
+// action alone as its head, which holds where the law makes the action
+// executable. A law of an action outside the plan keeps its other head atom,
+// the action's complement, which holds where the law makes the action
+// executable; a law left without head forces the action there, so it is a
+// constraint on the execution. Answers the rules that stand for a
+// constraint (standsForConstraint, and those forcing laws), in order, which
+// it leaves out.
 std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vector<GRULE>& groundRules) {
     std::vector<const GRULE*> ruleConstraints;
     for (const GRULE& r : groundRules) {
@@ -144,21 +171,97 @@ std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vec
             ruleConstraints.push_back(&r);
             continue;
         }
+        if (hasFalsifiedAction(r.getBody(), check.interpretation)) continue;
         GDISJUNCTION rewritten;
         const GDISJUNCTION* head = headAsRewritten(r, rewritten);
+        GCONJUNCTION executed;
         if (head && !head->empty() && isAction(head->front())) {
-            if (!trueIn(check.interpretation, head->front())) continue;
-            const GDISJUNCTION single{head->front()};
-            check.rules.emplace_back(&single, r.getBody());
-            continue;
-        }
-        if (hasFalsifiedAction(r.getBody(), check.interpretation)) continue;
-        if (head == &rewritten)
+            GDISJUNCTION kept;
+            if (trueIn(check.interpretation, head->front()))
+                kept.push_back(head->front());
+            else
+                kept.assign(head->begin() + 1, head->end());
+            if (!kept.empty())
+                check.rules.emplace_back(&kept, withPlanActionsExecuted(r.getBody(), check.interpretation, executed));
+            else if (r.getBody())
+                ruleConstraints.push_back(&r);
+            else
+                check.rules.emplace_back(GDISJUNCTION{check.abs});  // forced in every execution
+        } else if (head && std::any_of(head->begin(), head->end(), complementsAction)) {
+            check.rules.emplace_back(head, withPlanActionsExecuted(r.getBody(), check.interpretation, executed));
+        } else if (head == &rewritten) {
             check.rules.emplace_back(head, r.getBody());
-        else
+        } else {
             check.rules.push_back(r);
+        }
     }
     return ruleConstraints;
+}
+
+// The rules of `layer` (rules of the check program `rules`) with what holds
+// in every answer set of the check folded in: an atom that no rule derives
+// is false, and the head of a rule with a single head atom whose body holds
+// in every answer set is true. A rule whose body such an atom falsifies
+// goes; a literal it satisfies goes from the body. Repeated while a rule
+// becomes such a fact.
+std::vector<GRULE> settledComplementRules(const std::vector<GRULE>& rules, std::vector<GRULE> layer) {
+    GATOMSET derived;
+    for (const GRULE& r : rules)
+        if (const GDISJUNCTION* head = r.getHead())
+            for (GATOM a : *head) derived.add(a);
+    GATOMSET facts;
+    for (bool grown = true; grown;) {
+        grown = false;
+        std::vector<GRULE> kept;
+        for (const GRULE& r : layer) {
+            GCONJUNCTION body;
+            bool falsified = false;
+            if (const GCONJUNCTION* b = r.getBody())
+                for (const GLITERAL& l : *b) {
+                    const GATOM a = l.getAtom();
+                    if (l.isNegative() ? facts.contains(a) : !derived.contains(a)) falsified = true;
+                    else if (l.isNegative() ? !derived.contains(a) : facts.contains(a)) continue;
+                    else body.add(l);
+                }
+            if (falsified) continue;
+            if (body.empty() && r.getHead()->size() == 1 && !facts.contains(r.getHead()->front())) {
+                facts.add(r.getHead()->front());
+                grown = true;
+            }
+            kept.emplace_back(r.getHead(), body.empty() ? nullptr : &body);
+        }
+        layer = std::move(kept);
+    }
+    return layer;
+}
+
+// Whether the rules of the check that make actions outside the plan not
+// executed (their heads complement an action) depend on each other through
+// default negation. Such a loop may leave an execution with no answer set
+// (an odd loop, where no choice of those complements is stable) or with
+// several, in some of which a plan action is not executable; the check
+// then cannot tell whether the execution fails. What every execution shares
+// is folded in first (settledComplementRules): a loop that it breaks is
+// none.
+bool complementsLoopThroughNegation(const std::vector<GRULE>& rules) {
+    auto ofComplement = [](const GRULE& r) {
+        return r.getHead() && std::any_of(r.getHead()->begin(), r.getHead()->end(), complementsAction);
+    };
+    auto readsComplementNegated = [](const GRULE& r) {
+        return r.getBody() && std::any_of(r.getBody()->begin(), r.getBody()->end(), [](const GLITERAL& l) {
+                   return l.isNegative() && complementsAction(l.getAtom());
+               });
+    };
+    // Mostly no such rule reads a complement under default negation: then
+    // there is no loop to look for.
+    if (std::none_of(rules.begin(), rules.end(),
+                     [&](const GRULE& r) { return ofComplement(r) && readsComplementNegated(r); }))
+        return false;
+    std::vector<GRULE> layer;
+    std::copy_if(rules.begin(), rules.end(), std::back_inserter(layer), ofComplement);
+    layer = settledComplementRules(rules, layer);
+    if (std::none_of(layer.begin(), layer.end(), readsComplementNegated)) return false;
+    return !isStratified(layer);
 }
 
 // The first literal of the body on the execution after its initial state:
@@ -224,7 +327,7 @@ void remember(PLAN_CACHE& cache, const GATOMSET& key, bool answer) {
 
 bool standsForConstraint(const GRULE& rule) {
     const PLAN_LAW* law = lawOf(rule.planStatement);
-    return law && law->negatesItsHead && rule.getHead() && !rule.getHead()->empty() && rule.getBody();
+    return law && law->negatesItsHead() && rule.getHead() && !rule.getHead()->empty() && rule.getBody();
 }
 
 void saveInstantiatedAggregateStates() {
@@ -278,6 +381,17 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
     CHECK_PROGRAM check(I, method);
     addUnexecutedPlanActions(check, key);
     const std::vector<const GRULE*> ruleConstraints = addExecutionRules(check, groundRules);
+    if (complementsLoopThroughNegation(check.rules)) {
+        if (!lawNegationCycleWarned) {
+            lawNegationCycleWarned = true;
+            std::cout.flush();
+            std::cerr << "Warning: Executability laws depend on each other through default negation, "
+                         "secure check takes the plans they concern as not secure."
+                      << std::endl;
+        }
+        remember(cache, key, false);
+        return false;
+    }
     for (size_t position = 0; position < groundConstraints.size(); ++position)
         addCheckConstraint(check, groundConstraints[position].getBody(),
                            position < onExecution.size() && onExecution[position]);
@@ -285,8 +399,8 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
     // constraints as it appends them; about an execution as the constraint
     // made of the rule would be marked.
     for (const GRULE* r : ruleConstraints) {
-        const PLAN_LAW& law = *lawOf(r->planStatement);
-        addCheckConstraint(check, *r->getBody(), constrainsExecution(law, stateTimeOf(*r, law)));
+        const PLAN_LAW* law = lawOf(r->planStatement);
+        addCheckConstraint(check, *r->getBody(), !law || constrainsExecution(*law, stateTimeOf(*r, *law)));
     }
     GCONJUNCTION last;
     if (check.goalConstraint) last.add(GLITERAL(check.goal, false));

@@ -26,19 +26,29 @@ namespace quarn {
 bool secureCheckFilter(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRET* interpretation);
 
 // Whether the plan of the interpretation is secure under check method 0 or
-// 1; counts the check and answers from the cache when it can. A constraint
-// with an action literal or a fluent literal of a time after 0 constrains an
-// execution after its initial state: method 0 makes it fail the execution,
-// method 1 lets it hold only while the execution has not failed. So does a
-// constraint that `onExecution` marks (by position, as executionConstraints
-// marks GroundConstraints; positions past its end are unmarked), whatever
-// literals instantiation left in it. A rule that stands for a constraint
-// (standsForConstraint) is taken as the constraint over its body that basic
-// rewriting makes of it, about an execution as that constraint would be
-// marked (its law and the time its head atoms hold), and any other rule of
-// a law loses the head atoms that stand default-negated in its body, as
-// basic rewriting drops them, so that the answer does not depend on whether
-// basic rewriting ran.
+// 1; counts the check and answers from the cache when it can.
+// - The plan's actions are executed and every other action is not: a plan
+//   action is tested for executability by its laws, which read the plan's
+//   actions as executed; the complement -a of an action a outside the plan
+//   holds where a law makes a executable; a law that forces a (its rule
+//   keeps no head atom but a) is a constraint on the execution. Where the
+//   rules of those complements depend on each other through default
+//   negation (after what holds in every execution is folded in: an atom
+//   no rule derives is false, a complement derived without condition
+//   true), the check cannot tell the executions apart: it answers false
+//   and warns once (lawNegationCycleWarned).
+// - A constraint with an action literal or a fluent literal of a time after
+//   0 constrains an execution after its initial state: method 0 makes it
+//   fail the execution, method 1 lets it hold only while the execution has
+//   not failed. So does a constraint that `onExecution` marks (by position,
+//   as executionConstraints marks GroundConstraints; positions past its end
+//   are unmarked), whatever literals instantiation left in it.
+// - A rule that stands for a constraint (standsForConstraint) is taken as
+//   the constraint over its body that basic rewriting makes of it, about an
+//   execution as that constraint would be marked (its law and the time its
+//   head atoms hold), and any other rule of a law loses the head atoms that
+//   stand default-negated in its body, as basic rewriting drops them, so
+//   that the answer does not depend on whether basic rewriting ran.
 bool checkPlanSecure(const GINTERPRET& interpretation, const std::vector<GRULE>& rules,
                      const std::vector<GCONSTRAINT>& constraints, const std::vector<bool>& onExecution, int method);
 

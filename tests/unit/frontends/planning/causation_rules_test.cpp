@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "core/predicates.h"
 #include "core/settings.h"
 #include "frontends/planning/causation_rules.h"
 #include "frontends/planning/records.h"
@@ -139,6 +140,43 @@ TEST_F(CausationRulesTest, ClashingTypingVariablesStayApartInTheProgram) {
         "always: caused f after move(X,YZ), not move(XY,Z).");
     ASSERT_EQ(more.size(), 1u);
     EXPECT_EQ(more[0], "f(T$1) :- adj(Z,M_move_sXY_sZ), move(X,YZ,T$),not move(XY,Z,T$), $nexttime(T$,T$1).");
+}
+
+// A law records per head atom of its rule whether basic rewriting drops it
+// (it stands default-negated in the body), by the atom's predicate, so that
+// the secure check knows a ground head atom by its predicate alone.
+TEST_F(CausationRulesTest, LawsRecordTheHeadAtomsThatBasicRewritingDrops) {
+    struct Case {
+        const char* statement;
+        bool negatesItsHead;
+        std::vector<std::string> dropped;  // predicates whose head atom goes
+        std::vector<std::string> kept;
+    };
+    const std::vector<Case> cases = {
+        {"executable a if not a.", false, {"a"}, {"-a"}},
+        {"executable a if not -a, g.", false, {"-a"}, {"a"}},
+        {"executable a if not a, not -a, g.", true, {"a", "-a"}, {}},
+        {"caused f if not f.", true, {"f"}, {}},
+        {"total f.", false, {}, {"f", "-f"}},
+        {"caused false if g.", false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        resetPlanning();
+        planningFlags = 1;
+        ASSERT_EQ(readPlanningText(std::string("fluents: f. g.\nactions: a.\nalways: ") + c.statement), "");
+        ASSERT_EQ(planStatements.size(), 1u);
+        ASSERT_TRUE(translateCausationRule(planStatements[0])) << c.statement;
+        ASSERT_EQ(planLaws.size(), 1u) << c.statement;
+        const PLAN_LAW& law = planLaws[0];
+        EXPECT_EQ(law.negatesItsHead(), c.negatesItsHead) << c.statement;
+        auto drops = [&](const std::string& p) {
+            const auto [index, found] = PredicatesTable.find(p);
+            EXPECT_TRUE(found) << p;
+            return found && law.dropsHeadAtomOf(index);
+        };
+        for (const std::string& p : c.dropped) EXPECT_TRUE(drops(p)) << c.statement << " " << p;
+        for (const std::string& p : c.kept) EXPECT_FALSE(drops(p)) << c.statement << " " << p;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <random>
 #include <set>
 
-#include "analysis/depgraph.h"
 #include "core/ground_atom.h"
 #include "core/program.h"
 #include "frontends/planning/mux_stratification.h"
@@ -120,13 +119,7 @@ TEST_F(MuxStratificationTest, IndependentPartsAreDecidedApart) {
 // otherwise unless excluded; every complete selection must be stratified.
 bool wholeStepStratified(unsigned d, const std::vector<GRULE>& selection, std::set<unsigned> excluded) {
     const std::vector<GRULE>& rules = stepRules[0];
-    if (d == rules.size()) {
-        const DEPGRAPH<GATOM> graph(selection, std::vector<GCONSTRAINT>{}, DG_NEG_AND_DISJ_EDGES);
-        graph.computeSpecialEdges();
-        for (unsigned c = 0; c < graph.componentCount(); ++c)
-            if (graph.isComponentNotStratified(c)) return false;
-        return true;
-    }
+    if (d == rules.size()) return isStratified(selection);
     if (excluded.count(d)) return wholeStepStratified(d + 1, selection, excluded);
     if (!stepMuxLists[0][d].empty()) {
         if (!wholeStepStratified(d + 1, selection, excluded)) return false;

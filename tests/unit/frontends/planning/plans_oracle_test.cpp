@@ -1,12 +1,12 @@
-// Optimistic and secure plans of whole random domains, run through the
-// quarn binary under "-FPopt" and "-FPsec" and compared with an oracle that
-// tries every sequence of action sets from every legal initial state. The
-// domains are small and propositional (actions a, b, c, fluents f, g and h)
-// and mix executability statements with and without conditions, which often
-// depend on each other in cycles, with effects in after-parts and inertia,
-// so that every successor state is determined; the initial state may leave
-// fluents open ("total"), and constraints may forbid states, the initial
-// state or transitions.
+// Optimistic and secure plans of whole random domains, whole command lines
+// run in the test process (Runner::InProcess) under "-FPopt" and "-FPsec"
+// and compared with an oracle that tries every sequence of action sets from
+// every legal initial state. The domains are small and propositional
+// (actions a, b, c, fluents f, g and h) and mix executability statements
+// with and without conditions, which often depend on each other in cycles,
+// with effects in after-parts and inertia, so that every successor state is
+// determined; the initial state may leave fluents open ("total"), and
+// constraints may forbid states, the initial state or transitions.
 //
 // The oracle's transition: a set A of actions is executable in state S when
 // every action of A has an executability statement whose if-part holds in S
@@ -57,8 +57,10 @@ namespace {
 
 #ifdef __SANITIZE_ADDRESS__
 constexpr int Rounds = 40;
+constexpr int ActionRounds = 60;
 #else
 constexpr int Rounds = 300;
+constexpr int ActionRounds = 400;
 #endif
 
 const std::vector<std::string> Actions = {"a", "b", "c"};
@@ -185,27 +187,144 @@ using State = std::set<std::string>;    // fluent literals ("f", "-f")
 using Step = std::set<std::string>;     // actions
 using Plan = std::vector<Step>;
 
-// A literal p(Y...) holds for some X.
-bool holds(const Literal& l, const State& state, const Step& actions) {
-    const std::string sign = l.neg ? "-" : "";
-    bool in = state.count(sign + l.name) || actions.count(sign + l.name);
-    if (l.name.rfind("p(Y", 0) == 0) in = state.count(sign + "p(1)") || state.count(sign + "p(2)");
+bool isAction(const std::string& name) { return std::find(Actions.begin(), Actions.end(), name) != Actions.end(); }
+
+// What happens at a step besides its state: the actions executed, and the
+// actions outside them whose complement -x holds (x executable and not
+// executed).
+struct Happening {
+    Step actions;
+    std::set<std::string> complements;
+};
+
+// A literal p(Y...) holds for some X. `unexecuted`, when given, decides the
+// default-negated complements instead of the happening (the reduct of a
+// guessed choice of complements).
+bool holds(const Literal& l, const State& state, const Happening& h,
+           const std::set<std::string>* unexecuted = nullptr) {
+    bool in = false;
+    if (isAction(l.name) && l.neg)
+        in = (l.naf && unexecuted ? *unexecuted : h.complements).count(l.name) != 0;
+    else if (isAction(l.name))
+        in = h.actions.count(l.name) != 0;
+    else if (l.name.rfind("p(Y", 0) == 0)
+        in = state.count(std::string(l.neg ? "-" : "") + "p(1)") || state.count(std::string(l.neg ? "-" : "") + "p(2)");
+    else
+        in = state.count(std::string(l.neg ? "-" : "") + l.name) != 0;
     return l.naf ? !in : in;
 }
 
-bool holdAll(const std::vector<Literal>& literals, const State& state, const Step& actions) {
+bool holdAll(const std::vector<Literal>& literals, const State& state, const Happening& h,
+             const std::set<std::string>* unexecuted = nullptr) {
     return std::all_of(literals.begin(), literals.end(),
-                       [&](const Literal& l) { return holds(l, state, actions); });
+                       [&](const Literal& l) { return holds(l, state, h, unexecuted); });
 }
 
-bool executable(const Domain& d, const State& state, const Step& actions) {
-    for (const std::string& a : actions) {
-        bool some = false;
-        for (const Law& l : d.executable)
-            some = some || (l.head == a && (!l.conditional || holdAll(l.condition, state, actions)));
-        if (!some) return false;
+// Every executability statement as a law: "executable x if not x, not -x,
+// l" and "executable x if not x[, rest]" too.
+std::vector<Law> executabilityLaws(const Domain& d) {
+    std::vector<Law> laws = d.executable;
+    for (const Domain::Blocking& b : d.blocking)
+        laws.push_back(
+            Law{b.action, true, {Literal{true, false, b.action}, Literal{true, true, b.action}, b.condition}});
+    for (const Domain::SelfDenying& s : d.selfDenying) {
+        Law l{s.action, true, {Literal{true, false, s.action}}};
+        l.condition.insert(l.condition.end(), s.rest.begin(), s.rest.end());
+        laws.push_back(l);
     }
-    return true;
+    return laws;
+}
+
+// Whether an action depends on itself through the positive action literals
+// (with or without strong negation) of the conditions of executability
+// statements: then the translation splits every such statement into a
+// condition and a free choice of the action, which fails the execution
+// where none of the action's conditions holds. The action's complement then
+// holds wherever it is not executed.
+bool splitLaws(const std::vector<Law>& laws) {
+    const size_t n = Actions.size();
+    std::vector<std::vector<bool>> reaches(n, std::vector<bool>(n, false));
+    auto index = [](const std::string& a) {
+        return size_t(std::find(Actions.begin(), Actions.end(), a) - Actions.begin());
+    };
+    for (const Law& l : laws)
+        for (const Literal& c : l.condition)
+            if (!c.naf && isAction(c.name)) reaches[index(l.head)][index(c.name)] = true;
+    for (size_t k = 0; k < n; ++k)
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j) reaches[i][j] = reaches[i][j] || (reaches[i][k] && reaches[k][j]);
+    for (size_t i = 0; i < n; ++i)
+        if (reaches[i][i]) return true;
+    return false;
+}
+
+// A law "executable x if not -x, ..." never makes -x hold: where it holds
+// and x is not executed, x is forced.
+bool forcing(const Law& l) {
+    return std::any_of(l.condition.begin(), l.condition.end(),
+                       [&](const Literal& c) { return c.naf && c.neg && c.name == l.head; });
+}
+
+bool lawHolds(const Law& l, const State& state, const Happening& h, const std::set<std::string>* unexecuted = nullptr) {
+    return !l.conditional || holdAll(l.condition, state, h, unexecuted);
+}
+
+// One way the actions of a step may happen: the complements that hold,
+// whether a law forces an action outside the step, and whether every action
+// of the step is executable.
+struct Choice {
+    Happening happening;
+    bool forced = false;
+    bool executable = true;
+};
+
+// The stable choices of complements for the actions in the state: the laws
+// of each action x outside them, except the forcing ones, make -x hold
+// where they hold, reading the guessed complements under default negation
+// (a stable choice is the least fixpoint of its own reduct). Where the laws
+// are split, -x holds for every action outside the step that has a law.
+std::vector<Choice> choices(const Domain& d, const State& state, const Step& actions) {
+    const std::vector<Law> laws = executabilityLaws(d);
+    std::vector<std::string> others;
+    for (const std::string& a : Actions)
+        if (!actions.count(a)) others.push_back(a);
+    std::vector<std::set<std::string>> stable;
+    if (splitLaws(laws)) {
+        std::set<std::string> complements;
+        for (const std::string& x : others)
+            if (std::any_of(laws.begin(), laws.end(), [&](const Law& l) { return l.head == x; })) complements.insert(x);
+        stable.push_back(complements);
+    } else {
+        for (unsigned mask = 0; mask < (1u << others.size()); ++mask) {
+            std::set<std::string> guess;
+            for (size_t i = 0; i < others.size(); ++i)
+                if (mask & (1u << i)) guess.insert(others[i]);
+            Happening least{actions, {}};
+            for (bool grown = true; grown;) {
+                grown = false;
+                for (const Law& l : laws)
+                    if (!actions.count(l.head) && !least.complements.count(l.head) && !forcing(l) &&
+                        lawHolds(l, state, least, &guess)) {
+                        least.complements.insert(l.head);
+                        grown = true;
+                    }
+            }
+            if (least.complements == guess) stable.push_back(guess);
+        }
+    }
+    std::vector<Choice> result;
+    for (const std::set<std::string>& complements : stable) {
+        Choice c{Happening{actions, complements}};
+        for (const Law& l : laws)
+            if (!actions.count(l.head) && forcing(l) && !splitLaws(laws) && lawHolds(l, state, c.happening))
+                c.forced = true;
+        for (const std::string& a : actions)
+            c.executable = c.executable && std::any_of(laws.begin(), laws.end(), [&](const Law& l) {
+                               return l.head == a && lawHolds(l, state, c.happening);
+                           });
+        result.push_back(c);
+    }
+    return result;
 }
 
 // The constraints and the constraints that basic rewriting makes of the
@@ -238,18 +357,11 @@ bool legalState(const Domain& d, const State& state, bool initial) {
     return true;
 }
 
-// Whether a law "executable x if not x, not -x, l" leaves no action set
-// executable in the state.
-bool blocked(const Domain& d, const State& state) {
-    return std::any_of(d.blocking.begin(), d.blocking.end(),
-                       [&](const Domain::Blocking& b) { return holds(b.condition, state, {}); });
-}
-
 // The next state as the rules make it, legal or not.
-State nextState(const Domain& d, const State& state, const Step& actions) {
+State nextState(const Domain& d, const State& state, const Happening& h) {
     State next;
     for (const Law& l : d.effects)
-        if (holdAll(l.condition, state, actions)) next.insert(l.head);
+        if (holdAll(l.condition, state, h)) next.insert(l.head);
     std::set<std::string> inertial = d.inertial;
     if (d.inertialP) inertial.insert({"p(1)", "p(2)"});
     State inert;
@@ -262,18 +374,11 @@ State nextState(const Domain& d, const State& state, const Step& actions) {
 
 // False when the next state holds a fluent and its complement, or a
 // constraint forbids it or the transition.
-bool legalTransition(const Domain& d, const State& state, const Step& actions, const State& next) {
+bool legalTransition(const Domain& d, const State& state, const Happening& h, const State& next) {
     if (!legalState(d, next, false)) return false;
     for (const Constraint& c : constraintsOf(d))
-        if (!c.afterPart.empty() && holdAll(c.ifPart, next, {}) && holdAll(c.afterPart, state, actions))
-            return false;
+        if (!c.afterPart.empty() && holdAll(c.ifPart, next, {}) && holdAll(c.afterPart, state, h)) return false;
     return true;
-}
-
-// The next state, or false when there is none.
-bool successor(const Domain& d, const State& state, const Step& actions, State& next) {
-    next = nextState(d, state, actions);
-    return legalTransition(d, state, actions, next);
 }
 
 // Every legal initial state: the literals of the "initially" section, h
@@ -291,21 +396,30 @@ std::vector<State> initialStates(const Domain& d) {
     return states;
 }
 
+Step actionSet(unsigned mask) {
+    Step actions;
+    for (unsigned i = 0; i < Actions.size(); ++i)
+        if (mask & (1u << i)) actions.insert(Actions[i]);
+    return actions;
+}
+
+// The transitions of the step: the choices in which no action is forced
+// and every action of the step is executable, with a legal next state.
 void search(const Domain& d, const State& state, Plan& plan, std::set<Plan>& plans) {
     if (int(plan.size()) == d.length) {
         if (holds(d.goal, state, {})) plans.insert(plan);
         return;
     }
-    if (blocked(d, state)) return;
     for (unsigned mask = 0; mask < (1u << Actions.size()); ++mask) {
-        Step actions;
-        for (unsigned i = 0; i < Actions.size(); ++i)
-            if (mask & (1u << i)) actions.insert(Actions[i]);
-        State next;
-        if (!executable(d, state, actions) || !successor(d, state, actions, next)) continue;
-        plan.push_back(actions);
-        search(d, next, plan, plans);
-        plan.pop_back();
+        const Step actions = actionSet(mask);
+        for (const Choice& c : choices(d, state, actions)) {
+            if (c.forced || !c.executable) continue;
+            const State next = nextState(d, state, c.happening);
+            if (!legalTransition(d, state, c.happening, next)) continue;
+            plan.push_back(actions);
+            search(d, next, plan, plans);
+            plan.pop_back();
+        }
     }
 }
 
@@ -319,43 +433,54 @@ std::set<Plan> oraclePlans(const Domain& d) {
     return plans;
 }
 
-// The plans that reach the goal from every legal initial state (there is
-// at least one).
+// Whether every execution of the rest of the plan from the state is
+// possible and reaches the goal: at each step some choice lets the step's
+// actions happen, and every such choice leads to a legal next state.
+bool secureFrom(const Domain& d, const State& state, const Plan& plan, size_t step) {
+    if (step == plan.size()) return holds(d.goal, state, {});
+    bool some = false;
+    for (const Choice& c : choices(d, state, plan[step])) {
+        if (c.forced || !c.executable) continue;
+        some = true;
+        const State next = nextState(d, state, c.happening);
+        if (!legalTransition(d, state, c.happening, next) || !secureFrom(d, next, plan, step + 1)) return false;
+    }
+    return some;
+}
+
+// The plans that reach the goal from every legal initial state by every
+// execution (there is at least one legal initial state).
 std::set<Plan> oracleSecurePlans(const Domain& d) {
     const std::vector<State> initial = initialStates(d);
     std::set<Plan> secure;
-    for (size_t i = 0; i < initial.size(); ++i) {
-        std::set<Plan> plans;
-        Plan plan;
-        search(d, initial[i], plan, plans);
-        if (i == 0) {
-            secure = plans;
-            continue;
-        }
-        std::set<Plan> both;
-        std::set_intersection(secure.begin(), secure.end(), plans.begin(), plans.end(),
-                              std::inserter(both, both.begin()));
-        secure = both;
-    }
+    for (const Plan& p : oraclePlans(d))
+        if (std::all_of(initial.begin(), initial.end(), [&](const State& s) { return secureFrom(d, s, p, 0); }))
+            secure.insert(p);
     return secure;
 }
 
 // Whether check method 1 accepts the plan: no execution from a legal
-// initial state fails on its way (an action not executable, a "caused false
-// after" law, which has no if-part), and every one that violates no
-// constraint on a later state reaches the goal. An execution goes on past a violated constraint, as the
-// rules make the next state, since a later failure still fails it.
+// initial state fails on its way (an action of the plan not executable, a
+// "caused false after" law, which has no if-part), and every one that
+// violates no constraint on a later state reaches the goal. An action
+// forced outside the plan violates such a constraint. An execution goes on
+// past a violated constraint, as the rules make the next state, since a
+// later failure still fails it. Where the choice of complements is not
+// unique, the check refuses the plan (and warns), so any answer stands.
 bool passesMethodOne(const Domain& d, const Plan& plan) {
     for (const State& initial : initialStates(d)) {
         State state = initial;
         bool violated = false;
         for (const Step& actions : plan) {
-            if (!executable(d, state, actions)) return false;
-            violated = violated || blocked(d, state);
-            for (const Constraint& c : d.constraints)
-                if (c.ifPart.empty() && holdAll(c.afterPart, state, actions)) return false;
-            const State next = nextState(d, state, actions);
-            violated = violated || !legalTransition(d, state, actions, next);
+            const std::vector<Choice> all = choices(d, state, actions);
+            if (all.size() != 1) return true;
+            const Choice& c = all.front();
+            if (!c.executable) return false;
+            violated = violated || c.forced;
+            for (const Constraint& k : d.constraints)
+                if (k.ifPart.empty() && holdAll(k.afterPart, state, c.happening)) return false;
+            const State next = nextState(d, state, c.happening);
+            violated = violated || !legalTransition(d, state, c.happening, next);
             state = next;
         }
         if (!violated && !holds(d.goal, state, {})) return false;
@@ -625,6 +750,92 @@ void addSelfDenyingLaws(Domain& d, std::mt19937& random) {
     }
 }
 
+// A domain of the actions outside a plan: what randomSecureDomain makes,
+// whose executability laws, effects and constraints also read the
+// complements of actions (-x: x executable and not executed; not -x), with
+// laws that force their action where they hold ("executable x if not -x[,
+// l]"), at times as the action's only law without further condition, which
+// makes the action a fact at every step, and actions that depend on each
+// other ("executable b if c. executable c if not b."), at times through
+// their complements under default negation ("executable a if not -b.
+// executable b if [not] -a.", which the check refuses to judge). The goal is
+// mostly caused by an action or a complement. Complements read in a cycle of
+// positive action literals are those of a split domain.
+Domain randomActionDomain(std::mt19937& random) {
+    Domain d = randomSecureDomain(random);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto complement = [&] { return Literal{pick(3) == 0, true, Actions[pick(3)]}; };
+    auto fluent = [&] {
+        static const char* names[] = {"f", "g", "h"};
+        return Literal{pick(4) == 0, pick(4) == 0, names[pick(3)]};
+    };
+    for (Law& l : d.executable)
+        if (pick(3) == 0) {
+            l.conditional = true;
+            l.condition.push_back(complement());
+        }
+    if (pick(2)) {
+        const std::string x = Actions[pick(3)];
+        Law forcing{x, true, {Literal{true, true, x}}};
+        if (pick(4) == 0) {
+            std::erase_if(d.executable, [&](const Law& l) { return l.head == x; });
+        } else if (pick(3)) {
+            forcing.condition.push_back(pick(3) ? fluent() : complement());
+        }
+        d.executable.push_back(forcing);
+    }
+    if (pick(4) == 0) {
+        const int b = pick(3);
+        const int c = (b + 1 + pick(2)) % 3;
+        d.executable.push_back(Law{Actions[b], true, {Literal{false, false, Actions[c]}}});
+        d.executable.push_back(Law{Actions[c], true, {Literal{true, false, Actions[b]}}});
+    }
+    if (pick(6) == 0) {
+        const int x = pick(3);
+        const int y = (x + 1 + pick(2)) % 3;
+        d.executable.push_back(Law{Actions[x], true, {Literal{true, true, Actions[y]}}});
+        d.executable.push_back(Law{Actions[y], true, {Literal{pick(2) == 0, true, Actions[x]}}});
+    }
+    if (pick(2)) {
+        static const char* heads[] = {"f", "-f", "g", "-g", "h"};
+        Law effect{heads[pick(5)], true, {complement()}};
+        if (pick(3) == 0) effect.condition.push_back(fluent());
+        d.effects.push_back(effect);
+    }
+    // Mostly a goal that some action or complement causes.
+    if (pick(3)) {
+        d.goal = Literal{false, false, "g"};
+        Law effect{"g", true, {pick(2) ? complement() : Literal{false, false, Actions[pick(3)]}}};
+        d.effects.push_back(effect);
+    }
+    if (pick(4) == 0) {
+        Constraint c;
+        if (pick(2)) c.ifPart.push_back(fluent());
+        c.afterPart.push_back(complement());
+        d.constraints.push_back(c);
+    }
+    return d;
+}
+
+// Runs the domain (with "d(1). d(2)." as background when it has p) once
+// under each option text, side by side; every run of the program in these
+// tests goes through here.
+std::vector<quarn::test::RunResult> runDomain(const Domain& d, const std::vector<std::string>& options) {
+    const quarn::test::TemporaryDirectory files;
+    std::vector<std::string> inputs = {files.write("domain.plan", d.text())};
+    if (d.withP) inputs.push_back(files.write("background.dl", "d(1). d(2).\n"));
+    std::vector<std::unique_ptr<quarn::test::QuarnRun>> runs;
+    for (const std::string& o : options) {
+        quarn::test::RunRequest request;
+        request.args = quarn::test::words("-silent " + o);
+        request.args.insert(request.args.end(), inputs.begin(), inputs.end());
+        runs.push_back(std::make_unique<quarn::test::QuarnRun>(request, quarn::test::Runner::InProcess));
+    }
+    std::vector<quarn::test::RunResult> results;
+    for (const std::unique_ptr<quarn::test::QuarnRun>& r : runs) results.push_back(r->collect());
+    return results;
+}
+
 // Every executability statement can only add plans: an action that has one
 // without condition stays executable beside conditional ones that depend on
 // each other in a cycle.
@@ -632,10 +843,7 @@ TEST(PlansOracle, RandomDomainsGiveTheEnumeratedPlans) {
     std::mt19937 random(20261215);
     for (int round = 0; round < Rounds; ++round) {
         const Domain d = randomDomain(random);
-        const quarn::test::TemporaryDirectory files;
-        quarn::test::RunRequest request;
-        request.args = {"-silent", "-FPopt", files.write("domain.plan", d.text())};
-        const quarn::test::RunResult result = quarn::test::runQuarn(quarn::test::Runner::InProcess, request);
+        const quarn::test::RunResult result = runDomain(d, {"-FPopt"}).front();
         ASSERT_EQ(result.status, 0) << d.text() << result.err;
         const std::set<Plan> expected = oraclePlans(d);
         const std::set<Plan> printed = printedPlans(result.out);
@@ -654,34 +862,35 @@ struct Variant {
     int method;
 };
 
-// Runs the domain (with "d(1). d(2)." as background when it has p) under
-// every variant, side by side, and compares the plans each prints with the
-// oracle's.
+// What the security check says when it refuses plans whose executability
+// laws of actions outside them depend on each other through default
+// negation.
+const char* const RefusalWarning = "Warning: Executability laws depend on each other through default negation";
+
+// Runs the domain under every variant and compares the plans each prints
+// with the oracle's. Where the check warns that it refused plans, the
+// secure plans it prints must still be secure.
 void expectOraclePlans(const Domain& d, const std::vector<Variant>& variants, int round) {
-    const quarn::test::TemporaryDirectory files;
-    std::vector<std::string> inputs = {files.write("domain.plan", d.text())};
-    if (d.withP) inputs.push_back(files.write("background.dl", "d(1). d(2).\n"));
-    std::vector<std::unique_ptr<quarn::test::QuarnRun>> runs;
-    for (const Variant& v : variants) {
-        quarn::test::RunRequest request;
-        request.args = quarn::test::words(std::string("-silent ") + v.options);
-        request.args.insert(request.args.end(), inputs.begin(), inputs.end());
-        runs.push_back(std::make_unique<quarn::test::QuarnRun>(request, quarn::test::Runner::InProcess));
-    }
+    std::vector<std::string> options;
+    for (const Variant& v : variants) options.push_back(v.options);
+    const std::vector<quarn::test::RunResult> results = runDomain(d, options);
     const std::set<Plan> optimistic = oraclePlans(d);
     std::set<Plan> methodOne;
     for (const Plan& p : optimistic)
         if (passesMethodOne(d, p)) methodOne.insert(p);
     const std::set<Plan> expectedBy[] = {optimistic, oracleSecurePlans(d), methodOne};
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const quarn::test::RunResult result = runs[i]->collect();
+    for (size_t i = 0; i < results.size(); ++i) {
+        const quarn::test::RunResult& result = results[i];
         ASSERT_EQ(result.status, 0) << d.text() << result.err;
         const std::set<Plan>& expected = expectedBy[variants[i].method + 1];
         const std::set<Plan> printed = printedPlans(result.out);
-        ASSERT_EQ(printed, expected) << "round " << round << ", " << variants[i].options << "\n"
-                                     << d.text() << "printed:\n"
-                                     << show(printed) << "expected:\n"
-                                     << show(expected);
+        const bool refused = variants[i].method >= 0 && result.err.find(RefusalWarning) != std::string::npos;
+        const bool sound = std::includes(expected.begin(), expected.end(), printed.begin(), printed.end());
+        ASSERT_TRUE(refused ? sound : printed == expected)
+            << "round " << round << ", " << variants[i].options << (refused ? " (plans refused)" : "") << "\n"
+            << d.text() << "printed:\n"
+            << show(printed) << "expected:\n"
+            << show(expected) << result.err;
     }
 }
 
@@ -720,6 +929,23 @@ TEST(PlansOracle, LawsNegatingTheirHeadGiveTheEnumeratedSecurePlans) {
         addSelfDenyingLaws(d, selfDenyingRandom);
         expectOraclePlans(d, variants, round);
     }
+}
+
+// Actions outside the plan are not executed: their complements hold where
+// their laws make them executable, a law that forces an action outside the
+// plan leaves no execution (a failure under method 0, an execution ruled
+// out under method 1), an action that instantiation makes a fact is in
+// every plan, and plan actions that depend on each other are each tested
+// for executability; with and without basic rewriting.
+TEST(PlansOracle, ActionsOutsideThePlanGiveTheEnumeratedSecurePlans) {
+    const std::vector<Variant> variants = {{"-FPsec", 0},
+                                           {"-FPsec -O0", 0},
+                                           {"-FPsec -FPcheck=2", 1},
+                                           {"-FPsec -FPcheck=2 -ORb-", 1},
+                                           {"-FPopt", -1}};
+    std::mt19937 random(20261220);
+    for (int round = 0; round < ActionRounds && !::testing::Test::HasFatalFailure(); ++round)
+        expectOraclePlans(randomActionDomain(random), variants, round);
 }
 
 }  // namespace
