@@ -155,12 +155,13 @@ private:
     std::string oneOf(const std::vector<std::string>& texts) { return texts[pick(unsigned(texts.size()))]; }
 };
 
-// Every run of this test: each program "quarn -silent <options> <file>" under
-// each of the options, the results of a program in the order of `options`.
+// Every run of this test, in the test process: each program "quarn -silent
+// <options> <file>" under each of the options, the results of a program in
+// the order of `options`.
 std::vector<std::vector<RunResult>> runPrograms(const std::vector<std::string>& programs,
                                                 const std::vector<std::string>& options) {
     std::vector<std::vector<RunResult>> results(programs.size());
-    runUnderOptions(programs, options, 8, false,
+    runUnderOptions(Runner::InProcess, programs, options, 8, false,
                     [&](size_t p, std::vector<RunResult>& runs) { results[p] = std::move(runs); });
     return results;
 }
