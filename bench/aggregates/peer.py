@@ -78,7 +78,8 @@ class Program:
         peer's atom standing for it)."""
         rnd = self.rnd
         kind = rnd.choice(KINDS)
-        pred, values = ("p", self.pv) if over == "p" else ("q", self.qv)
+        # Over q also the q(X) of the rule with variables, X a value of p.
+        pred, values = ("p", self.pv) if over == "p" else ("q", sorted(set(self.qv) | set(self.pv)))
         extra = None
         if over == "p" and rnd.random() < 0.25:
             extra = self.literal(["a", "b", "c"])
