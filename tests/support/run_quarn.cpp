@@ -145,4 +145,18 @@ std::vector<std::string> sortedLines(const RunResult& run) {
     return lines;
 }
 
+std::optional<std::vector<std::string>> printedAnswerSet(std::string line) {
+    if (line.starts_with("Best model: ")) line = line.substr(12);
+    if (line.size() < 2 || line.front() != '{' || line.back() != '}') return std::nullopt;
+    std::vector<std::string> atoms;
+    const std::string inner = line.substr(1, line.size() - 2);
+    for (size_t from = 0; from < inner.size();) {
+        const size_t comma = inner.find(", ", from);
+        atoms.push_back(inner.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        from = comma == std::string::npos ? inner.size() : comma + 2;
+    }
+    std::sort(atoms.begin(), atoms.end());
+    return atoms;
+}
+
 }  // namespace quarn::test

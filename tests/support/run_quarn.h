@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,10 @@ void runUnderOptions(const std::vector<std::string>& programs, const std::vector
 // The lines a run printed (see RunResult::lines), sorted: for outputs whose
 // order is left open.
 std::vector<std::string> sortedLines(const RunResult& run);
+
+// The atoms of a printed answer set, "{a, b(1)}" (also after "Best model: "
+// under weak constraints), sorted; nothing for any other line.
+std::optional<std::vector<std::string>> printedAnswerSet(std::string line);
 
 // True in a build with address or undefined-behaviour sanitizers, whose
 // runtime reserves far more address space than any limit a test can set,

@@ -272,22 +272,6 @@ private:
 
 // ---- Reading a run --------------------------------------------------------------
 
-// "{a, p(1)}" (after "Best model: " under weak constraints) as its atoms,
-// sorted.
-std::optional<std::vector<std::string>> parseModel(std::string line) {
-    if (line.starts_with("Best model: ")) line = line.substr(12);
-    if (line.size() < 2 || line.front() != '{' || line.back() != '}') return std::nullopt;
-    std::vector<std::string> atoms;
-    const std::string inner = line.substr(1, line.size() - 2);
-    for (size_t from = 0; from < inner.size();) {
-        const size_t comma = inner.find(", ", from);
-        atoms.push_back(inner.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-        from = comma == std::string::npos ? inner.size() : comma + 2;
-    }
-    std::sort(atoms.begin(), atoms.end());
-    return atoms;
-}
-
 // "Cost ([Weight:Level]): <[3:1],[0:2]>" as weights per level; "<0>" (no
 // level left after instantiation) as none.
 std::optional<std::vector<unsigned>> parseCost(const std::string& line) {
@@ -353,7 +337,7 @@ void expectRunMatches(const GENERATED& g, const OPTIMAL_ANSWER_SETS& expected, c
             EXPECT_TRUE(sameCost(*cost, expected.cost)) << context << line;
             continue;
         }
-        const std::optional<std::vector<std::string>> model = parseModel(line);
+        const std::optional<std::vector<std::string>> model = printedAnswerSet(line);
         ASSERT_TRUE(model) << context << line;
         got.push_back(*model);
     }
