@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -121,18 +122,9 @@ private:
 // under weak constraints), or nothing for any other line.
 std::vector<std::set<std::string>> printedModels(const RunResult& run) {
     std::vector<std::set<std::string>> models;
-    for (std::string line : run.lines()) {
-        if (line.starts_with("Best model: ")) line = line.substr(12);
-        if (line.size() < 2 || line.front() != '{' || line.back() != '}') continue;
-        std::set<std::string> atoms;
-        const std::string inner = line.substr(1, line.size() - 2);
-        for (size_t from = 0; from < inner.size();) {
-            const size_t comma = inner.find(", ", from);
-            atoms.insert(inner.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-            from = comma == std::string::npos ? inner.size() : comma + 2;
-        }
-        models.push_back(atoms);
-    }
+    for (const std::string& line : run.lines())
+        if (const std::optional<std::vector<std::string>> atoms = printedAnswerSet(line))
+            models.emplace_back(atoms->begin(), atoms->end());
     std::sort(models.begin(), models.end());
     return models;
 }
