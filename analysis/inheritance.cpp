@@ -12,7 +12,7 @@ namespace quarn {
 
 namespace {
 
-// Number of the next "__ovr<k>" predicate; only grows.
+// Number of the next "__ovr<k>" predicate; only grows within a run.
 unsigned OverrideCounter = 0;
 
 bool complementary(const ATOM& a) { return !a.isAggregate() && a.occursComplementary(); }
@@ -273,5 +273,7 @@ void rewriteInheritance(std::vector<OID>& objects) {
         addObjectArgumentsToBody(w.getBody(), fresh, true);
     }
 }
+
+void resetInheritanceState() { OverrideCounter = 0; }
 
 }  // namespace quarn

@@ -42,6 +42,10 @@ namespace quarn {
 // gets a rule while the program is read.
 void rewriteInheritance(std::vector<OID>& objects);
 
+// Numbers the "__ovr<k>" predicates from 0 again, as at start-up, for a
+// process that runs one whole command line after another.
+void resetInheritanceState();
+
 // "-p" for "p", "p" for "-p".
 std::string complementName(const std::string& name);
 

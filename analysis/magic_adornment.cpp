@@ -28,7 +28,7 @@ bool isBound(const TERM& t, const BOUND_SET& bound) { return !t.isVar() || bound
 bool isComparison(const ATOM& a) {
     if (!a.isBuiltin()) return false;
     const BUILTIN_TYPE* builtin = BuiltinRegistry.find(a.getPredIndex());
-    return builtin && builtin->getId() >= 1 && builtin->getId() <= 5;
+    return builtin && builtin->getId() >= BUILTIN_INEQUALITY && builtin->getId() <= BUILTIN_GREATER_OR_EQ;
 }
 
 bool allVariablesBound(const ATOM& a, const BOUND_SET& bound) {

@@ -58,7 +58,7 @@ bool isEvaluable(const ATOM& builtin, const MagicSets::BOUND_SET& bound) {
     if (std::all_of(args.begin(), args.end(), [&](const TERM& t) { return isBound(t, bound); })) return true;
     const BUILTIN_TYPE* type = BuiltinRegistry.find(builtin.getPredIndex());
     if (!type) return false;
-    if (type->getId() == 6) return true;  // "#int"
+    if (type->getId() == BUILTIN_INT) return true;
     const int k = type->getNeedToBeBound();
     if (k == 0) return true;
     if (args.empty()) return false;

@@ -108,12 +108,16 @@ public:
 
     // Runs the whole rewriting; the result is left in `rules`. A non-ground
     // query without its "#query" rule, or without any bound argument (unless
-    // asked for explicitly), leaves the rules as they were; so does a magic
-    // rule that cannot be written (gaveUp()).
+    // asked for explicitly), and a magic rule that cannot be written
+    // (gaveUp()) stop it before the rewritten program is assembled: `rules`
+    // then holds the rules it was given, unchanged but in the order the
+    // constructor left them (facts first), and the adorned and "magic#"
+    // predicate names made up to that point stay in the predicate table
+    // (no atom of theirs is left anywhere).
     void rewrite(bool queryGround);
-    // True when rewrite() left the rules as they were because some magic
-    // rule would keep a head variable that nothing the instantiator can
-    // evaluate binds.
+    // True when rewrite() stopped short, as above, because some magic rule
+    // would keep a head variable that nothing the instantiator can evaluate
+    // binds.
     bool gaveUp() const { return unevaluableMagicRule; }
 
     // Adorns the query, queues its adorned predicates and builds the seed

@@ -10,12 +10,6 @@ namespace quarn {
 
 namespace {
 
-// Built-in ids whose first two arguments may be exchanged.
-constexpr int BUILTIN_EQUAL = 0;
-constexpr int BUILTIN_UNEQUAL = 1;
-constexpr int BUILTIN_ADD = 12;
-constexpr int BUILTIN_MULT = 13;
-
 // The id of a built-in predicate, -1 for any other.
 int builtinId(const ATOM& a) {
     if (a.isAggregate() || a.getKind() != PREDICATE_NAMES::BUILTIN) return -1;
@@ -23,8 +17,9 @@ int builtinId(const ATOM& a) {
     return builtinIdByName(a.getName());
 }
 
+// The built-ins whose first two arguments may be exchanged.
 bool isCommutative(int id) {
-    return id == BUILTIN_EQUAL || id == BUILTIN_UNEQUAL || id == BUILTIN_ADD || id == BUILTIN_MULT;
+    return id == BUILTIN_EQUALITY || id == BUILTIN_INEQUALITY || id == BUILTIN_ADD || id == BUILTIN_MULT;
 }
 
 // The term a variable of R1 is bound to, or null.

@@ -245,7 +245,7 @@ void TIMESFUNCTION::finishBounds() {
 
 // MAXFUNCTION
 
-void MAXFUNCTION::initBounds() { lowerBound = upperBound = maxUndef = maxTrue = INT32_MIN; }
+void MAXFUNCTION::initBounds() { lowerBound = upperBound = maxUndef = maxTrue = NO_ELEMENT; }
 
 void MAXFUNCTION::updateBounds(const TERM& element) {
     verifyIsInt(element);
@@ -264,21 +264,17 @@ void MAXFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
 }
 
 bool MAXFUNCTION::isUndefinedOnEmptySet() const {
-    return lowerBound == INT32_MIN && upperBound == INT32_MIN && getGroundSet().empty();
+    return lowerBound == NO_ELEMENT && upperBound == NO_ELEMENT && getGroundSet().empty();
 }
 
 // MINFUNCTION
 
-void MINFUNCTION::initBounds() {
-    lowerBound = upperBound = minUndef = INT32_MIN;
-    minTrue = INT32_MAX;
-    someTrue = 0;
-}
+void MINFUNCTION::initBounds() { lowerBound = upperBound = minUndef = minTrue = NO_ELEMENT; }
 
 void MINFUNCTION::updateBounds(const TERM& element) {
     verifyIsInt(element);
     const int32_t v = element.getInt();
-    if (minUndef == INT32_MIN || v < minUndef) minUndef = v;
+    if (minUndef == NO_ELEMENT || v < minUndef) minUndef = v;
     setBounds();
 }
 
@@ -286,14 +282,13 @@ void MINFUNCTION::updateBounds(const TERM& element, bool becameTrue) {
     if (becameTrue) {
         verifyIsInt(element);
         const int32_t v = element.getInt();
-        if (v < minTrue) minTrue = v;  // also takes v when minTrue is still "none"
-        someTrue = 1;                  // even when v is 2147483647, the "none" mark
+        if (minTrue == NO_ELEMENT || v < minTrue) minTrue = v;
     }
     setBounds();
 }
 
 bool MINFUNCTION::isUndefinedOnEmptySet() const {
-    return lowerBound == INT32_MIN && upperBound == INT32_MIN && getGroundSet().empty();
+    return lowerBound == NO_ELEMENT && upperBound == NO_ELEMENT && getGroundSet().empty();
 }
 
 // ---- Comparison ------------------------------------------------------------
@@ -303,6 +298,21 @@ namespace {
 template <typename T>
 int cmp3(T a, T b) {
     return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Two non-empty conjunctions: by their first atoms, then literal by literal
+// (count, sign, atom). The whole conjunction counts: the parser's body
+// builder drops an aggregate equal to one already read, and two aggregates
+// that agree only up to their first literal are not the same.
+int compareConjunctions(const CONJUNCTION& a, const CONJUNCTION& b) {
+    if (int c = compare(a[0].getAtom(), b[0].getAtom())) return c;
+    if (int c = cmp3(a.size(), b.size())) return c;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (int c = cmp3(a[i].isNegative(), b[i].isNegative())) return c;
+        if (i == 0) continue;
+        if (int c = compare(a[i].getAtom(), b[i].getAtom())) return c;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -318,7 +328,7 @@ int compare(const AGGREGATEFUNCTION& a, const AGGREGATEFUNCTION& b) {
         if (int c = cmp3(va.size(), vb.size())) return c;
         for (size_t i = 0; i < va.size(); ++i)
             if (int c = compare(va[i], vb[i])) return c;
-        if (int c = compare(ca[0].getAtom(), cb[0].getAtom())) return c;
+        if (int c = compareConjunctions(ca, cb)) return c;
     }
     const bool hasA = a.getOwnGroundSet() || a.getGroundSetIndex() < AggregateSetsTable.size();
     const bool hasB = b.getOwnGroundSet() || b.getGroundSetIndex() < AggregateSetsTable.size();

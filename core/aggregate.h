@@ -201,9 +201,11 @@ public:
     virtual void finishBounds() {}
     // True for a "#max" / "#min" without any element: it has no value.
     virtual bool isUndefinedOnEmptySet() const { return false; }
-    // The extremes of "#max" and "#min" (0 and no effect for other kinds).
-    // They do not touch the bounds; the model generator recomputes the
-    // undefined extreme through them after an element became false.
+    // The extremes of "#max" and "#min" (0 and no effect for other kinds),
+    // NO_ELEMENT while there is no element to take them of. They do not
+    // touch the bounds; the model generator recomputes the undefined
+    // extreme through them after an element became false.
+    static constexpr int32_t NO_ELEMENT = INT32_MIN;
     virtual int32_t getMaxUndef() const { return 0; }
     virtual int32_t getMaxTrue() const { return 0; }
     virtual int32_t getMinUndef() const { return 0; }
@@ -295,8 +297,9 @@ std::unique_ptr<AGGREGATEFUNCTION> makeAggregateFunction(unsigned type, std::vec
 std::unique_ptr<AGGREGATEFUNCTION> makeAggregateFunction(const AGGREGATEPRED& pred);
 
 // Three-way comparison of two functions: type, conjunction emptiness,
-// variables, first inner atoms, ground sets, bounds, class fields. Zero
-// exactly when they are interchangeable; a total order.
+// variables, conjunctions (first inner atoms, then every literal), ground
+// sets, bounds, class fields. Zero exactly when they are interchangeable; a
+// total order.
 int compare(const AGGREGATEFUNCTION& a, const AGGREGATEFUNCTION& b);
 
 class AGGREGATEATOM {

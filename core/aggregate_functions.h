@@ -14,14 +14,13 @@
 //
 // The class fields (all signed 32-bit, public because the model generator
 // reads and saves them):
-//   MAXFUNCTION    maxUndef (over true or undefined elements), maxTrue;
-//                  -2147483648 stands for "no element"
-//   MINFUNCTION    minUndef (-2147483648 for none), minTrue (2147483647 for
-//                  none), someTrue (1 once a true element is counted in
-//                  minTrue, else 0)
-// Element values are never negative, so -2147483648 is no element's value;
-// 2147483647 is one (arithmetic reaches it), which is why "#min" tells "no
-// true element" by someTrue and not by minTrue.
+//   MAXFUNCTION    maxUndef (over true or undefined elements), maxTrue
+//   MINFUNCTION    minUndef, minTrue: the same, for the least value
+// Each holds NO_ELEMENT (-2147483648) while there is no element to take the
+// extreme of: "no true element" and "no open element" are said that one way
+// for both kinds. Element values are never negative, so the mark is no
+// element's value; 2147483647 is one (arithmetic reaches it), which is why
+// the mark sits at the other end.
 //   TIMESFUNCTION  trueProduct, 1 when there is no true element;
 //                  undefinedZeros, undefinedCount (below)
 //   SUMFUNCTION    undefinedCount (below)
@@ -154,7 +153,7 @@ public:
     void updateBounds(const TERM& element) override;
     void updateBounds(const TERM& element, bool becameTrue) override;
     bool isUndefinedOnEmptySet() const override;
-    bool hasTrueValue() const override { return maxTrue != INT32_MIN; }
+    bool hasTrueValue() const override { return maxTrue != NO_ELEMENT; }
     int32_t getMaxUndef() const override { return maxUndef; }
     int32_t getMaxTrue() const override { return maxTrue; }
     void setMaxUndef(int32_t v) override { maxUndef = v; }
@@ -163,10 +162,12 @@ public:
     std::tuple<int32_t&, int32_t&> classFields() { return std::tie(maxUndef, maxTrue); }
     std::tuple<const int32_t&, const int32_t&> classFields() const { return std::tie(maxUndef, maxTrue); }
 
-    int32_t maxUndef = INT32_MIN;
-    int32_t maxTrue = INT32_MIN;
+    int32_t maxUndef = NO_ELEMENT;
+    int32_t maxTrue = NO_ELEMENT;
 
 private:
+    // Without a true element the lower bound is the mark, and without any
+    // element the upper bound too.
     void setBounds() {
         lowerBound = maxTrue;
         upperBound = maxUndef >= maxTrue ? maxUndef : maxTrue;
@@ -187,31 +188,26 @@ public:
     void updateBounds(const TERM& element) override;
     void updateBounds(const TERM& element, bool becameTrue) override;
     bool isUndefinedOnEmptySet() const override;
-    bool hasTrueValue() const override { return someTrue != 0; }
+    bool hasTrueValue() const override { return minTrue != NO_ELEMENT; }
     int32_t getMinUndef() const override { return minUndef; }
     int32_t getMinTrue() const override { return minTrue; }
     void setMinUndef(int32_t v) override { minUndef = v; }
-    // The value of a true element, which then is the least true one.
-    void setMinTrue(int32_t v) override {
-        minTrue = v;
-        someTrue = 1;
-    }
+    void setMinTrue(int32_t v) override { minTrue = v; }
 
-    std::tuple<int32_t&, int32_t&, int32_t&> classFields() { return std::tie(minUndef, minTrue, someTrue); }
-    std::tuple<const int32_t&, const int32_t&, const int32_t&> classFields() const {
-        return std::tie(minUndef, minTrue, someTrue);
-    }
+    std::tuple<int32_t&, int32_t&> classFields() { return std::tie(minUndef, minTrue); }
+    std::tuple<const int32_t&, const int32_t&> classFields() const { return std::tie(minUndef, minTrue); }
 
-    int32_t minUndef = INT32_MIN;
-    int32_t minTrue = INT32_MAX;
-    int32_t someTrue = 0;
+    int32_t minUndef = NO_ELEMENT;
+    int32_t minTrue = NO_ELEMENT;
 
 private:
-    // Without an open element (minUndef -2147483648) the lower bound is
-    // the true minimum, as it is when the open minimum is not below it.
+    // Without a true element nothing caps the minimum: the upper bound is
+    // 2147483647. Without an open element the lower bound is the true
+    // minimum, as it is when the open minimum is not below it.
     void setBounds() {
-        lowerBound = minUndef != INT32_MIN && minUndef <= minTrue ? minUndef : minTrue;
-        upperBound = minTrue;
+        const int32_t leastTrue = minTrue == NO_ELEMENT ? INT32_MAX : minTrue;
+        lowerBound = minUndef != NO_ELEMENT && minUndef <= leastTrue ? minUndef : leastTrue;
+        upperBound = leastTrue;
     }
 };
 

@@ -4,9 +4,19 @@
 // Every argument must resolve to an integer; compound terms are taken as
 // written and so fail. The last argument is the output: unbound, the call
 // computes and binds it (a computing call); bound, the relation is tested
-// (a testing call). Arithmetic is done in 64 bits, so no operation on two
-// 32-bit values can overflow; a computed value outside the 32-bit range, a
-// zero divisor or a value past the integer bound makes the call false.
+// (a testing call).
+//
+// The functional operators work out one value from their inputs, or none,
+// and both kinds of call go through that one value: a computing call binds
+// it, a testing call compares it with the output. So an atom has the same
+// truth whichever of its arguments instantiation happens to bind first, and
+// the order it picks for a body never changes what the body means.
+// Arithmetic is done in 64 bits, so no operation on two 32-bit values can
+// overflow. There is no value when it falls outside the 32-bit range, when
+// the divisor is zero, when "-" or "#prec" would go below 0, and, while an
+// integer bound is set, when "+", "*" or "#succ" would pass it (these three
+// can produce values above their inputs, and the bound is what ends
+// recursion through them).
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,9 +27,6 @@
 namespace quarn {
 
 namespace {
-
-// Products above this are refused whatever the integer bound.
-constexpr int64_t MaxProduct = 999999999;
 
 // Reads the n arguments as integers into values[0..n). The last argument may
 // be an unbound output variable: then `computing` is set and values[n-1] is
@@ -51,86 +58,81 @@ bool bindInteger(const ATOM& atom, TERM* substitution, int64_t value) {
     return true;
 }
 
-bool boundSet() { return MaxInt >= 0; }
+// A value that may exceed the inputs it was made from stays within the
+// integer bound, when one is set.
+bool withinBound(int64_t value) { return MaxInt < 0 || value <= MaxInt; }
 
-// The common shape of the three-argument operators: compute `result` from
-// X and Y (false when undefined), then bind it or compare it with Z.
-template <typename OP>
-bool evaluateBinary(const ATOM& atom, TERM* substitution, OP op) {
-    int64_t v[3];
+// The common shape of the functional integer built-ins, with N inputs and
+// the output last: `value` works out the result from the inputs (false when
+// there is none); a computing call binds it, a testing call compares it.
+template <size_t N, typename VALUE>
+bool evaluateFunction(const ATOM& atom, TERM* substitution, VALUE value) {
+    int64_t v[N + 1];
     bool computing;
-    if (!readIntegers(atom, substitution, 3, v, computing)) return false;
+    if (!readIntegers(atom, substitution, N + 1, v, computing)) return false;
     int64_t result;
-    if (!op(v[0], v[1], computing, result)) return false;
-    return computing ? bindInteger(atom, substitution, result) : result == v[2];
+    if (!value(v, result)) return false;
+    return computing ? bindInteger(atom, substitution, result) : result == v[N];
 }
 
 }  // namespace
 
 bool ADD_BUILTIN::evaluate(const ATOM& atom, TERM* substitution) const {
-    return evaluateBinary(atom, substitution, [](int64_t x, int64_t y, bool computing, int64_t& sum) {
-        sum = x + y;
-        // The bound limits computed sums only; a testing call checks the
-        // equation alone.
-        return !computing || !boundSet() || sum <= MaxInt;
+    return evaluateFunction<2>(atom, substitution, [](const int64_t* v, int64_t& sum) {
+        sum = v[0] + v[1];
+        return withinBound(sum);
     });
 }
 
 bool MULT_BUILTIN::evaluate(const ATOM& atom, TERM* substitution) const {
-    return evaluateBinary(atom, substitution, [](int64_t x, int64_t y, bool computing, int64_t& product) {
-        product = x * y;  // exact: both factors fit in 32 bits
-        if (!computing) return true;
-        if (boundSet() && product > MaxInt) return false;
-        return product <= MaxProduct;
+    return evaluateFunction<2>(atom, substitution, [](const int64_t* v, int64_t& product) {
+        product = v[0] * v[1];  // exact: both factors fit in 32 bits
+        return withinBound(product);
     });
 }
 
 bool SUBT_BUILTIN::evaluate(const ATOM& atom, TERM* substitution) const {
-    return evaluateBinary(atom, substitution, [](int64_t x, int64_t y, bool computing, int64_t& difference) {
-        difference = x - y;
-        return !computing || difference >= 0;
+    return evaluateFunction<2>(atom, substitution, [](const int64_t* v, int64_t& difference) {
+        difference = v[0] - v[1];
+        return difference >= 0;
     });
 }
 
 bool DIV_BUILTIN::evaluate(const ATOM& atom, TERM* substitution) const {
-    return evaluateBinary(atom, substitution, [](int64_t x, int64_t y, bool, int64_t& quotient) {
-        if (y == 0) return false;
-        quotient = x / y;  // truncated toward zero
+    return evaluateFunction<2>(atom, substitution, [](const int64_t* v, int64_t& quotient) {
+        if (v[1] == 0) return false;
+        quotient = v[0] / v[1];  // truncated toward zero
         return true;
     });
 }
 
 bool MOD_BUILTIN::evaluate(const ATOM& atom, TERM* substitution) const {
-    return evaluateBinary(atom, substitution, [](int64_t x, int64_t y, bool, int64_t& remainder) {
-        if (y == 0) return false;
-        remainder = x % y;  // sign of x
+    return evaluateFunction<2>(atom, substitution, [](const int64_t* v, int64_t& remainder) {
+        if (v[1] == 0) return false;
+        remainder = v[0] % v[1];  // sign of the dividend
         return true;
     });
 }
 
 bool ABSDIFF_BUILTIN::evaluate(const ATOM& atom, TERM* substitution) const {
-    return evaluateBinary(atom, substitution, [](int64_t x, int64_t y, bool, int64_t& difference) {
-        difference = x >= y ? x - y : y - x;
+    return evaluateFunction<2>(atom, substitution, [](const int64_t* v, int64_t& difference) {
+        difference = v[0] >= v[1] ? v[0] - v[1] : v[1] - v[0];
         return true;
     });
 }
 
 bool SUCC_BUILTIN::evaluate(const ATOM& atom, TERM* substitution) const {
-    int64_t v[2];
-    bool computing;
-    if (!readIntegers(atom, substitution, 2, v, computing)) return false;
-    if (!computing) return v[0] + 1 == v[1];
-    if (boundSet() && v[0] >= MaxInt) return false;
-    return bindInteger(atom, substitution, v[0] + 1);
+    return evaluateFunction<1>(atom, substitution, [](const int64_t* v, int64_t& next) {
+        next = v[0] + 1;
+        return withinBound(next);
+    });
 }
 
 bool PREC_BUILTIN::evaluate(const ATOM& atom, TERM* substitution) const {
-    int64_t v[2];
-    bool computing;
-    if (!readIntegers(atom, substitution, 2, v, computing)) return false;
-    if (!computing) return v[0] == v[1] + 1;
-    if (v[0] <= 0) return false;
-    return bindInteger(atom, substitution, v[0] - 1);
+    return evaluateFunction<1>(atom, substitution, [](const int64_t* v, int64_t& previous) {
+        previous = v[0] - 1;
+        return previous >= 0;
+    });
 }
 
 // "#int"(L, U, X): with X unbound, successive calls on one record bind X to

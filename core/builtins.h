@@ -7,7 +7,9 @@
 // Evaluation contract: the first getNeedToBeBound() arguments are bound;
 // only the last argument may be an unbound output, which a successful
 // evaluation binds in the substitution (interning the value). A bound or
-// non-variable output is compared with the computed value instead.
+// non-variable output is compared with the computed value instead; the value
+// and every limit on it are the same in both cases, so an atom holds or not
+// whatever order the grounder evaluates the body in.
 // Evaluation never prints and never ends the process: every failure is a
 // false result.
 #pragma once
@@ -19,6 +21,40 @@
 #include "atom.h"
 
 namespace quarn {
+
+// The number of each built-in (getId()). The numbers are fixed: the
+// analyses and the grounder test for them by these names.
+enum BUILTIN_ID : int {
+    BUILTIN_EQUALITY = 0,       // "=="
+    BUILTIN_INEQUALITY = 1,     // "!="
+    BUILTIN_LESS = 2,           // "<"
+    BUILTIN_GREATER = 3,        // ">"
+    BUILTIN_LESS_OR_EQ = 4,     // "<="
+    BUILTIN_GREATER_OR_EQ = 5,  // ">="
+    BUILTIN_INT = 6,            // "#int"
+    BUILTIN_PREC = 7,           // "#prec"
+    BUILTIN_SUCC = 8,           // "#succ"
+    BUILTIN_MOD = 9,            // "#mod"
+    BUILTIN_ABSDIFF = 10,       // "#absdiff"
+    BUILTIN_RAND = 11,          // "#rand"
+    BUILTIN_ADD = 12,           // "+"
+    BUILTIN_MULT = 13,          // "*"
+    BUILTIN_SUBT = 14,          // "-"
+    BUILTIN_DIV = 15,           // "/"
+    BUILTIN_LAST = 16,          // "#last"
+    BUILTIN_MEMBER = 17,        // "#member"
+    BUILTIN_LENGTH = 18,        // "#length"
+    BUILTIN_APPEND = 19,        // "#append"
+    BUILTIN_INSNTH = 20,        // "#insnth"
+    BUILTIN_GETNTH = 21,        // "#getnth"
+    BUILTIN_DELNTH = 22,        // "#delnth"
+    BUILTIN_INSLAST = 23,       // "#insLast"
+    BUILTIN_REVERSE = 24,       // "#reverse"
+    BUILTIN_SUBLIST = 25,       // "#subList"
+    BUILTIN_HEAD = 26,          // "#head"
+    BUILTIN_TAIL = 27,          // "#tail"
+    BUILTIN_FLATTEN = 28,       // "#flatten"
+};
 
 class BUILTIN_TYPE {
 public:
@@ -84,33 +120,33 @@ public:
 #define QU_GROWS bool couldGrowUnlimited() const override { return true; }
 #define QU_NO_OUTPUT bool canProduceOutput() const override { return false; }
 
-QU_BUILTIN_CLASS(EQUALITY_BUILTIN, FUNCTIONAL_BUILTIN, 0, "==", 2, )
-QU_BUILTIN_CLASS(INEQUALITY_BUILTIN, FUNCTIONAL_BUILTIN, 1, "!=", 2, )
-QU_BUILTIN_CLASS(LESS_BUILTIN, FUNCTIONAL_BUILTIN, 2, "<", 2, )
-QU_BUILTIN_CLASS(GREATER_BUILTIN, FUNCTIONAL_BUILTIN, 3, ">", 2, )
-QU_BUILTIN_CLASS(LESS_OR_EQ_BUILTIN, FUNCTIONAL_BUILTIN, 4, "<=", 2, )
-QU_BUILTIN_CLASS(GREATER_OR_EQ_BUILTIN, FUNCTIONAL_BUILTIN, 5, ">=", 2, )
-QU_BUILTIN_CLASS(PREC_BUILTIN, ARITHMETIC_BUILTIN, 7, "#prec", 1, )
-QU_BUILTIN_CLASS(SUCC_BUILTIN, ARITHMETIC_BUILTIN, 8, "#succ", 1, QU_GROWS)
-QU_BUILTIN_CLASS(MOD_BUILTIN, ARITHMETIC_BUILTIN, 9, "#mod", 2, )
-QU_BUILTIN_CLASS(ABSDIFF_BUILTIN, ARITHMETIC_BUILTIN, 10, "#absdiff", 2, )
-QU_BUILTIN_CLASS(ADD_BUILTIN, ARITHMETIC_BUILTIN, 12, "+", 2, QU_GROWS)
-QU_BUILTIN_CLASS(MULT_BUILTIN, ARITHMETIC_BUILTIN, 13, "*", 2, QU_GROWS)
-QU_BUILTIN_CLASS(SUBT_BUILTIN, ARITHMETIC_BUILTIN, 14, "-", 2, )
-QU_BUILTIN_CLASS(DIV_BUILTIN, ARITHMETIC_BUILTIN, 15, "/", 2, )
-QU_BUILTIN_CLASS(LAST_BUILTIN, LIST_TERM_BUILTIN, 16, "#last", 1, )
-QU_BUILTIN_CLASS(MEMBER_BUILTIN, LIST_TERM_BUILTIN, 17, "#member", 2, QU_NO_OUTPUT)
-QU_BUILTIN_CLASS(LENGTH_BUILTIN, LIST_TERM_BUILTIN, 18, "#length", 1, )
-QU_BUILTIN_CLASS(APPEND_BUILTIN, LIST_TERM_BUILTIN, 19, "#append", 2, QU_GROWS)
-QU_BUILTIN_CLASS(INSNTH_BUILTIN, LIST_TERM_BUILTIN, 20, "#insnth", 3, QU_GROWS)
-QU_BUILTIN_CLASS(GETNTH_BUILTIN, LIST_TERM_BUILTIN, 21, "#getnth", 2, )
-QU_BUILTIN_CLASS(DELNTH_BUILTIN, LIST_TERM_BUILTIN, 22, "#delnth", 2, )
-QU_BUILTIN_CLASS(INSLAST_BUILTIN, LIST_TERM_BUILTIN, 23, "#insLast", 2, QU_GROWS)
-QU_BUILTIN_CLASS(REVERSE_BUILTIN, LIST_TERM_BUILTIN, 24, "#reverse", 1, )
-QU_BUILTIN_CLASS(SUBLIST_BUILTIN, LIST_TERM_BUILTIN, 25, "#subList", 2, QU_NO_OUTPUT)
-QU_BUILTIN_CLASS(HEAD_BUILTIN, LIST_TERM_BUILTIN, 26, "#head", 1, )
-QU_BUILTIN_CLASS(TAIL_BUILTIN, LIST_TERM_BUILTIN, 27, "#tail", 1, )
-QU_BUILTIN_CLASS(FLATTEN_BUILTIN, LIST_TERM_BUILTIN, 28, "#flatten", 1, )
+QU_BUILTIN_CLASS(EQUALITY_BUILTIN, FUNCTIONAL_BUILTIN, BUILTIN_EQUALITY, "==", 2, )
+QU_BUILTIN_CLASS(INEQUALITY_BUILTIN, FUNCTIONAL_BUILTIN, BUILTIN_INEQUALITY, "!=", 2, )
+QU_BUILTIN_CLASS(LESS_BUILTIN, FUNCTIONAL_BUILTIN, BUILTIN_LESS, "<", 2, )
+QU_BUILTIN_CLASS(GREATER_BUILTIN, FUNCTIONAL_BUILTIN, BUILTIN_GREATER, ">", 2, )
+QU_BUILTIN_CLASS(LESS_OR_EQ_BUILTIN, FUNCTIONAL_BUILTIN, BUILTIN_LESS_OR_EQ, "<=", 2, )
+QU_BUILTIN_CLASS(GREATER_OR_EQ_BUILTIN, FUNCTIONAL_BUILTIN, BUILTIN_GREATER_OR_EQ, ">=", 2, )
+QU_BUILTIN_CLASS(PREC_BUILTIN, ARITHMETIC_BUILTIN, BUILTIN_PREC, "#prec", 1, )
+QU_BUILTIN_CLASS(SUCC_BUILTIN, ARITHMETIC_BUILTIN, BUILTIN_SUCC, "#succ", 1, QU_GROWS)
+QU_BUILTIN_CLASS(MOD_BUILTIN, ARITHMETIC_BUILTIN, BUILTIN_MOD, "#mod", 2, )
+QU_BUILTIN_CLASS(ABSDIFF_BUILTIN, ARITHMETIC_BUILTIN, BUILTIN_ABSDIFF, "#absdiff", 2, )
+QU_BUILTIN_CLASS(ADD_BUILTIN, ARITHMETIC_BUILTIN, BUILTIN_ADD, "+", 2, QU_GROWS)
+QU_BUILTIN_CLASS(MULT_BUILTIN, ARITHMETIC_BUILTIN, BUILTIN_MULT, "*", 2, QU_GROWS)
+QU_BUILTIN_CLASS(SUBT_BUILTIN, ARITHMETIC_BUILTIN, BUILTIN_SUBT, "-", 2, )
+QU_BUILTIN_CLASS(DIV_BUILTIN, ARITHMETIC_BUILTIN, BUILTIN_DIV, "/", 2, )
+QU_BUILTIN_CLASS(LAST_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_LAST, "#last", 1, )
+QU_BUILTIN_CLASS(MEMBER_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_MEMBER, "#member", 2, QU_NO_OUTPUT)
+QU_BUILTIN_CLASS(LENGTH_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_LENGTH, "#length", 1, )
+QU_BUILTIN_CLASS(APPEND_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_APPEND, "#append", 2, QU_GROWS)
+QU_BUILTIN_CLASS(INSNTH_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_INSNTH, "#insnth", 3, QU_GROWS)
+QU_BUILTIN_CLASS(GETNTH_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_GETNTH, "#getnth", 2, )
+QU_BUILTIN_CLASS(DELNTH_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_DELNTH, "#delnth", 2, )
+QU_BUILTIN_CLASS(INSLAST_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_INSLAST, "#insLast", 2, QU_GROWS)
+QU_BUILTIN_CLASS(REVERSE_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_REVERSE, "#reverse", 1, )
+QU_BUILTIN_CLASS(SUBLIST_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_SUBLIST, "#subList", 2, QU_NO_OUTPUT)
+QU_BUILTIN_CLASS(HEAD_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_HEAD, "#head", 1, )
+QU_BUILTIN_CLASS(TAIL_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_TAIL, "#tail", 1, )
+QU_BUILTIN_CLASS(FLATTEN_BUILTIN, LIST_TERM_BUILTIN, BUILTIN_FLATTEN, "#flatten", 1, )
 
 #undef QU_BUILTIN_CLASS
 #undef QU_GROWS
@@ -118,7 +154,7 @@ QU_BUILTIN_CLASS(FLATTEN_BUILTIN, LIST_TERM_BUILTIN, 28, "#flatten", 1, )
 
 class INT_BUILTIN : public NON_FUNCTIONAL_BUILTIN {
 public:
-    int getId() const override { return 6; }
+    int getId() const override { return BUILTIN_INT; }
     const char* getName() const override { return "#int"; }
     int getNeedToBeBound() const override { return 2; }
     bool canProduceOutput() const override { return true; }
@@ -127,7 +163,7 @@ public:
 
 class RAND_BUILTIN : public NON_FUNCTIONAL_BUILTIN {
 public:
-    int getId() const override { return 11; }
+    int getId() const override { return BUILTIN_RAND; }
     const char* getName() const override { return "#rand"; }
     int getNeedToBeBound() const override { return 2; }
     bool canProduceOutput() const override { return true; }

@@ -107,6 +107,12 @@ public:
     // next insertion: copy what is needed before interning again.
     const COMPLEX_TERM& get(uint64_t i) const { return entries[i]; }
     uint64_t size() const { return entries.size(); }
+    // Forgets every entry: numbering starts again at 0. Only between two
+    // runs in one process (resetCoreGlobals).
+    void clear() {
+        index.clear();
+        entries.clear();
+    }
 
 private:
     struct Hash {

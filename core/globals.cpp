@@ -11,6 +11,7 @@
 
 #include "aggregate.h"
 #include "builtins.h"
+#include "globals.h"
 #include "complex_term.h"
 #include "ground_atom.h"
 #include "names_table.h"
@@ -52,8 +53,7 @@ uint32_t StatementVariableCount = 0;
 std::map<std::string, uint32_t> StatementVariables;
 std::set<uint64_t> StronglyNegatedPredicates;
 std::unordered_map<NAMES_ITEM, TERM, NAMES_ITEM_hasher> NamedConstants;
-std::unique_ptr<CONJUNCTION> Query;
-std::unique_ptr<CONJUNCTION> QueryAsWritten;
+RUN_QUERY Query;
 
 // Scalars with initial values.
 uint64_t GroundAtomCount = 0;
@@ -62,5 +62,45 @@ char VariablePrefix = '_';
 bool ObjectsUsed = false;
 unsigned MaxWeakLevel = 0;
 unsigned GroundAggregateCount = 0;
+
+void resetCoreGlobals() {
+    // What holds terms, atoms and ground-atom numbers goes before the tables
+    // that give them meaning.
+    Query.clear();
+    GroundIDB.clear();
+    GroundConstraints.clear();
+    GroundWConstraints.clear();
+    ViolatedWConstraints.clear();
+    GroundConstraintPlanOrigins.clear();
+    Interpretation.positive.clear();
+    Interpretation.undefined.clear();
+    IDB.clear();
+    Constraints.clear();
+    WConstraints.clear();
+    EDB.clear();
+    Objects.clear();
+    StatementVariables.clear();
+    StatementVariableCount = 0;
+    StronglyNegatedPredicates.clear();
+    NamedConstants.clear();
+    BuiltinRegistry.destroyBuiltins();
+    AggregateFunctionsTable = AGGREGATEFUNCTIONSTABLE();
+    AggregateSetsTable = AGGREGATESETSTABLE();
+    GroundAtomsTable.clear();
+    GroundAtomCount = 0;
+    GroundAtomsFrozen = false;
+    MaxWeakLevel = 0;
+    GroundAggregateCount = 0;
+    // Constants, functors and compound terms order by their indices, and so
+    // do the atoms of printed answer sets: the numbering starts again at 0.
+    PredicatesTable = PREDICATE_NAMES();
+    FunctorsTable = NAMESTABLE<NAMES_ITEM>();
+    ComplexTermsTable.clear();
+    IntegersTable = INTEGERSTABLE();
+    ConstantsTable = NAMESTABLE<NAMES_ITEM>();
+    for (TIMER& t : Timers) t.reset();
+    VariablePrefix = '_';
+    ObjectsUsed = false;
+}
 
 }  // namespace quarn

@@ -5,6 +5,12 @@
 
 namespace quarn {
 
+namespace {
+
+PROCESS_END ProcessEnd = nullptr;
+
+}  // namespace
+
 void internalError(const char* place) {
     std::cout.flush();
     std::cerr << '\n'
@@ -17,7 +23,10 @@ void internalError(const char* place) {
 void quitProcess(int status) {
     std::cout.flush();
     std::cerr.flush();
+    if (ProcessEnd) ProcessEnd(status);
     std::exit(status);
 }
+
+void setProcessEnd(PROCESS_END end) { ProcessEnd = end; }
 
 }  // namespace quarn

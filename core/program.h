@@ -3,7 +3,7 @@
 // during instantiation. Defined in globals.cpp in start-up order.
 //
 //   IDB, Constraints, WConstraints   parser, rewritings, front-ends
-//   Query, QueryAsWritten             parser; query preparation
+//   Query                             parser (set), exit routine (clear)
 //   EDB                               facts of predicates without rules:
 //                                     rule storing, database import
 //   GroundIDB, GroundConstraints,
@@ -30,14 +30,32 @@ namespace quarn {
 extern std::vector<RULE> IDB;
 extern std::vector<CONSTRAINT> Constraints;
 extern std::vector<WEAKCONSTRAINT> WConstraints;
-extern std::unique_ptr<CONJUNCTION> Query;  // null when no query was given
-// The query as read, before its aggregates were given their auxiliary rules
-// (which leave each aggregate over one auxiliary atom in Query): its printed
-// form and the variables local to its aggregates come from here. Null when
-// no query was given, and where a query was set without the parser (then
-// Query is as written).
-extern std::unique_ptr<CONJUNCTION> QueryAsWritten;
-inline const CONJUNCTION* queryAsWritten() { return QueryAsWritten ? QueryAsWritten.get() : Query.get(); }
+
+// The query of the run, in its two forms, which are set and cleared together:
+//   answered  what the run answers: each aggregate ranges over its one
+//             auxiliary atom (or its one literal), as in a rule body; read by
+//             query preparation, Magic Sets and the model generator;
+//   written   the query as read: its printed form and the variables local
+//             to its aggregates come from here.
+// Both are null when no query was given. A second query replaces the first.
+class RUN_QUERY {
+public:
+    explicit operator bool() const { return forms != nullptr; }
+    const CONJUNCTION* answered() const { return forms ? &forms->answered : nullptr; }
+    const CONJUNCTION* written() const { return forms ? &forms->written : nullptr; }
+    void set(CONJUNCTION answered, CONJUNCTION written) {
+        forms = std::make_unique<FORMS>(FORMS{std::move(answered), std::move(written)});
+    }
+    void clear() { forms.reset(); }
+
+private:
+    struct FORMS {
+        CONJUNCTION answered;
+        CONJUNCTION written;
+    };
+    std::unique_ptr<FORMS> forms;
+};
+extern RUN_QUERY Query;
 
 extern std::vector<GRULE> GroundIDB;
 extern std::vector<GCONSTRAINT> GroundConstraints;

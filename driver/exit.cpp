@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 
+#include "core/internal_error.h"
 #include "core/program.h"
 #include "core/settings.h"
 #include "driver/output.h"
@@ -63,8 +64,7 @@ void exitProgram(int status) {
         // Only the line's end matters; however long the line, nothing is kept.
         std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
-    Query.reset();
-    QueryAsWritten.reset();
+    Query.clear();
     endProcess(status);
 }
 
@@ -80,7 +80,7 @@ void endProcess(int status) {
         if (status == EXIT_OK) status = EXIT_USER_ERROR;
     }
     std::cerr.flush();
-    std::exit(status);
+    quitProcess(status);
 }
 
 }  // namespace quarn

@@ -28,6 +28,7 @@ enum ExitStatus : int {
 // with EXIT_USER_ERROR. exitProgram ends here, and so do the driver's ends
 // that skip it but print on standard output (the end of the option scan,
 // "--depgraph").
+// The process then ends through quitProcess (core/internal_error.h).
 [[noreturn]] void endProcess(int status);
 
 // From the call on, an allocation that fails anywhere in the process ends it

@@ -30,7 +30,7 @@ void applyMagicSets(bool usesAggregates, unsigned queryConstraints) {
     if (!obstacle) {
         const MagicSetsOptions options{OptimizedDisjunctiveMagicSets, MagicSetsPlus, MagicSetsExplicit};
         // "class": the setting of "-ODMS" is also called MagicSets.
-        class MagicSets magicSets(IDB, Constraints, WConstraints, Query.get(), QueryGround, options);
+        class MagicSets magicSets(IDB, Constraints, WConstraints, Query.answered(), QueryGround, options);
         magicSets.rewrite(QueryGround);
         if (!magicSets.gaveUp()) {
             if (PrintMagicProgram) renameGeneratedPredicates(magicSets);

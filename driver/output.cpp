@@ -273,7 +273,7 @@ bool cautiousCallback(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPRE
 }
 
 void printQueryLiterals(std::ostream& out) {
-    const CONJUNCTION* query = queryAsWritten();
+    const CONJUNCTION* query = Query.written();
     if (!query) return;
     for (size_t i = 0; i < query->size(); ++i) out << (i ? ", " : "") << (*query)[i];
 }
@@ -310,6 +310,12 @@ void printQueryAnswers(std::ostream& out, const VATOMSET& trueAtoms, const std::
         buffer.flushIfFull();
     }
     buffer.flush();
+}
+
+void resetOutputState() {
+    QueryVerdictPrinted = false;
+    QueryAnswers.reset();
+    ExportPending = true;
 }
 
 }  // namespace quarn

@@ -38,6 +38,9 @@ inline constexpr unsigned char QueryAnswerTrue = 8;
 // The "#export" directives still have to run (at the first printed answer set).
 extern bool ExportPending;
 
+// The three values above as at start-up (run.h's resetProcessState).
+void resetOutputState();
+
 // One answer set: "{", the facts (when facts are in the output), the given
 // true atoms, then the ground atoms true in `model` (when given), each
 // shown only when the output filter admits it, separated by ", ", then "}";

@@ -335,7 +335,7 @@ void completeHeuristicLists() {
     if (GreatestUnfoundedSet) modeFlags |= MODEL_GENERATOR::MODE_GUS;
     const int answerSetLimit = run.AnswerSetLimit;
     auto generator = std::make_unique<MODEL_GENERATOR>(
-        &GroundIDB, &GroundConstraints, &GroundWConstraints, Query.get(), &EDB, &Interpretation.positive,
+        &GroundIDB, &GroundConstraints, &GroundWConstraints, Query.answered(), &EDB, &Interpretation.positive,
         &answerSetLimit, &costBound, modeFlags, callbacks.answerSet, callbacks.candidateCheck, usesAggregates,
         &baseCost, !GroundWConstraints.empty() || !ViolatedWConstraints.empty(), !WConstraints.empty(),
         WeakConstraintTrace, run.CostBoundGiven, MaxWeakLevel, AggregateFunctionsTable.size(), HeuristicCriteria,

@@ -138,7 +138,7 @@ bool prepareQuery(unsigned* added) {
     // Whether the query is ground, and the highest variable number of its
     // non-ground literals.
     unsigned highest = 0;
-    for (const LITERAL& l : *Query)
+    for (const LITERAL& l : *Query.answered())
         if (maxVarOfQueryLiteral(l, highest)) QueryGround = false;
 
     // Over weak constraints the verdict belongs to the optimal answer sets:
@@ -146,7 +146,7 @@ bool prepareQuery(unsigned* added) {
     // under cautious reasoning, refute it) and optimise among those.
     if (braveOrCautious && QueryGround && !WConstraints.empty()) {
         GroundQueryAsRule = true;
-        appendQueryRule({}, *Query);
+        appendQueryRule({}, *Query.answered());
         return true;
     }
 
@@ -163,7 +163,7 @@ bool prepareQuery(unsigned* added) {
             // it instead: those literals become the body of "#query", and
             // ":- not #query." keeps the answer sets in which they hold.
             CONJUNCTION decidedByRule;
-            for (const LITERAL& l : *Query) {
+            for (const LITERAL& l : *Query.answered()) {
                 if (failsBothWaysOnEmptySet(l)) {
                     decidedByRule.add(l);
                     continue;
@@ -188,7 +188,7 @@ bool prepareQuery(unsigned* added) {
     } else if (QueryGround) {
         // Only answer sets in which the query is false remain: any of them
         // refutes it.
-        appendQueryConstraint(*Query, added);
+        appendQueryConstraint(*Query.answered(), added);
         return true;
     }
 
@@ -197,12 +197,12 @@ bool prepareQuery(unsigned* added) {
     // head's argument positions follow the variable numbering. A number
     // that the query uses only inside an aggregate is left out: nothing
     // binds it outside the aggregate, and an answer would show it unbound.
-    const std::vector<bool> local = aggregateLocalVariables(*queryAsWritten(), highest);
+    const std::vector<bool> local = aggregateLocalVariables(*Query.written(), highest);
     std::vector<TERM> arguments;
     arguments.reserve(size_t(highest) + 1);
     for (unsigned v = 0; v <= highest; ++v)
         if (!local[v]) arguments.push_back(TERM::variable(v));
-    appendQueryRule(std::move(arguments), *Query);
+    appendQueryRule(std::move(arguments), *Query.answered());
     return true;
 }
 
@@ -219,13 +219,19 @@ bool getMaxVarOfProgram(unsigned* highest) {
         found |= maxVarOfTerm(w.getWeight(), *highest);
         found |= maxVarOfTerm(w.getLevel(), *highest);
     }
-    if (Query) found |= maxVarOfLiterals(*Query, *highest);
+    if (Query) found |= maxVarOfLiterals(*Query.answered(), *highest);
     return found;
 }
 
 unsigned countProgramVariables() {
     unsigned highest = 0;
     return getMaxVarOfProgram(&highest) ? highest + 1 : 0;
+}
+
+void resetQueryState() {
+    QueryGround = true;
+    GroundQueryAsRule = false;
+    VariableCount = 0;
 }
 
 }  // namespace quarn

@@ -32,6 +32,9 @@ extern bool GroundQueryAsRule;
 // program plus one, 0 without variables.
 extern unsigned VariableCount;
 
+// The three values above as at start-up (run.h's resetProcessState).
+void resetQueryState();
+
 // Checks the query against the reasoning mode and turns it into constraints
 // (query mark set) or the "#query" rule (see GroundQueryAsRule).
 //

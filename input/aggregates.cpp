@@ -113,6 +113,16 @@ std::vector<TERM> unboundTerms(const LITERAL& s, const LITERALS& literals, size_
     return result;
 }
 
+// Do the literals of the body that are not aggregates bind t? An
+// assignment aggregate binds its guard, but not for an aggregate that
+// ranges over the same variable.
+bool boundOutsideAggregates(TERM t, const CONJUNCTION& body) {
+    CONJUNCTION outside;
+    for (const LITERAL& l : body)
+        if (!isAggregateLiteral(l)) outside.add(l);
+    return isSafeVariable(outside, t);
+}
+
 // Without an auxiliary rule, the aggregate ranges over its one literal as
 // written; that serves when the literal holds nothing but its aggregated
 // variables and constants.
@@ -178,13 +188,14 @@ ATOM makeAggregateAtom(AggregateGuard lower, AggregateGuard upper, std::unique_p
 
 // ---- Processing the aggregates of a body -----------------------------------
 
-bool checkAggregatedTerms(const LITERAL& aggregateLiteral, const CONJUNCTION& body) {
+bool checkAggregatedTerms(const LITERAL& aggregateLiteral, const CONJUNCTION& body, bool query) {
     const AGGREGATEFUNCTION& function = aggregateLiteral.getAtom().getAggregate().getFunction();
     for (const TERM& t : function.getVariables()) {
         if (!t.isVar()) return false;
         const CONJUNCTION& inner = function.getConjunction();
         if (std::none_of(inner.begin(), inner.end(), [t](const LITERAL& l) { return occursInLiteral(t, l); }))
             return false;
+        if (query && boundOutsideAggregates(t, body)) continue;
         for (const LITERAL& l : body) {
             if (!isAggregateLiteral(l)) {
                 if (occursInLiteral(t, l)) return false;
@@ -306,7 +317,7 @@ void processAggregates(CONJUNCTION& body, bool query) {
 
     for (size_t i = 0; i < body.size(); ++i) {
         if (!isAggregateLiteral(body[i])) continue;
-        if (!checkAggregatedTerms(body[i], body)) {
+        if (!checkAggregatedTerms(body[i], body, query)) {
             countedError("Terms to be aggregated over must be free variables");
             continue;
         }

@@ -55,8 +55,10 @@ void processAggregates(CONJUNCTION& body, bool query = false);
 
 // The aggregated terms of the literal are variables that occur in its
 // conjunction, in no non-aggregate literal of the body and in no guard of
-// the body's aggregates.
-bool checkAggregatedTerms(const LITERAL& aggregateLiteral, const CONJUNCTION& body);
+// the body's aggregates. In a query (`query` true) an aggregated variable
+// that the literals outside the aggregates bind may also stand in them and
+// in guards: the aggregate then ranges over that value only, a test of it.
+bool checkAggregatedTerms(const LITERAL& aggregateLiteral, const CONJUNCTION& body, bool query = false);
 
 // The aggregate's conjunction in literal order with the body literals that
 // bind what its negated literals and built-ins need, or an empty conjunction

@@ -852,15 +852,14 @@ void storeQuery(std::unique_ptr<CONJUNCTION> body) {
         std::cout << "Query ";
         printLiterals(std::cout, *body);
         std::cout << " replaces ";
-        printLiterals(std::cout, *queryAsWritten());
+        printLiterals(std::cout, *Query.written());
         std::cout << "." << std::endl;
     }
-    auto written = std::make_unique<CONJUNCTION>(*body);
+    CONJUNCTION written = *body;
     processAggregates(*body, true);
     if (!isSafeConjunction(*body)) countedError("Query is not safe");
     noteLongStatement(nullptr, body.get(), LONG_PART::QUERY);
-    Query = std::move(body);
-    QueryAsWritten = std::move(written);
+    Query.set(std::move(*body), std::move(written));
     endStatementScope();
 }
 
@@ -921,4 +920,14 @@ WrittenGuard implicitLowerGuard() { return {TERM::integer(0), true}; }
 WrittenGuard implicitUpperGuard() { return {TERM::integer(2147483647), true}; }
 
 }  // namespace
+}  // namespace quarn
+
+namespace quarn {
+
+void resetParserState() {
+    TermStack.clear();
+    FreeTexts.clear();
+    PreviousPredicate = UINT64_MAX;
+}
+
 }  // namespace quarn

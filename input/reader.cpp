@@ -3,9 +3,13 @@
 #include <fstream>
 #include <iostream>
 
+#include "input/directives.h"
 #include "input/objects.h"
 #include "input/parse_state.h"
+#include "input/rule_store.h"
 #include "input/scanner.h"
+#include "input/term_actions.h"
+#include "input/weak_constraints.h"
 #include "rule_parser.hpp"
 
 namespace quarn {
@@ -48,6 +52,26 @@ bool parseProgramText(std::stringstream& text) {
     text.str("");
     text.clear();
     return ParseErrors == errorsBefore;
+}
+
+void resetInputState() {
+    stopScanning();
+    resetParserState();
+    ParseErrors = 0;
+    InternalParse = true;
+    CurrentFileName.clear();
+    LineNumber = 1;
+    ODBCImports.clear();
+    ODBCExports.clear();
+    CurrentObject = 0;
+    StrictRulesUsed = false;
+    WeightFormat = 0;
+    MaxIntegerRead = -1;
+    RulesGround = true;
+    ConstraintsGround = true;
+    WConstraintsGround = true;
+    clearLongStatements();
+    clearReservedHeads();
 }
 
 }  // namespace quarn

@@ -31,4 +31,12 @@ int parseStandardInput();
 // it can be filled again. True when no new parse error was counted.
 bool parseProgramText(std::stringstream& text);
 
+// Puts the input module's process-wide state back to its start-up state:
+// the parse state (parse_state.h), the directive records, the object and
+// weak-constraint state of the parse, the statements noted as too long or
+// with reserved heads, and the scanner and the parser of an input whose
+// parse a fatal error ended. For a process that runs one whole command line
+// after another (the driver's resetProcessState, before the core's reset).
+void resetInputState();
+
 }  // namespace quarn

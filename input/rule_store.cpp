@@ -67,7 +67,7 @@ void substituteInAtom(ATOM& atom, TERM r, TERM x) {
 bool isEquality(const LITERAL& l) {
     if (!l.getAtom().isBuiltin() || l.getAtom().getParams().size() != 2) return false;
     const BUILTIN_TYPE* b = BuiltinRegistry.find(l.getAtom().getPredIndex());
-    return b && b->getId() == 0;
+    return b && b->getId() == BUILTIN_EQUALITY;
 }
 
 bool isValue(TERM t) { return t.isConst() || t.isInt(); }

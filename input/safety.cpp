@@ -141,7 +141,7 @@ void forEachBoundVariable(const LITERAL& l, F&& f) {
     }
     const BUILTIN_TYPE* b = builtinOf(l);
     if (!b) return;
-    if (b->getId() == 0) {
+    if (b->getId() == BUILTIN_EQUALITY) {
         if (args.size() != 2) return;
         if (args[0].isVar() && isValue(args[1]))
             f(args[0]);
@@ -332,7 +332,7 @@ bool isSafeVariable(const CONJUNCTION& body, TERM x) {
         }
         const BUILTIN_TYPE* b = builtinOf(l);
         if (!b) continue;
-        if (b->getId() == 0) {
+        if (b->getId() == BUILTIN_EQUALITY) {
             // "==" between the variable and a value binds it.
             if (args.size() != 2) continue;
             if (args[0] == x ? isValue(args[1]) : (args[1] == x && isValue(args[0]))) return true;

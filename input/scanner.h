@@ -35,6 +35,11 @@ std::string takeTokenText();
 // errors ("too many errors" is reported and the rest is not read either).
 int yyparse();
 
+// Puts the parser's own state back to its start-up state: the term stack
+// and the free texts that a parse ended by a fatal error leaves behind, and
+// the predicate remembered from the last atom (reader.cpp's resetInputState).
+void resetParserState();
+
 // Errors after which a parser gives up the rest of an input ("too many
 // errors"), so that input which is no program at all (a binary file, an
 // endless stream) ends with a bounded report. The one cap of every reader:

@@ -194,7 +194,7 @@ bool GROUNDING::NeedsCell(const BODY_LITERAL& L) const {
 }
 
 bool GROUNDING::IsChoicePoint(const BODY_LITERAL& L) const {
-    return !L.isAggregate && (!L.isBuiltin || L.builtinId == 6);
+    return !L.isAggregate && (!L.isBuiltin || L.builtinId == BUILTIN_INT);
 }
 
 void GROUNDING::Backtrack(OrderedBody& body, int target) {

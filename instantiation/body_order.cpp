@@ -285,12 +285,28 @@ void OrderedBody::ComputeAggregateVariables() {
         if (a.lowerGuard.isVar()) add(a.lowerGuard);
         if (a.upperGuard.isVar() && !a.isAssignment) add(a.upperGuard);
         if (!L.inner) continue;
+        // An aggregated variable is the aggregate's own, unless another
+        // literal of the body holds it (a query may bind it outside): the
+        // aggregate then ranges over its value, which it reads.
         const std::vector<TERM>& own = a.getFunction().getVariables();
         for (const TERM& t : L.inner->getParams())
             forEachVariable(t, [&](const TERM& v) {
-                if (std::find(own.begin(), own.end(), v) == own.end()) add(v);
+                if (std::find(own.begin(), own.end(), v) == own.end() || OccursOutsideAggregates(v)) add(v);
             });
     }
+}
+
+bool OrderedBody::OccursOutsideAggregates(const TERM& v) const {
+    for (unsigned i = 0; i < size; ++i) {
+        const BODY_LITERAL& L = literals[i];
+        if (L.isAggregate) continue;
+        for (const TERM& t : L.atom->getParams()) {
+            bool found = false;
+            forEachVariable(t, [&](const TERM& w) { found |= w == v; });
+            if (found) return true;
+        }
+    }
+    return false;
 }
 
 void OrderedBody::ComputeBinders() {
@@ -399,8 +415,8 @@ int OrderedBody::LiteralClass(unsigned i) const {
     if (L.negative) return allBound ? 2 : 9;
     if (L.isBuiltin) {
         const int need = L.builtin ? L.builtin->getNeedToBeBound() : 0;
-        if (L.builtinId == 11) return (allBound || NeededArgsBound(i, need)) ? 7 : 8;
-        if (L.builtinId == 6) return allBound ? 0 : 5;
+        if (L.builtinId == BUILTIN_RAND) return (allBound || NeededArgsBound(i, need)) ? 7 : 8;
+        if (L.builtinId == BUILTIN_INT) return allBound ? 0 : 5;
         return (allBound || NeededArgsBound(i, need)) ? 0 : 8;
     }
     return allBound ? 1 : 3;

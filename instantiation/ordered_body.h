@@ -152,6 +152,8 @@ private:
     bool PlacePositiveByInsertion(unsigned i);
     bool PlacePositiveByHeap();
     void ComputeAggregateVariables();
+    // Does a literal of the body that is not an aggregate hold v?
+    bool OccursOutsideAggregates(const TERM& v) const;
     void ComputeBinders();
     void InitVariableStatistics();
     void UpdateVariableSelectivity(unsigned i, bool track, unsigned step);

@@ -20,10 +20,9 @@ namespace {
 
 // The candidate set of a check over the whole program: its storage is kept
 // between checks.
-std::vector<char>& checkSetScratch() {
-    static std::vector<char> set;
-    return set;
-}
+std::vector<char> CheckSet;
+
+std::vector<char>& checkSetScratch() { return CheckSet; }
 
 bool trueOrMustBeTrue(const GINTERPRET& I, GATOM a) { return isTrueOrMustBeTrueValue(I[a.getIndex()]); }
 
@@ -171,10 +170,9 @@ private:
     CHECK_CLAUSES constraints;
 };
 
-CHECK_CLAUSE_BUILDER& clauseBuilder() {
-    static CHECK_CLAUSE_BUILDER builder;
-    return builder;
-}
+CHECK_CLAUSE_BUILDER Builder;
+
+CHECK_CLAUSE_BUILDER& clauseBuilder() { return Builder; }
 
 // The search of an unfounded set, with the check program built straight as
 // clauses: the same verdict, set and flag as solveCheckProgram on the
@@ -299,6 +297,11 @@ bool RunInnerCheckProgram(const DEPGRAPH<GATOM>& graph, const std::vector<GRULE>
     }
     recordInnerCheckTime(clock.elapsed());
     return passed;
+}
+
+void resetCheckProgramState() {
+    CheckSet = std::vector<char>();
+    Builder = CHECK_CLAUSE_BUILDER();
 }
 
 }  // namespace quarn

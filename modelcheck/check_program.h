@@ -109,6 +109,11 @@ bool RunInnerCheckProgram(const DEPGRAPH<GATOM>& graph, const std::vector<GRULE>
 // only tests switch it.
 extern bool ReuseCheckState;
 
+// The parts of resetModelCheckState (model_check.h) that belong to
+// support_reduction.cpp, check_program.cpp and the solver (sat_solver.h).
+void resetSupportReductionState();
+void resetCheckProgramState();
+
 // The outputs of the CheckModel call in progress (null outside a call, or
 // when the caller gave none): the unfounded set, one byte per atom, and its
 // found flag.

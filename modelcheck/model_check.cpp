@@ -10,6 +10,7 @@
 #include "analysis/depgraph.h"
 #include "core/internal_error.h"
 #include "core/settings.h"
+#include "modelcheck/sat_solver.h"
 
 namespace quarn {
 
@@ -18,6 +19,9 @@ double worstInnerCheckTime = 0;
 unsigned maxInnerCheckAtoms = 0;
 
 namespace {
+
+// The bytes of COMPONENT_SET, kept between checks.
+std::vector<char> ComponentSetBytes;
 
 // A set over the atoms of a few components at a time: kept all zero between
 // uses, so that a component's set costs its own atoms and not a pass over
@@ -39,10 +43,7 @@ public:
     char* data() { return bytes().data(); }
 
 private:
-    static std::vector<char>& bytes() {
-        static std::vector<char> scratch;
-        return scratch;
-    }
+    static std::vector<char>& bytes() { return ComponentSetBytes; }
     std::vector<unsigned> members;
 };
 
@@ -175,6 +176,16 @@ void printModelCheckStatistics() {
     std::cerr << "Worst single MC time      : " << text(worstModelCheckTime) << "s\n";
     std::cerr << "Worst single inner MC time: " << text(worstInnerCheckTime) << "s\n";
     std::cerr << "Max. atoms for inner MC   : " << maxInnerCheckAtoms << "\n";
+}
+
+void resetModelCheckState() {
+    worstModelCheckTime = 0;
+    worstInnerCheckTime = 0;
+    maxInnerCheckAtoms = 0;
+    ComponentSetBytes = std::vector<char>();
+    resetSupportReductionState();
+    resetCheckProgramState();
+    resetSatSolver();
 }
 
 }  // namespace quarn

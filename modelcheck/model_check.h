@@ -36,7 +36,7 @@ template <typename A>
 class DEPGRAPH;
 
 // Longest CheckModel call, longest inner check (seconds), largest candidate
-// count handed to an inner check; zero at start, never reset.
+// count handed to an inner check; zero at start, and kept through a run.
 extern double worstModelCheckTime;
 extern double worstInnerCheckTime;
 extern unsigned maxInnerCheckAtoms;
@@ -89,5 +89,12 @@ bool QuickPartialCheck(const char* set, const GINTERPRET& I, const std::vector<c
 
 // The three statistics above, one line each, on standard error.
 void printModelCheckStatistics();
+
+// Puts the checker's process-wide state back to its start-up state: the
+// statistics, what it noted about ground atoms by their numbers, and the
+// working storage kept between checks. For a process that runs one whole
+// command line after another, where the next run's ground-atom numbers
+// stand for other atoms (the driver's resetProcessState).
+void resetModelCheckState();
 
 }  // namespace quarn

@@ -653,4 +653,6 @@ bool satSolveClauses(const CHECK_CLAUSES& clauses, const char* mask, char* model
     return Solver.solve(clauses, mask, model, atomCount);
 }
 
+void resetSatSolver() { Solver = SAT_SOLVER(); }
+
 }  // namespace quarn

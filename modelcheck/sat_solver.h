@@ -67,4 +67,7 @@ struct CHECK_CLAUSES {
 // constraints the clauses were read from.
 bool satSolveClauses(const CHECK_CLAUSES& clauses, const char* mask, char* model, size_t atomCount);
 
+// Frees the solver's working arrays, as at start-up (resetModelCheckState).
+void resetSatSolver();
+
 }  // namespace quarn

@@ -10,12 +10,16 @@ namespace quarn {
 
 namespace {
 
-// Whether each ground atom is an aggregate atom, filled as atoms are asked
-// for (an atom's kind never changes once it exists).
+// Whether each ground atom is an aggregate atom, by its number, filled as
+// atoms are asked for: an atom's kind never changes once it exists, and a
+// number stands for one atom as long as the ground-atom table is kept (a
+// new run in the process starts another table: resetSupportReductionState).
+std::vector<char> AggregateAtomFlags;
+
 bool isAggregateAtom(uint32_t a) {
-    static std::vector<char> aggregate;
-    while (aggregate.size() <= a) aggregate.push_back(GATOM::fromIndex(uint32_t(aggregate.size())).isAggregate());
-    return aggregate[a] != 0;
+    while (AggregateAtomFlags.size() <= a)
+        AggregateAtomFlags.push_back(GATOM::fromIndex(uint32_t(AggregateAtomFlags.size())).isAggregate());
+    return AggregateAtomFlags[a] != 0;
 }
 
 bool trueOrMustBeTrue(const GINTERPRET& I, GATOM a) { return isTrueOrMustBeTrueValue(I[a.getIndex()]); }
@@ -161,10 +165,9 @@ private:
     std::vector<uint32_t> touched;   // atoms whose firstUse was set
 };
 
-FIXPOINT_REDUCTION& fixpointReduction() {
-    static FIXPOINT_REDUCTION reduction;
-    return reduction;
-}
+FIXPOINT_REDUCTION Reduction;
+
+FIXPOINT_REDUCTION& fixpointReduction() { return Reduction; }
 
 }  // namespace
 
@@ -227,6 +230,11 @@ bool QuickPartialCheck(const char* set, const GINTERPRET& I, const std::vector<c
     for (const GRULE* r : rules)
         if (quickTest(*r, I, set) == 2) return false;
     return true;
+}
+
+void resetSupportReductionState() {
+    AggregateAtomFlags = std::vector<char>();
+    Reduction = FIXPOINT_REDUCTION();
 }
 
 }  // namespace quarn

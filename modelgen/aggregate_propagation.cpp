@@ -38,11 +38,10 @@ const AGGREGATEATOM& aggregateOf(GATOM g) { return g.getAggregate(); }
 int64_t valueOf(const AGGREGATE_ELEMENT& e) { return e.value; }
 
 // "#max" or "#min" with neither a true nor an open element left: no value.
-// Both mark "no open element" by -2147483648, which no element's value is.
 bool hasNoValueLeft(const AGGREGATEFUNCTION& f) {
     switch (f.getType()) {
-    case AGGREGATEFUNCTION::MAX: return !f.hasTrueValue() && f.getMaxUndef() == INT32_MIN;
-    case AGGREGATEFUNCTION::MIN: return !f.hasTrueValue() && f.getMinUndef() == INT32_MIN;
+    case AGGREGATEFUNCTION::MAX: return !f.hasTrueValue() && f.getMaxUndef() == AGGREGATEFUNCTION::NO_ELEMENT;
+    case AGGREGATEFUNCTION::MIN: return !f.hasTrueValue() && f.getMinUndef() == AGGREGATEFUNCTION::NO_ELEMENT;
     default: return false;
     }
 }
@@ -75,7 +74,6 @@ void recordState(STACK<int>& stack, AGGREGATEFUNCTION& f, int level) {
         MINFUNCTION& m = static_cast<MINFUNCTION&>(f);
         stack.record(&m.minUndef, level);
         stack.record(&m.minTrue, level);
-        stack.record(&m.someTrue, level);
         break;
     }
     default:
@@ -226,11 +224,11 @@ void MODEL_GENERATOR::RefreshExtremeBounds(AGGREGATEFUNCTION& f, const TERM& t, 
     }
 }
 
-// The greatest open element becomes the open maximum (none: -2147483648);
+// The greatest open element becomes the open maximum (none: NO_ELEMENT);
 // the greatest true one raises the true maximum. The bounds follow at the
 // next update of the function.
 void MODEL_GENERATOR::RecomputeMaxBounds(AGGREGATEFUNCTION& f, GINTERPRET& I) {
-    f.setMaxUndef(INT32_MIN);
+    f.setMaxUndef(AGGREGATEFUNCTION::NO_ELEMENT);
     bool open = false, found = false;
     const AGGREGATESET& set = f.getGroundSet();
     for (size_t i = set.size(); i-- > 0 && !(open && found);) {
@@ -247,10 +245,9 @@ void MODEL_GENERATOR::RecomputeMaxBounds(AGGREGATEFUNCTION& f, GINTERPRET& I) {
 }
 
 // The mirror of RecomputeMaxBounds: the least open element (none:
-// -2147483648, as for "#max", since 2147483647 may be an element's value)
-// and the least true one.
+// NO_ELEMENT) and the least true one.
 void MODEL_GENERATOR::RecomputeMinBounds(AGGREGATEFUNCTION& f, GINTERPRET& I) {
-    f.setMinUndef(INT32_MIN);
+    f.setMinUndef(AGGREGATEFUNCTION::NO_ELEMENT);
     bool open = false, found = false;
     for (const AGGREGATE_ELEMENT& e : f.getGroundSet()) {
         if (open && found) break;
@@ -415,7 +412,7 @@ void MODEL_GENERATOR::FalseAggregate(uint32_t c, const AGGREGATEFUNCTION& f, AGG
         }
         // The minimum cannot exceed the range: it must lie below it.
         if (upper > r.hi) break;
-        if (f.getMinTrue() < r.lo) break;  // a true element below the range (maybe not in the set)
+        if (f.hasTrueValue() && f.getMinTrue() < r.lo) break;  // a true element below the range (maybe not in the set)
         const AGGREGATE_ELEMENT* only = nullptr;
         unsigned open = 0;
         bool trueBelow = false;
@@ -504,7 +501,7 @@ void MODEL_GENERATOR::FalseMax(const AGGREGATEFUNCTION& f, AGGREGATE_RANGE r, GI
 
     if (upper > r.hi) return;
     // The maximum cannot exceed the range: it must lie below it.
-    bool trueBelow = maxTrue != INT32_MIN && maxTrue < r.lo;
+    bool trueBelow = f.hasTrueValue() && maxTrue < r.lo;
     unsigned openBelow = 0;
     for (const AGGREGATE_ELEMENT& e : set) {
         if (valueOf(e) >= r.lo) break;

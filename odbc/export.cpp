@@ -305,53 +305,76 @@ size_t nextBatch(const EXPORT_ROWS& all, size_t first, size_t most, PARAMETER_BU
     return rows;
 }
 
-// The SQL type a value of a column of type `column` is bound with: the
-// column's own, so that the driver converts the text as the column needs
-// it, but a text type where the driver would read the text itself rather
-// than hand it to the database as it stands. ODBC reads character data
-// bound as binary as hexadecimal digits ("hello" would become other bytes),
-// and character data bound as a date, time, timestamp or interval as the
-// ODBC literal of that type, which a driver may read loosely (the
-// PostgreSQL driver stores "2024-01-02T10:00" as midnight, "10:00 PM" as
-// 10:00 and "2024-01-02x" as a date) or refuse where the database takes
-// the text ("20240102"). Bound as text, the value is read by the database
-// as the same text written in an INSERT would be (PostgreSQL's input
-// routine of the column's type, SQLite's text).
-SQLSMALLINT parameterType(SQLSMALLINT column) {
-    switch (column) {
-        case SQL_BINARY:
-            return SQL_CHAR;
-        case SQL_VARBINARY:
-            return SQL_VARCHAR;
-        case SQL_LONGVARBINARY:
-            return SQL_LONGVARCHAR;
-        // The codes of ODBC 3 and of ODBC 2 (SQL_DATE, SQL_TIME,
-        // SQL_TIMESTAMP), and the interval codes of ODBC 3 for a driver
-        // that reports them (the PostgreSQL driver gives interval and time
-        // with time zone columns as VARCHAR).
-        case SQL_TYPE_DATE:
-        case SQL_TYPE_TIME:
-        case SQL_TYPE_TIMESTAMP:
-        case SQL_DATE:
-        case SQL_TIME:
-        case SQL_TIMESTAMP:
-        case SQL_INTERVAL_YEAR:
-        case SQL_INTERVAL_MONTH:
-        case SQL_INTERVAL_DAY:
-        case SQL_INTERVAL_HOUR:
-        case SQL_INTERVAL_MINUTE:
-        case SQL_INTERVAL_SECOND:
-        case SQL_INTERVAL_YEAR_TO_MONTH:
-        case SQL_INTERVAL_DAY_TO_HOUR:
-        case SQL_INTERVAL_DAY_TO_MINUTE:
-        case SQL_INTERVAL_DAY_TO_SECOND:
-        case SQL_INTERVAL_HOUR_TO_MINUTE:
-        case SQL_INTERVAL_HOUR_TO_SECOND:
-        case SQL_INTERVAL_MINUTE_TO_SECOND:
-            return SQL_VARCHAR;
-        default:
-            return column;
-    }
+// How the values of a column are bound, by the column's SQL type. A value
+// is bound with the column's own type, so that the driver converts the
+// text as the column needs it, but with a text type (`boundAs`) where the
+// driver would read the text itself rather than hand it to the database as
+// it stands. ODBC reads character data bound as binary as hexadecimal
+// digits ("hello" would become other bytes), and character data bound as a
+// date, time, timestamp or interval as the ODBC literal of that type, which
+// a driver may read loosely (the PostgreSQL driver stores
+// "2024-01-02T10:00" as midnight, "10:00 PM" as 10:00 and "2024-01-02x" as
+// a date) or refuse where the database takes the text ("20240102"). Bound
+// as text, the value is read by the database as the same text written in
+// an INSERT would be (PostgreSQL's input routine of the column's type,
+// SQLite's text).
+//
+// `keptAsText` marks the types whose values the PostgreSQL driver hands
+// over as the text bound, for the server to read: the types it gives
+// integer, numeric, floating, character, text, boolean, interval, json,
+// array and uuid columns. The types rebound as text are not among them:
+// the driver converts their values itself (writeRows).
+struct COLUMN_BINDING {
+    SQLSMALLINT column;
+    SQLSMALLINT boundAs;
+    bool keptAsText;
+};
+
+constexpr COLUMN_BINDING ColumnBindings[] = {
+    {SQL_CHAR, SQL_CHAR, true},
+    {SQL_VARCHAR, SQL_VARCHAR, true},
+    {SQL_LONGVARCHAR, SQL_LONGVARCHAR, true},
+    {SQL_SMALLINT, SQL_SMALLINT, true},
+    {SQL_INTEGER, SQL_INTEGER, true},
+    {SQL_BIGINT, SQL_BIGINT, true},
+    {SQL_NUMERIC, SQL_NUMERIC, true},
+    {SQL_REAL, SQL_REAL, true},
+    {SQL_FLOAT, SQL_FLOAT, true},
+    {SQL_GUID, SQL_GUID, true},
+    {SQL_BINARY, SQL_CHAR, false},
+    {SQL_VARBINARY, SQL_VARCHAR, false},
+    {SQL_LONGVARBINARY, SQL_LONGVARCHAR, false},
+    // The codes of ODBC 3 and of ODBC 2 (SQL_DATE, SQL_TIME, SQL_TIMESTAMP),
+    // and the interval codes of ODBC 3 for a driver that reports them (the
+    // PostgreSQL driver gives interval and time with time zone columns as
+    // VARCHAR).
+    {SQL_TYPE_DATE, SQL_VARCHAR, false},
+    {SQL_TYPE_TIME, SQL_VARCHAR, false},
+    {SQL_TYPE_TIMESTAMP, SQL_VARCHAR, false},
+    {SQL_DATE, SQL_VARCHAR, false},
+    {SQL_TIME, SQL_VARCHAR, false},
+    {SQL_TIMESTAMP, SQL_VARCHAR, false},
+    {SQL_INTERVAL_YEAR, SQL_VARCHAR, false},
+    {SQL_INTERVAL_MONTH, SQL_VARCHAR, false},
+    {SQL_INTERVAL_DAY, SQL_VARCHAR, false},
+    {SQL_INTERVAL_HOUR, SQL_VARCHAR, false},
+    {SQL_INTERVAL_MINUTE, SQL_VARCHAR, false},
+    {SQL_INTERVAL_SECOND, SQL_VARCHAR, false},
+    {SQL_INTERVAL_YEAR_TO_MONTH, SQL_VARCHAR, false},
+    {SQL_INTERVAL_DAY_TO_HOUR, SQL_VARCHAR, false},
+    {SQL_INTERVAL_DAY_TO_MINUTE, SQL_VARCHAR, false},
+    {SQL_INTERVAL_DAY_TO_SECOND, SQL_VARCHAR, false},
+    {SQL_INTERVAL_HOUR_TO_MINUTE, SQL_VARCHAR, false},
+    {SQL_INTERVAL_HOUR_TO_SECOND, SQL_VARCHAR, false},
+    {SQL_INTERVAL_MINUTE_TO_SECOND, SQL_VARCHAR, false},
+};
+
+// The binding of a column type; a type the table does not list is bound
+// as itself and not kept as text.
+COLUMN_BINDING bindingOf(SQLSMALLINT column) {
+    for (const COLUMN_BINDING& binding : ColumnBindings)
+        if (binding.column == column) return binding;
+    return {column, column, false};
 }
 
 // Executes the statement on `sets` parameter sets of its rows each, taken
@@ -378,7 +401,7 @@ bool executeInsert(INSERT_STATEMENT& statement, size_t sets, size_t firstRow, un
             for (size_t i = 0; i < sets; ++i)
                 lengths[i] = SQLLEN(buffers.all->text(buffers.first + (firstRow + i * rows + j) * arity + k).size());
             rc = SQLBindParameter(h, SQLUSMALLINT(marker + 1), SQL_PARAM_INPUT, SQL_C_CHAR,
-                                  parameterType(types[k]), std::max<SQLULEN>(buffers.width[k], 1), 0,
+                                  bindingOf(types[k]).boundAs, std::max<SQLULEN>(buffers.width[k], 1), 0,
                                   buffers.data[k].data() + (firstRow + j) * slot, SQLLEN(rows * slot), lengths);
             if (!odbcSucceeded(rc)) return false;
         }
@@ -485,31 +508,8 @@ bool insertRows(const std::string& table, const EXPORT_ROWS& all, const std::vec
 // The driver hands over the values of most column types as they are and
 // converts others itself: a table with a column of such a type keeps the
 // INSERTs above, and so does a table with a binary, date, time or
-// timestamp column, whose values go there bound as text (parameterType).
+// timestamp column, whose values go there bound as text (ColumnBindings).
 constexpr size_t RowsPerArray = 10000;  // rows of one array, at most
-
-// True for the column types whose values the PostgreSQL driver hands over
-// as the text bound, for the server to read: the types it gives integer,
-// numeric, floating, character, text, boolean, interval, json, array and
-// uuid columns. Binary, date, time and timestamp columns are not among
-// them (see above).
-bool keptAsText(SQLSMALLINT type) {
-    switch (type) {
-        case SQL_CHAR:
-        case SQL_VARCHAR:
-        case SQL_LONGVARCHAR:
-        case SQL_SMALLINT:
-        case SQL_INTEGER:
-        case SQL_BIGINT:
-        case SQL_NUMERIC:
-        case SQL_REAL:
-        case SQL_FLOAT:
-        case SQL_GUID:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // Runs a query of one column and collects its texts in `texts`, a NULL as
 // an empty text that sets `anyNull`. False after a reported failure (the
@@ -705,8 +705,8 @@ bool insertColumnArrays(const std::string& table, const std::vector<std::string>
 // database is PostgreSQL and the table's columns allow it; with multi-row
 // INSERTs otherwise.
 bool writeRows(const std::string& table, const EXPORT_ROWS& all, const std::vector<SQLSMALLINT>& types) {
-    if (all.arity > 0 && odbcDatabaseSystem() == "PostgreSQL" &&
-        std::all_of(types.begin(), types.end(), keptAsText)) {
+    const auto keptAsText = [](SQLSMALLINT type) { return bindingOf(type).keptAsText; };
+    if (all.arity > 0 && odbcDatabaseSystem() == "PostgreSQL" && std::all_of(types.begin(), types.end(), keptAsText)) {
         std::vector<std::string> typeNames;
         if (!columnTypeNames(table, all.arity, typeNames)) return false;
         if (!typeNames.empty()) return insertColumnArrays(table, typeNames, all);

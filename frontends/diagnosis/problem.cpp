@@ -55,4 +55,11 @@ void markPredicateIDB(const ATOM* atom) {
     EDB[pred].clear();
 }
 
+void resetDiagnosisProblem() {
+    diagHypotheses.clear();
+    diagObservations.clear();
+    diagParsingObservations = false;
+    HypothesisPositions.clear();
+}
+
 }  // namespace quarn

@@ -44,4 +44,7 @@ void addHypothesis(ATOM atom, int weight);
 // the set's order) and its set in EDB is emptied.
 void markPredicateIDB(const ATOM* atom);
 
+// Empties the problem (resetDiagnosisState, reader.h).
+void resetDiagnosisProblem();
+
 }  // namespace quarn

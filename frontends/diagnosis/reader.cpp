@@ -4,6 +4,7 @@
 
 #include "frontends/diagnosis/problem.h"
 #include "frontends/diagnosis/scanner.h"
+#include "frontends/diagnosis/subset_check.h"
 #include "input/parse_state.h"
 #include "diag_parser.hpp"
 
@@ -33,6 +34,13 @@ void readDiagnosisFile(const std::string& path, bool observations) {
     diagParsingObservations = observations;
     diagyyparse();
     diagyyin = nullptr;
+}
+
+void resetDiagnosisState() {
+    stopDiagScanning();
+    diagyyin = nullptr;
+    resetDiagnosisProblem();
+    resetSubsetCheck();
 }
 
 }  // namespace quarn

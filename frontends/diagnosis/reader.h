@@ -36,4 +36,10 @@ int diagyyparse();
 // and not counted, as the driver reports a missing file.
 void readDiagnosisFile(const std::string& path, bool observations);
 
+// Puts the front-end's process-wide state back to its start-up state: the
+// problem read, the scanner of a file whose parse a fatal error ended, and
+// the subset test's theory. For a process that runs one whole command line
+// after another (the driver's resetProcessState).
+void resetDiagnosisState();
+
 }  // namespace quarn

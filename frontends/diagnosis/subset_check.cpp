@@ -213,4 +213,9 @@ bool isSubsetMinimalSelection(const std::vector<uint32_t>& selected, const VATOM
     return true;
 }
 
+void resetSubsetCheck() {
+    CheckNeeded = false;
+    Theory = GROUND_THEORY();
+}
+
 }  // namespace quarn

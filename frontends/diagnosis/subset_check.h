@@ -43,4 +43,8 @@ bool subsetCheckNeeded();
 // true after instantiation, may be null.
 bool isSubsetMinimalSelection(const std::vector<uint32_t>& selected, const VATOMSET* trueAtoms);
 
+// Forgets the decision and the ground theory, which stand for the ground
+// atoms of one run (resetDiagnosisState, reader.h).
+void resetSubsetCheck();
+
 }  // namespace quarn

@@ -2,6 +2,9 @@
 
 #include <ostream>
 
+#include "frontends/planning/plan_scanner.h"
+#include "frontends/planning/secure_check.h"
+
 namespace quarn {
 
 // The tables, constructed empty before the command line is read and
@@ -107,6 +110,8 @@ void resetPlanningGlobals() {
     maxActionParams = 0;
     secureCheckCount = 0;
     planCacheHits = 0;
+    resetSecureCheckState();
+    releasePlanScanner();
 }
 
 }  // namespace quarn

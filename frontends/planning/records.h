@@ -168,8 +168,11 @@ extern unsigned planCacheHits;
 bool isFluentName(const std::string& name);
 bool isActionName(const std::string& name);
 
-// Puts every table and switch back to its start value (for tests that read
-// several problems in one process).
+// Puts every table and switch back to its start value, and with them the
+// scanner of a file whose parse a fatal error ended and the secure check's
+// saved aggregate bounds: the front-end's whole process-wide state, for a
+// process that reads one problem after another (the driver's
+// resetProcessState, tests).
 void resetPlanningGlobals();
 
 }  // namespace quarn

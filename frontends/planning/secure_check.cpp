@@ -309,4 +309,6 @@ bool secureCheckFilter(MODEL_GENERATOR*, VATOMSET*, GINTERPRET* I) {
     return checkGroundPlanSecure(*I, secureCheckMethod);
 }
 
+void resetSecureCheckState() { instantiatedAggregateStates.clear(); }
+
 }  // namespace quarn

@@ -67,5 +67,7 @@ bool checkGroundPlanSecure(const GINTERPRET& interpretation, int method);
 // them; the nested searches start from these (called once after
 // instantiation).
 void saveInstantiatedAggregateStates();
+// Forgets the saved bounds (resetPlanningGlobals, records.h).
+void resetSecureCheckState();
 
 }  // namespace quarn

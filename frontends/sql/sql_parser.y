@@ -44,6 +44,14 @@ static void reportSqlError(const char* message) { quarn::yyerror(message); }
 #include <vector>
 
 #include "frontends/sql/statement_tree.h"
+
+namespace quarn {
+// The alias of a FROM entry and its column list (empty when none).
+struct CorrelationAlias {
+    std::string name;
+    std::vector<std::string> columns;
+};
+}  // namespace quarn
 }
 
 %code {
@@ -77,9 +85,10 @@ using namespace quarn;
     quarn::SSC_Tree* tree;
     quarn::SelectList* items;
     std::vector<std::string>* names;
+    quarn::CorrelationAlias* alias;
 }
 
-%destructor { delete $$; } <text> <tree> <items> <names>
+%destructor { delete $$; } <text> <tree> <items> <names> <alias>
 
 %token <text> IDENTIFIER STRING
 %token <number> COMPARISON
@@ -87,7 +96,7 @@ using namespace quarn;
 %token WITH RECURSIVE AS UNION EXCEPT ALL INTERSECT SELECT DISTINCT FROM TABLE WHERE
 %token BETWEEN VALUES IN AND OR UNLESS SUCH THAT EXISTS DATALOG_SCHEMA
 
-%type <text> correlation_opt
+%type <alias> correlation_opt
 %type <number> all_opt
 %type <mark> query_expression query_term query_primary select
 %type <items> select_list select_items
@@ -315,8 +324,9 @@ table_refs
 table_ref
     : IDENTIFIER correlation_opt        {
                                             auto relation = own($1);
-                                            auto correlation = own($2);
-                                            registerCorrelation(correlation ? *correlation : *relation, *relation);
+                                            auto alias = own($2);
+                                            if (alias) registerCorrelation(alias->name, *relation, alias->columns);
+                                            else registerCorrelation(*relation, *relation, {});
                                         }
     | '('                               { refuseConstruct("Subqueries in FROM"); }
       query_statement ')' correlation_opt
@@ -326,12 +336,13 @@ table_ref
                                         { own($6); }
     ;
 
-/* Column aliases are dropped. */
+/* The column list renames the relation's columns for the SELECT, by
+   position. */
 correlation_opt
     : %empty                            { $$ = nullptr; }
-    | as_opt IDENTIFIER                 { $$ = $2; }
+    | as_opt IDENTIFIER                 { $$ = new CorrelationAlias{std::move(*own($2)), {}}; }
     | as_opt IDENTIFIER '(' identifier_list ')'
-                                        { $$ = $2; own($4); }
+                                        { $$ = new CorrelationAlias{std::move(*own($2)), std::move(*own($4))}; }
     ;
 
 as_opt

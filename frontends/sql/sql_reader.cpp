@@ -30,4 +30,9 @@ bool readSQLFile(const std::string& path) {
     return true;
 }
 
+void resetSqlState() {
+    stopSqlScanning();
+    resetSqlTranslation();
+}
+
 }  // namespace quarn

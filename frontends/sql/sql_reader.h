@@ -28,4 +28,10 @@ void finishSQLInput();
 // the parse stack was exhausted (reported as "memory exhausted").
 int parseSQLStream(std::istream& input);
 
+// Puts the front-end's process-wide state back to its start-up state: the
+// scanner of a file whose parse a fatal error ended and the translation's
+// tables (resetSqlTranslation). For a process that runs one whole command
+// line after another (the driver's resetProcessState).
+void resetSqlState();
+
 }  // namespace quarn

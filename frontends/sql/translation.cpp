@@ -69,6 +69,7 @@ struct ParseTables {
     NameSpace variableNames{"X"};  // only its counter numbers the variables of a SELECT
     // One SELECT.
     std::map<std::string, std::string> correlationTable;                   // correlation -> relation
+    std::map<std::string, std::vector<std::string>> columnLists;           // correlation -> its column list, if any
     std::multimap<std::string, std::string> relationCorrelations;          // relation -> correlations
     std::map<std::string, std::map<std::string, Binding>> bindingTable;    // correlation -> attribute -> Binding
     std::vector<Binding*> headBindings;                                    // into bindingTable or constants
@@ -88,10 +89,17 @@ struct ParseTables {
         size_t rule;      // in IDB
         size_t position;  // of the literal in the rule's body
         bool unnamed;     // a FROM entry none of whose attributes the SELECT names
-        // Per argument of the atom, the attribute of the schema it was made
-        // for when the SELECT names that attribute, else empty: a view of
-        // the name defined later takes the arguments by these names.
+        // Per argument of the atom, the name of the column it was made for
+        // (as the FROM entry shows it) when the SELECT names that column,
+        // else empty: a view of the name defined later takes the arguments
+        // by these names.
         std::vector<std::string> attributes;
+        // The FROM entry: its correlation and column list, which renames
+        // the view's columns as it renamed the relation's, and the line of
+        // its SELECT's end.
+        std::string correlation;
+        std::vector<std::string> columnList;
+        unsigned line;
     };
     struct Scope {
         std::map<std::string, std::string> views;  // view name -> its predicate
@@ -146,9 +154,21 @@ NameSpace ViewNames{"sql2dl__view"};
 // is known: at the end of the query statement, or after the last input
 // file and the imports. Kept across files in the order made. The names
 // hold a colon, as those of views do.
+//
+// A FROM entry with a column list may name the columns the list renames
+// while the arity is unknown: its row test then passes on the first columns
+// of the tested predicate, one per name of the list, as the rule
+// "test(X0, ...) :- p(X0, ...).". A tested predicate with fewer columns
+// than the list names is refused once its arity is known.
 struct RowTest {
     std::string predicate;
     std::string tested;
+    size_t columns;  // passed on
+    // The FROM entry, for the refusal: its correlation, its relation or
+    // view as written, and the line of its SELECT's end.
+    std::string correlation;
+    std::string relation;
+    unsigned line;
 };
 std::vector<RowTest> PendingRowTests;
 NameSpace RowTestNames{"sql2dl__rows"};
@@ -158,12 +178,18 @@ ParseTables& tables() {
     return *Tables;
 }
 
-// The literal of a FROM entry over `relation` that asks whether the
-// predicate `tested` has a row.
-ATOM rowTestAtom(const std::string& relation, const std::string& tested) {
-    PendingRowTests.push_back({RowTestNames.get() + ":" + relation, tested});
-    return ATOM(PendingRowTests.back().predicate, {}, PREDICATE_NAMES::UNKNOWN);
+// The literal of the FROM entry of `correlation` over `relation` that asks
+// whether the predicate `tested` has a row, with the values of its first
+// columns as `columns`.
+ATOM rowTestAtom(const std::string& correlation, const std::string& relation, const std::string& tested,
+                 std::vector<TERM> columns, unsigned line) {
+    PendingRowTests.push_back(
+        {RowTestNames.get() + ":" + relation, tested, columns.size(), correlation, relation, line});
+    return ATOM(PendingRowTests.back().predicate, std::move(columns), PREDICATE_NAMES::UNKNOWN);
 }
+
+[[noreturn]] void tooManyColumnNames(const std::string& correlation, const std::string& relation, size_t named,
+                                     size_t columns, unsigned line);
 
 // Defines every pending row test from the index `from` on whose tested
 // predicate has an arity now; the others keep waiting.
@@ -177,10 +203,13 @@ void defineKnownRowTests(size_t from) {
             ++kept;
             continue;
         }
+        const size_t arity = PredicatesTable.getArity(index);
+        if (arity < test.columns) tooManyColumnNames(test.correlation, test.relation, test.columns, arity, test.line);
         std::vector<TERM> terms;
-        for (unsigned k = 0; k < PredicatesTable.getArity(index); ++k) terms.push_back(TERM::variable(k));
+        for (unsigned k = 0; k < arity; ++k) terms.push_back(TERM::variable(k));
         DISJUNCTION head;
-        head.push_back(ATOM(test.predicate, {}, PREDICATE_NAMES::IDB));
+        head.push_back(ATOM(test.predicate, std::vector<TERM>(terms.begin(), terms.begin() + long(test.columns)),
+                            PREDICATE_NAMES::IDB));
         CONJUNCTION body;
         body.add(LITERAL(ATOM(test.tested, std::move(terms), PREDICATE_NAMES::UNKNOWN), false));
         IDB.emplace_back(std::move(head), std::move(body));
@@ -192,9 +221,9 @@ void defineKnownRowTests(size_t from) {
 
 [[noreturn]] void fail(int status) { quitProcess(status); }
 
-void statementLine() {
+void statementLine(unsigned line = LineNumber) {
     std::cout.flush();
-    std::cerr << "In statement ending at line " << LineNumber << ":" << std::endl;
+    std::cerr << "In statement ending at line " << line << ":" << std::endl;
 }
 
 void atLine() {
@@ -221,9 +250,11 @@ void atLine() {
     fail(4);
 }
 
-[[noreturn]] void missingAttribute(const std::string& relation, const std::string& attribute) {
+// `owner` is "Relation r", or "Correlation x" for a FROM entry that
+// renames its columns (ownerOfColumns).
+[[noreturn]] void missingAttribute(const std::string& owner, const std::string& attribute) {
     statementLine();
-    std::cerr << "Error: Relation " << relation << " has no attribute '" << attribute << "'." << std::endl;
+    std::cerr << "Error: " << owner << " has no attribute '" << attribute << "'." << std::endl;
     fail(1);
 }
 
@@ -231,10 +262,19 @@ void atLine() {
 // a reference by that name could mean either column, and reading both as
 // one would join them: it is refused. Such a column stays readable as a
 // FROM entry whose attributes the SELECT does not name.
-[[noreturn]] void ambiguousColumn(const std::string& relation, const std::string& attribute) {
+[[noreturn]] void ambiguousColumn(const std::string& owner, const std::string& attribute) {
     statementLine();
     std::cerr << "Error: Attribute '" << attribute << "' is ambiguous." << std::endl
-              << "       Relation " << relation << " has more than one column of that name." << std::endl;
+              << "       " << owner << " has more than one column of that name." << std::endl;
+    fail(1);
+}
+
+// A column list of a FROM entry names more columns than its relation has.
+[[noreturn]] void tooManyColumnNames(const std::string& correlation, const std::string& relation, size_t named,
+                                     size_t columns, unsigned line) {
+    statementLine(line);
+    std::cerr << "Error: The column list of correlation " << correlation << " names " << named
+              << " columns, but relation " << relation << " has " << columns << "." << std::endl;
     fail(1);
 }
 
@@ -246,36 +286,122 @@ void atLine() {
 
 // ---- Attributes and Bindings ----
 
-bool isActive(const std::string& relation) { return tables().relationCorrelations.count(relation) != 0; }
-
-void printCorrelationsOf(const std::string& relation) {
-    auto [from, to] = tables().relationCorrelations.equal_range(relation);
-    for (auto it = from; it != to; ++it) std::cerr << "         " << it->second << std::endl;
+// The view predicate a relation name of a FROM list stands for: that of
+// the innermost WITH that defines the name; null when none does.
+const std::string* viewPredicateOf(const std::string& relation) {
+    const ParseTables& t = tables();
+    for (auto scope = t.scopes.rbegin(); scope != t.scopes.rend(); ++scope) {
+        const auto view = scope->views.find(relation);
+        if (view != scope->views.end()) return &view->second;
+    }
+    return nullptr;
 }
 
-// The correlation an unqualified attribute belongs to: the first correlation
-// of the first relation in the FROM list that declares it. Ends the process
-// when the attribute is unknown, not in the FROM list, or ambiguous.
+// The columns a FROM entry shows, by name: its relation's as a schema or a
+// view's column list declares them, or, for a relation that declares none
+// (undeclared, or a view without a column list), as many unnamed columns
+// (empty names) as its predicate's arity. The entry's column list renames
+// them by position: a shorter list the first ones; a longer list is refused.
+// When the arity is not known yet, the columns are those the list names,
+// and `complete` is false.
+struct ShownColumns {
+    std::vector<std::string> names;
+    bool complete = true;
+};
+
+// Renames `shown` by the column list of the correlation `c` over `relation`.
+void renameColumns(ShownColumns& shown, const std::vector<std::string>& columnList, const std::string& c,
+                   const std::string& relation, unsigned line) {
+    if (shown.complete && columnList.size() > shown.names.size())
+        tooManyColumnNames(c, relation, columnList.size(), shown.names.size(), line);
+    if (shown.names.size() < columnList.size()) shown.names.resize(columnList.size());
+    std::copy(columnList.begin(), columnList.end(), shown.names.begin());
+}
+
+ShownColumns columnsOf(const std::string& c) {
+    ParseTables& t = tables();
+    const std::string& relation = t.correlationTable.at(c);
+    ShownColumns shown;
+    const auto schema = t.schemaTable.find(relation);
+    const std::string* view = viewPredicateOf(relation);
+    if (schema != t.schemaTable.end() && !schema->second.empty())
+        shown.names = schema->second;
+    else if (const auto [index, known] = PredicatesTable.find(view ? *view : relation); known)
+        shown.names.resize(PredicatesTable.getArity(index));
+    else
+        shown.complete = false;
+    const auto list = t.columnLists.find(c);
+    if (list != t.columnLists.end()) renameColumns(shown, list->second, c, relation, LineNumber);
+    return shown;
+}
+
+// How messages name the columns of the correlation `c`: by its relation, or
+// by the correlation when its FROM entry renames them.
+std::string ownerOfColumns(const std::string& c) {
+    const ParseTables& t = tables();
+    if (t.columnLists.count(c)) return "Correlation " + c;
+    return "Relation " + t.correlationTable.at(c);
+}
+
+// The correlations of `relation` in the FROM list that show the column
+// `a`. A correlation whose FROM entry has no column list shows the
+// attributes that the declarations index for its relation (`declared`).
+std::vector<std::string> correlationsShowing(const std::string& relation, const std::string& a, bool declared) {
+    const ParseTables& t = tables();
+    std::vector<std::string> showing;
+    const auto [from, to] = t.relationCorrelations.equal_range(relation);
+    for (auto it = from; it != to; ++it) {
+        const std::string& c = it->second;
+        bool shows = declared;
+        if (t.columnLists.count(c)) {
+            const std::vector<std::string> names = columnsOf(c).names;
+            shows = std::find(names.begin(), names.end(), a) != names.end();
+        }
+        if (shows) showing.push_back(c);
+    }
+    return showing;
+}
+
+void printCorrelations(const std::vector<std::string>& correlations) {
+    for (const std::string& c : correlations) std::cerr << "         " << c << std::endl;
+}
+
+// The correlation an unqualified attribute belongs to: the first
+// correlation showing it of the first relation in the FROM list that has
+// one. The relations that declare the attribute come first, in the order
+// of their declarations, then those of the FROM entries whose column lists
+// name it. Ends the process when the attribute is unknown, shown by no
+// correlation, or ambiguous.
 std::string resolveAttribute(const std::string& a) {
     ParseTables& t = tables();
+    // Each relation with its correlations that show a.
+    std::vector<std::pair<std::string, std::vector<std::string>>> candidates;
     const auto [from, to] = t.attributeIndex.equal_range(a);
-    if (from == to) {
+    for (auto it = from; it != to; ++it)
+        candidates.emplace_back(it->second, correlationsShowing(it->second, a, true));
+    for (const auto& [c, list] : t.columnLists) {
+        const std::string& relation = t.correlationTable.at(c);
+        const auto known = [&](const auto& candidate) { return candidate.first == relation; };
+        if (std::find(list.begin(), list.end(), a) != list.end() &&
+            std::none_of(candidates.begin(), candidates.end(), known))
+            candidates.emplace_back(relation, correlationsShowing(relation, a, false));
+    }
+    if (candidates.empty()) {
         std::cout.flush();
         std::cerr << "Error: reference to undefined attribute '" << a << "'" << std::endl;
         fail(1);
     }
-    auto found = from;
-    while (found != to && !isActive(found->second)) ++found;
-    if (found == to) {
+    const auto shown = [](const auto& candidate) { return !candidate.second.empty(); };
+    const auto found = std::find_if(candidates.begin(), candidates.end(), shown);
+    if (found == candidates.end()) {
         atLine();
         std::cerr << "Error: Attribute '" << a << "' doesn't occur in any active relation" << std::endl;
         fail(2);
     }
-    const std::string& relation = found->second;
-    const auto correlations = t.relationCorrelations.equal_range(relation);
-    const std::string result = correlations.first->second;
+    const std::string& relation = found->first;
+    const std::string result = found->second.front();
 
-    const bool several = std::distance(correlations.first, correlations.second) > 1;
+    const bool several = found->second.size() > 1;
     if (several) {
         statementLine();
         std::cerr << "Error: Attribute '" << a << "' is ambiguous." << std::endl
@@ -285,12 +411,11 @@ std::string resolveAttribute(const std::string& a) {
                   << "       Relation:" << std::endl
                   << "         " << relation << std::endl
                   << "       Correlations:" << std::endl;
-        printCorrelationsOf(relation);
+        printCorrelations(found->second);
     }
 
-    auto other = std::next(found);
-    while (other != to && !isActive(other->second)) ++other;
-    const bool others = other != to;
+    auto other = std::find_if(std::next(found), candidates.end(), shown);
+    const bool others = other != candidates.end();
     if (others) {
         if (several) {
             std::cerr << "       There are even other relations "
@@ -305,12 +430,11 @@ std::string resolveAttribute(const std::string& a) {
                   << "         " << relation << std::endl
                   << "       Correlation(s):" << std::endl
                   << "         " << result << std::endl;
-        for (; other != to; ++other) {
-            if (!isActive(other->second)) continue;
+        for (; other != candidates.end(); other = std::find_if(std::next(other), candidates.end(), shown)) {
             std::cerr << "       Relation:" << std::endl
-                      << "         " << other->second << std::endl
+                      << "         " << other->first << std::endl
                       << "       Correlation(s):" << std::endl;
-            printCorrelationsOf(other->second);
+            printCorrelations(other->second);
         }
     }
     if (several) fail(1);
@@ -366,19 +490,17 @@ void registerBinding(const std::string& c, const std::string& a, const Binding& 
 }
 
 // The Binding of an attribute reference, made (a new variable) at its first
-// use. The correlation must be in the FROM list and its relation must
-// declare the attribute: otherwise the rule would carry a variable that no
-// body atom binds.
+// use. The correlation must be in the FROM list and show the attribute
+// once: otherwise the rule would carry a variable that no body atom binds,
+// or could mean either of two columns.
 Binding* referencedBinding(std::string correlation, const std::string& attribute) {
     ParseTables& t = tables();
     if (correlation.empty()) correlation = resolveAttribute(attribute);
-    const auto entry = t.correlationTable.find(correlation);
-    if (entry == t.correlationTable.end()) unknownCorrelation(correlation);
-    const auto schema = t.schemaTable.find(entry->second);
-    const long columns =
-        schema == t.schemaTable.end() ? 0 : std::count(schema->second.begin(), schema->second.end(), attribute);
-    if (columns == 0) missingAttribute(entry->second, attribute);
-    if (columns > 1) ambiguousColumn(entry->second, attribute);
+    if (t.correlationTable.count(correlation) == 0) unknownCorrelation(correlation);
+    const std::vector<std::string> columns = columnsOf(correlation).names;
+    const long named = std::count(columns.begin(), columns.end(), attribute);
+    if (named == 0) missingAttribute(ownerOfColumns(correlation), attribute);
+    if (named > 1) ambiguousColumn(ownerOfColumns(correlation), attribute);
     if (Binding* found = findBinding(correlation, attribute)) return found;
     registerBinding(correlation, attribute, Binding::ofVariable(t.variableNames.counter++));
     if (Binding* found = findBinding(correlation, attribute)) return found;
@@ -549,46 +671,33 @@ DISJUNCTION buildHeadAtom(const std::vector<Binding*>& bindings, const std::stri
     return head;
 }
 
-// The view predicate a relation name of a FROM list stands for: that of
-// the innermost WITH that defines the name; null when none does.
-const std::string* viewPredicateOf(const std::string& relation) {
-    const ParseTables& t = tables();
-    for (auto scope = t.scopes.rbegin(); scope != t.scopes.rend(); ++scope) {
-        const auto view = scope->views.find(relation);
-        if (view != scope->views.end()) return &view->second;
-    }
-    return nullptr;
-}
-
-// One literal for the correlation's relation: an atom with, per schema
-// attribute, its Binding, or a fresh variable when the SELECT never names
-// it. A relation or view without attributes (undeclared, or a view without
-// a column list) takes the arity of its predicate; when that is not known
-// yet, the entry's literal is a row test.
+// One literal for the correlation's relation: an atom with, per column the
+// correlation shows (columnsOf), its Binding, or a fresh variable when the
+// SELECT never names it. When the arity of the relation's predicate is not
+// known yet, the entry's literal is a row test, which passes on the
+// columns that the entry's column list names.
 void buildRelationAtom(const std::string& c, CONJUNCTION& body) {
     ParseTables& t = tables();
     const std::string& relation = t.correlationTable.at(c);
     const std::string* view = viewPredicateOf(relation);
     const std::string& predicate = view ? *view : relation;
+    const auto list = t.columnLists.find(c);
     ParseTables::Reference* reference = nullptr;
     if (!t.scopes.empty()) {
         std::vector<ParseTables::Reference>& references = t.scopes.back().references[relation];
-        reference = &references.emplace_back(
-            ParseTables::Reference{IDB.size(), body.size(), t.bindingTable.count(c) == 0, {}});
+        reference = &references.emplace_back(ParseTables::Reference{
+            IDB.size(), body.size(), t.bindingTable.count(c) == 0, {}, c,
+            list == t.columnLists.end() ? std::vector<std::string>() : list->second, LineNumber});
     }
-    const auto schema = t.schemaTable.find(relation);
+    const ShownColumns columns = columnsOf(c);
     std::vector<TERM> terms;
-    if (schema != t.schemaTable.end() && !schema->second.empty()) {
-        for (const std::string& attribute : schema->second) {
-            const Binding* b = findBinding(c, attribute);
-            terms.push_back(b ? termOf(b) : TERM::variable(t.variableNames.counter++));
-            if (reference) reference->attributes.push_back(b ? attribute : std::string());
-        }
-    } else if (const auto [index, known] = PredicatesTable.find(predicate); known) {
-        for (uint64_t k = PredicatesTable.getArity(index); k > 0; --k)
-            terms.push_back(TERM::variable(t.variableNames.counter++));
-    } else {
-        body.add(LITERAL(rowTestAtom(relation, predicate), false));
+    for (const std::string& name : columns.names) {
+        const Binding* b = name.empty() ? nullptr : findBinding(c, name);
+        terms.push_back(b ? termOf(b) : TERM::variable(t.variableNames.counter++));
+        if (reference) reference->attributes.push_back(b ? name : std::string());
+    }
+    if (!columns.complete) {
+        body.add(LITERAL(rowTestAtom(c, relation, predicate, std::move(terms), LineNumber), false));
         return;
     }
     if (view) {
@@ -670,22 +779,17 @@ void endStatementScope() {
     t.differences.clear();
 }
 
-// A FROM entry made over the name before its view was defined, none of
-// whose attributes the SELECT names, asks whether the view has a row: its
-// atom moves to the view when the view's column list gives it the same
-// arity, otherwise its literal becomes (or stays) a row test of the view.
-LITERAL unnamedEntryOfView(const std::string& name, const std::string& predicate, size_t columns,
-                           const LITERAL& literal) {
-    const ATOM& atom = literal.getAtom();
-    const std::string written(atom.getName());
+// A row test that the statement made for a FROM entry over the name before
+// its view was defined tests the view's predicate instead. False when the
+// literal is no such row test.
+bool retestsView(const LITERAL& literal, const std::string& predicate) {
+    const std::string written(literal.getAtom().getName());
     for (size_t i = tables().rowTestsBefore; i < PendingRowTests.size(); ++i)
         if (PendingRowTests[i].predicate == written) {
             PendingRowTests[i].tested = predicate;
-            return literal;
+            return true;
         }
-    if (columns != 0 && columns == atom.getParams().size())
-        return LITERAL(predicateAtom(predicate, atom.getParams(), PREDICATE_NAMES::UNKNOWN), false);
-    return LITERAL(rowTestAtom(name, predicate), false);
+    return false;
 }
 
 // The number above every variable of the rule.
@@ -702,33 +806,65 @@ unsigned freshVariable(const RULE& rule) {
     return any ? highest + 1 : 0;
 }
 
+// A FROM entry made over the name before its view was defined, none of
+// whose attributes the SELECT names, asks whether the view has a row: its
+// atom moves to the view when the view's column list gives it the same
+// arity, otherwise its literal becomes a row test of the view. The entry's
+// column list may not name more columns than the view has.
+LITERAL unnamedEntryOfView(const std::string& name, const std::string& predicate,
+                           const std::vector<std::string>& columns, const ParseTables::Reference& reference,
+                           const LITERAL& literal) {
+    const ATOM& atom = literal.getAtom();
+    const size_t listed = reference.columnList.size();
+    if (!columns.empty() && listed > columns.size())
+        tooManyColumnNames(reference.correlation, name, listed, columns.size(), reference.line);
+    if (!columns.empty() && columns.size() == atom.getParams().size())
+        return LITERAL(predicateAtom(predicate, atom.getParams(), PREDICATE_NAMES::UNKNOWN), false);
+    // A view without a column list has its arity once its rules are made:
+    // its row test checks the column list then.
+    std::vector<TERM> passed;
+    unsigned fresh = freshVariable(IDB[reference.rule]);
+    if (columns.empty())
+        for (size_t k = 0; k < listed; ++k) passed.push_back(TERM::variable(fresh++));
+    return LITERAL(rowTestAtom(reference.correlation, name, predicate, std::move(passed), reference.line), false);
+}
+
 // A FROM entry made over the name before its view was defined, some of
 // whose attributes the SELECT names: its atom has the arguments in the
-// order of the schema the name had then (a declared relation's or an outer
-// view's). The view's atom takes each named attribute at the place of the
-// view's column of that name, and a fresh variable for every other column.
-// An attribute that the view's column list lacks (all of them when it has
-// no list), or names twice, is refused as a reference after the view's
-// definition is.
+// order of the columns the entry showed then (of a declared relation or an
+// outer view, renamed by the entry's column list). The entry shows the
+// view's columns, renamed by its column list in the same way; the view's
+// atom takes each named attribute at the place of the column of that name,
+// and a fresh variable for every other column. An attribute that the
+// columns shown lack (all of them when the view has no column list and the
+// entry none), or show twice, is refused as a reference after the view's
+// definition is. A view without a column list shows only the columns the
+// entry's list names: the entry's literal is a row test of the view then.
 LITERAL namedEntryOfView(const std::string& name, const std::string& predicate,
                          const std::vector<std::string>& columns, const ParseTables::Reference& reference,
                          const LITERAL& literal) {
     const std::vector<TERM>& written = literal.getAtom().getParams();
     const std::vector<std::string>& attributes = reference.attributes;
     if (attributes.size() != written.size()) internalError("SQL view reference without its attributes");
+    ShownColumns shown{columns, !columns.empty()};
+    renameColumns(shown, reference.columnList, reference.correlation, name, reference.line);
+    const std::string owner =
+        reference.columnList.empty() ? "Relation " + name : "Correlation " + reference.correlation;
     for (const std::string& attribute : attributes) {
         if (attribute.empty()) continue;
-        const long named = std::count(columns.begin(), columns.end(), attribute);
-        if (named == 0) missingAttribute(name, attribute);
-        if (named > 1) ambiguousColumn(name, attribute);
+        const long named = std::count(shown.names.begin(), shown.names.end(), attribute);
+        if (named == 0) missingAttribute(owner, attribute);
+        if (named > 1) ambiguousColumn(owner, attribute);
     }
     unsigned fresh = freshVariable(IDB[reference.rule]);
     std::vector<TERM> terms;
-    for (const std::string& column : columns) {
-        const auto named = std::find(attributes.begin(), attributes.end(), column);
+    for (const std::string& column : shown.names) {
+        const auto named = column.empty() ? attributes.end() : std::find(attributes.begin(), attributes.end(), column);
         terms.push_back(named != attributes.end() ? written[size_t(named - attributes.begin())]
                                                   : TERM::variable(fresh++));
     }
+    if (!shown.complete)
+        return LITERAL(rowTestAtom(reference.correlation, name, predicate, std::move(terms), reference.line), false);
     return LITERAL(predicateAtom(predicate, std::move(terms), PREDICATE_NAMES::UNKNOWN), false);
 }
 
@@ -742,7 +878,7 @@ const std::string& viewPredicate(const std::string& name, const std::vector<std:
     if (t.scopes.empty()) internalError("SQL view outside a WITH");
     ParseTables::Scope& scope = t.scopes.back();
     if (scope.views.count(name)) {
-        atLine();
+        statementLine();
         std::cerr << "Error: View " << name << " is defined more than once in one WITH." << std::endl;
         fail(1);
     }
@@ -756,8 +892,9 @@ const std::string& viewPredicate(const std::string& name, const std::vector<std:
     if (references != scope.references.end()) {
         for (const ParseTables::Reference& reference : references->second) {
             LITERAL& literal = (*IDB[reference.rule].getBody())[reference.position];
+            if (retestsView(literal, predicate)) continue;
             if (reference.unnamed)
-                literal = unnamedEntryOfView(name, predicate, columns.size(), literal);
+                literal = unnamedEntryOfView(name, predicate, columns, reference, literal);
             else
                 literal = namedEntryOfView(name, predicate, columns, reference, literal);
         }
@@ -824,12 +961,13 @@ void beginView(const std::string& name, const std::vector<std::string>& columns)
 
 void endView() { tables().headNames.pop_back(); }
 
-void registerCorrelation(const std::string& c, const std::string& r) {
+void registerCorrelation(const std::string& c, const std::string& r, const std::vector<std::string>& columnList) {
     ParseTables& t = tables();
     const auto known = t.correlationTable.find(c);
     if (known == t.correlationTable.end()) {
         t.correlationTable.emplace(c, r);
         t.relationCorrelations.emplace(r, c);
+        if (!columnList.empty()) t.columnLists.emplace(c, columnList);
         return;
     }
     std::cout.flush();
@@ -859,6 +997,7 @@ size_t translateSelect(const SelectList& selectList, const SSC_Tree* condition) 
     buildSQLRule(t.headNames.back());
     t.relationCorrelations.clear();
     t.correlationTable.clear();
+    t.columnLists.clear();
     t.bindingTable.clear();
     t.variableNames.counter = 0;
     t.headBindings.clear();
@@ -907,6 +1046,11 @@ void defineWaitingRowTests() {
 void resetSqlTranslation() {
     PendingRowTests.clear();
     resetTextPredicates();
+    Tables.reset();
+    sqlQueryPredicate.clear();
+    AuxiliaryNames.counter = 0;
+    ViewNames.counter = 0;
+    RowTestNames.counter = 0;
 }
 
 void refuseConstruct(const char* construct) {

@@ -12,7 +12,10 @@
 // its relation has a row: when the relation's arity is not known yet (facts
 // read later or imported, a view not yet defined or without a column list),
 // its literal is a row test, defined once the arity is known, at the latest
-// by defineWaitingRowTests after the last input file and the imports.
+// by defineWaitingRowTests after the last input file and the imports. Such
+// an entry with a column list may name the columns the list names: its row
+// test then passes on the relation's first columns, as many as the list
+// names.
 //
 // Set operations: UNION adds the rules of both sides to the same head.
 // The right operand of EXCEPT and of INTERSECT defines an auxiliary
@@ -67,8 +70,13 @@ void endWith();
 void beginView(const std::string& name, const std::vector<std::string>& columns);
 void endView();
 
-// One FROM-list entry (status 8 when the correlation exists already).
-void registerCorrelation(const std::string& correlation, const std::string& relation);
+// One FROM-list entry (status 8 when the correlation exists already). Its
+// column list, when it has one, renames the relation's columns for the
+// SELECT by position: a shorter list renames the first columns, a longer
+// one is refused when the SELECT is translated (status 1), or when the
+// relation's arity becomes known if it is not known then.
+void registerCorrelation(const std::string& correlation, const std::string& relation,
+                         const std::vector<std::string>& columnList);
 
 // Translates the SELECT that just ended; the index of its rule in IDB.
 size_t translateSelect(const SelectList& selectList, const SSC_Tree* condition);
@@ -87,8 +95,10 @@ void endSetOperand(size_t leftFirst, size_t leftEnd, bool negated);
 // imported rows, so its row test has no rule and stays false.
 void defineWaitingRowTests();
 
-// Forgets the row tests waiting and the text predicates (text_comparisons.h)
-// along with the program they belong to (tests).
+// Forgets the row tests waiting, the text predicates (text_comparisons.h),
+// the query's predicate, the tables of a parse that a fatal error ended and
+// the numbering of the auxiliary, view and row-test predicates, along with
+// the program they belong to (sql_reader.h's resetSqlState, tests).
 void resetSqlTranslation();
 
 // Constructs whose answer cannot be computed yet: reported with the

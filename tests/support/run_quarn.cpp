@@ -1,5 +1,7 @@
 #include "support/run_quarn.h"
 
+#include "support/run_in_process.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,12 +11,24 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 
 extern char** environ;
 
 namespace quarn::test {
+
+namespace {
+
+// QU_RUNNER=child sends the in-process runs to child processes as well: to
+// tell whether a failure of an oracle depends on the runner, and to time it.
+Runner chosen(Runner runner) {
+    const char* forced = std::getenv("QU_RUNNER");
+    return forced && std::string(forced) == "child" ? Runner::ChildProcess : runner;
+}
+
+}  // namespace
 
 std::vector<std::string> RunResult::lines() const {
     std::vector<std::string> all;
@@ -23,7 +37,12 @@ std::vector<std::string> RunResult::lines() const {
     return all;
 }
 
-QuarnRun::QuarnRun(const RunRequest& request) {
+QuarnRun::QuarnRun(const RunRequest& request, Runner runner) {
+    if (chosen(runner) == Runner::InProcess) {
+        inProcess = runInProcess(request);
+        ranInProcess = true;
+        return;
+    }
     const std::string outPath = scratch.path() + "/out", errPath = scratch.path() + "/err";
     // Everything the child needs is made before the fork: after it, the
     // child makes only calls that are safe there.
@@ -82,6 +101,10 @@ QuarnRun::~QuarnRun() {
 }
 
 RunResult QuarnRun::collect() {
+    if (ranInProcess) {
+        ranInProcess = false;
+        return std::move(inProcess);
+    }
     RunResult result;
     if (child <= 0) return result;
     int wstatus = 0;
@@ -97,6 +120,10 @@ RunResult QuarnRun::collect() {
 
 RunResult runQuarn(const RunRequest& request) { return QuarnRun(request).collect(); }
 
+RunResult runQuarn(Runner runner, const RunRequest& request) {
+    return chosen(runner) == Runner::InProcess ? runInProcess(request) : runQuarn(request);
+}
+
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> all;
     std::istringstream in(text);
@@ -105,15 +132,25 @@ std::vector<std::string> words(const std::string& text) {
 }
 
 RunResult runQuarnOn(const std::string& program, const std::string& options, bool errorsToOutput) {
+    return runQuarnOn(Runner::ChildProcess, program, options, errorsToOutput);
+}
+
+RunResult runQuarnOn(Runner runner, const std::string& program, const std::string& options, bool errorsToOutput) {
     const TemporaryDirectory files;
     RunRequest request;
     request.args = words("-silent " + options);
     request.args.push_back(files.write("program.dl", program));
     request.errorsToOutput = errorsToOutput;
-    return runQuarn(request);
+    return runQuarn(runner, request);
 }
 
 void runUnderOptions(const std::vector<std::string>& programs, const std::vector<std::string>& options,
+                     unsigned batch, bool errorsToOutput,
+                     const std::function<void(size_t program, std::vector<RunResult>& results)>& check) {
+    runUnderOptions(Runner::ChildProcess, programs, options, batch, errorsToOutput, check);
+}
+
+void runUnderOptions(Runner runner, const std::vector<std::string>& programs, const std::vector<std::string>& options,
                      unsigned batch, bool errorsToOutput,
                      const std::function<void(size_t program, std::vector<RunResult>& results)>& check) {
     for (size_t first = 0; first < programs.size(); first += batch) {
@@ -127,7 +164,7 @@ void runUnderOptions(const std::vector<std::string>& programs, const std::vector
                 request.args = words("-silent " + o);
                 request.args.push_back(file);
                 request.errorsToOutput = errorsToOutput;
-                runs.push_back(std::make_unique<QuarnRun>(request));
+                runs.push_back(std::make_unique<QuarnRun>(request, runner));
             }
         }
         size_t next = 0;
@@ -157,6 +194,15 @@ std::optional<std::vector<std::string>> printedAnswerSet(std::string line) {
     }
     std::sort(atoms.begin(), atoms.end());
     return atoms;
+}
+
+std::vector<std::set<std::string>> printedAnswerSets(const RunResult& run) {
+    std::vector<std::set<std::string>> sets;
+    for (const std::string& line : run.lines())
+        if (const std::optional<std::vector<std::string>> atoms = printedAnswerSet(line))
+            sets.emplace_back(atoms->begin(), atoms->end());
+    std::sort(sets.begin(), sets.end());
+    return sets;
 }
 
 }  // namespace quarn::test

@@ -1,13 +1,32 @@
-// Runs the built quarn program as a child process, for the tests of whole
-// runs: how a run ends (status, outputs, resource limits) and differential
-// runs against an oracle or against other options. Output goes to files, so
-// a run never blocks on a full pipe, and several runs may proceed side by
-// side (QuarnRun). The program's path comes from the build (QU_QUARN_PROGRAM).
+// Runs whole command lines of quarn for the tests of whole runs: how a run
+// ends (status, outputs, resource limits) and differential runs against an
+// oracle or against other options. Two runners give the same results:
+//
+//   Runner::ChildProcess  the built program as a child process (its path
+//                         from the build, QU_QUARN_PROGRAM). Output goes to
+//                         files, so a run never blocks on a full pipe, and
+//                         several runs may proceed side by side (QuarnRun).
+//                         For what needs a process: an end by a signal, a
+//                         resource limit, a closed or full standard output,
+//                         the interactive planning dialogue, ODBC, the
+//                         status of a crash.
+//   Runner::InProcess     the same command line run inside the test process
+//                         (run_in_process.h), one run after another: every
+//                         module's process-wide state is reset before the
+//                         run and the run's end returns here. No process is
+//                         started, which makes seeded oracles of thousands
+//                         of runs cheap, above all under the sanitizers.
+//
+// The functions without a Runner take a child process, as before; an oracle
+// switches by passing Runner::InProcess first. With the environment variable
+// QU_RUNNER=child every run takes a child process, whatever its runner: to
+// tell whether a failure depends on the runner, and to time the difference.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +34,8 @@
 #include "support/temporary_directory.h"
 
 namespace quarn::test {
+
+enum class Runner { ChildProcess, InProcess };
 
 struct RunRequest {
     std::vector<std::string> args;  // without the program name
@@ -46,9 +67,12 @@ struct RunResult {
 // A run started at construction and waited for by collect(), so that
 // several runs may proceed side by side. A run never collected is waited
 // for when the object goes.
+//
+// In the test process (Runner::InProcess) the run is made at construction
+// and collect() only hands its result over.
 class QuarnRun {
 public:
-    explicit QuarnRun(const RunRequest& request);
+    explicit QuarnRun(const RunRequest& request, Runner runner = Runner::ChildProcess);
     ~QuarnRun();
     QuarnRun(const QuarnRun&) = delete;
     QuarnRun& operator=(const QuarnRun&) = delete;
@@ -57,9 +81,12 @@ public:
 private:
     TemporaryDirectory scratch;  // the child's standard output and error
     int child = -1;
+    bool ranInProcess = false;
+    RunResult inProcess;
 };
 
 RunResult runQuarn(const RunRequest& request);
+RunResult runQuarn(Runner runner, const RunRequest& request);
 
 // The words of an option text such as "-brave -ODMS" (split at blanks).
 std::vector<std::string> words(const std::string& text);
@@ -67,11 +94,17 @@ std::vector<std::string> words(const std::string& text);
 // Runs "quarn -silent <options> <file>" on the program text, written to a
 // file of its own; standard input is empty.
 RunResult runQuarnOn(const std::string& program, const std::string& options, bool errorsToOutput = false);
+RunResult runQuarnOn(Runner runner, const std::string& program, const std::string& options,
+                     bool errorsToOutput = false);
 
 // Runs every program text under every option text ("quarn -silent <options>
-// <file>"), `batch` programs side by side, and hands each program's index
-// and its results, in the order of `options`, to `check`.
+// <file>"), `batch` programs side by side (one after another in the test
+// process), and hands each program's index and its results, in the order of
+// `options`, to `check`.
 void runUnderOptions(const std::vector<std::string>& programs, const std::vector<std::string>& options,
+                     unsigned batch, bool errorsToOutput,
+                     const std::function<void(size_t program, std::vector<RunResult>& results)>& check);
+void runUnderOptions(Runner runner, const std::vector<std::string>& programs, const std::vector<std::string>& options,
                      unsigned batch, bool errorsToOutput,
                      const std::function<void(size_t program, std::vector<RunResult>& results)>& check);
 
@@ -82,6 +115,11 @@ std::vector<std::string> sortedLines(const RunResult& run);
 // The atoms of a printed answer set, "{a, b(1)}" (also after "Best model: "
 // under weak constraints), sorted; nothing for any other line.
 std::optional<std::vector<std::string>> printedAnswerSet(std::string line);
+
+// The answer sets a run printed ("{a, b(1)}", also after "Best model: "
+// under weak constraints), each as its set of atom texts, sorted; other
+// lines are passed over.
+std::vector<std::set<std::string>> printedAnswerSets(const RunResult& run);
 
 // True in a build with address or undefined-behaviour sanitizers, whose
 // runtime reserves far more address space than any limit a test can set,

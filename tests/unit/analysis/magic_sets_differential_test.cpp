@@ -215,7 +215,7 @@ struct RUN {
 };
 
 RUN runQuarn(const std::string& program, const std::string& options) {
-    const quarn::test::RunResult result = quarn::test::runQuarnOn(program, options);
+    const quarn::test::RunResult result = quarn::test::runQuarnOn(quarn::test::Runner::InProcess, program, options);
     RUN run;
     run.status = result.status;
     run.lines = result.lines();
@@ -424,7 +424,7 @@ TEST(MagicSetsDifferential, OptimisedRewritingOnSharedDisjunctiveHeads) {
         ground.push_back(isGround);
     }
     unsigned answered = 0, groundTrue = 0, groundFalse = 0;
-    quarn::test::runUnderOptions(texts, options, 5, false, [&](size_t p, std::vector<quarn::test::RunResult>& runs) {
+    quarn::test::runUnderOptions(quarn::test::Runner::InProcess, texts, options, 5, false, [&](size_t p, std::vector<quarn::test::RunResult>& runs) {
         for (size_t m = 0; m < std::size(modes); ++m) {
             const quarn::test::RunResult& off = runs[m * std::size(rewritings)];
             ASSERT_EQ(off.status, 0) << modes[m] << '\n' << texts[p] << off.err;

@@ -36,7 +36,7 @@ protected:
     static void addQueryRule(unsigned variables) {
         std::vector<TERM> arguments;
         for (unsigned v = 0; v < variables; ++v) arguments.push_back(TERM::variable(v));
-        IDB.emplace_back(DISJUNCTION{ATOM(QueryPredicateName, arguments, PREDICATE_NAMES::QUERY)}, *Query);
+        IDB.emplace_back(DISJUNCTION{ATOM(QueryPredicateName, arguments, PREDICATE_NAMES::QUERY)}, *Query.answered());
     }
 
     // The first rule (not a fact) whose first head atom is of `predicate`.
@@ -278,7 +278,7 @@ TEST_F(MagicSetsTest, RewritingOfWholePrograms) {
         const Lines before = lines(IDB);
         MagicSetsOptions options;
         options.explicitRequest = c.explicitRequest;
-        MagicSets m(IDB, Constraints, WConstraints, Query.get(), c.queryVariables == 0, options);
+        MagicSets m(IDB, Constraints, WConstraints, Query.answered(), c.queryVariables == 0, options);
         m.rewrite(c.queryVariables == 0);
         if (c.rules.empty())
             EXPECT_EQ(lines(IDB), before);
@@ -290,7 +290,7 @@ TEST_F(MagicSetsTest, RewritingOfWholePrograms) {
 TEST_F(MagicSetsTest, NonGroundQueryWithoutItsRuleChangesNothing) {
     read("e(1,2). p(X,Y) :- e(X,Y). p(1,X)?");
     const Lines before = lines(IDB);
-    MagicSets m(IDB, Constraints, WConstraints, Query.get(), false, MagicSetsOptions{});
+    MagicSets m(IDB, Constraints, WConstraints, Query.answered(), false, MagicSetsOptions{});
     m.rewrite(false);
     EXPECT_EQ(lines(IDB), before);
 }
@@ -308,7 +308,7 @@ TEST_F(MagicSetsTest, FactsMoveToTheFront) {
 TEST_F(MagicSetsTest, StrippingKeepsMagicNamesAndRestoresTheOthers) {
     read("e(1,2). p(X,Y) :- e(X,Z), q(Z,Y). q(X,Y) :- e(X,Y). p(1,X)?");
     addQueryRule(1);
-    MagicSets m(IDB, Constraints, WConstraints, Query.get(), false, MagicSetsOptions{});
+    MagicSets m(IDB, Constraints, WConstraints, Query.answered(), false, MagicSetsOptions{});
     m.rewrite(false);
     // magic#q#bf keeps its name, q#bf and p#bf are q and p again.
     const Lines rules = lines(IDB, m.getFactCount());
@@ -328,7 +328,7 @@ TEST_F(MagicSetsTest, RenamingForPrintingAvoidsTakenNames) {
     read("e(1,2). magic_p_bf(7). magic_p_bf_0(8). p(X,Y) :- e(X,Y). " + longName + "(X) :- p(X,Y). p(1,X), " +
          longName + "(1)?");
     addQueryRule(1);
-    MagicSets m(IDB, Constraints, WConstraints, Query.get(), false, MagicSetsOptions{});
+    MagicSets m(IDB, Constraints, WConstraints, Query.answered(), false, MagicSetsOptions{});
     m.rewrite(false);
     renameGeneratedPredicates(m);
     EXPECT_EQ(PredicatesTable.getName(PredicatesTable.find("magic#p#bf").first), "magic_p_bf_1");

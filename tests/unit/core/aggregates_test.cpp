@@ -237,7 +237,7 @@ TEST(AggregateBounds, ExtremesAreReadAndSetWithoutTouchingTheBounds) {
     auto min = makeFunction(TYPE::MIN);
     instantiate(*min, {}, {3, 8});
     EXPECT_EQ(min->getMinUndef(), 3);
-    EXPECT_EQ(min->getMinTrue(), NONE_HIGH);
+    EXPECT_EQ(min->getMinTrue(), AGGREGATEFUNCTION::NO_ELEMENT);
     min->setMinUndef(8);
     min->setMinTrue(6);
     EXPECT_EQ(min->lowerBound, 3);

@@ -3,9 +3,11 @@
 // grounder calls it: a built-in atom as written plus a substitution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "core/complex_term.h"
 #include "core/names_table.h"
 #include "core/settings.h"
+#include "support/exact_arithmetic.h"
 
 using namespace quarn;
 
@@ -180,7 +183,10 @@ TEST(BuiltinArith, ComputingCalls) {
         {"+", {0, 0}, 0, 0},
         {"*", {6, 7}, -1, 42},
         {"*", {999999999, 1}, -1, 999999999},
-        {"*", {100000, 10000}, -1, std::nullopt},
+        {"*", {100000, 10000}, -1, 1000000000},  // as far as "+": the 32-bit range
+        {"*", {46340, 46340}, -1, 2147395600},
+        {"*", {46341, 46341}, -1, std::nullopt},
+        {"*", {Max, 1}, -1, Max},
         {"*", {999999999, 999999999}, -1, std::nullopt},
         {"*", {Max, Max}, -1, std::nullopt},
         {"*", {3, 4}, 10, std::nullopt},
@@ -233,10 +239,12 @@ TEST(BuiltinArith, ComputingCalls) {
 TEST(BuiltinArith, TestingCallsWithWrittenOrBoundOutput) {
     constexpr int32_t Max = INT32_MAX;
     const TestCase cases[] = {
-        {"+", {4, 7, 11}, 10, true},  // testing calls do not consult the bound
+        {"+", {4, 7, 11}, 10, false},  // a testing call limited as a computing one
+        {"+", {4, 7, 11}, -1, true},
         {"+", {4, 7, 12}, -1, false},
         {"+", {Max, Max, Max}, -1, false},
-        {"*", {100000, 10000, 1000000000}, -1, true},  // no product limit when testing
+        {"*", {100000, 10000, 1000000000}, -1, true},
+        {"*", {2, 6, 12}, 10, false},
         {"*", {Max, Max, 1}, -1, false},
         {"-", {5, 3, 2}, -1, true},
         {"-", {3, 5, 0}, -1, false},
@@ -250,7 +258,8 @@ TEST(BuiltinArith, TestingCallsWithWrittenOrBoundOutput) {
         {"#absdiff", {8, 3, 5}, -1, true},
         {"#absdiff", {3, 8, 5}, -1, true},
         {"#absdiff", {3, 8, 4}, -1, false},
-        {"#succ", {10, 11}, 10, true},
+        {"#succ", {10, 11}, 10, false},
+        {"#succ", {10, 11}, -1, true},
         {"#succ", {Max, INT32_MIN}, -1, false},
         {"#prec", {5, 4}, -1, true},
         {"#prec", {5, 5}, -1, false},
@@ -316,6 +325,71 @@ TEST(BuiltinArith, BoundOutputIsComparedNotOverwritten) {
     EXPECT_EQ(sub[0], I(5));
 }
 
+TEST(BuiltinArith, ComputedAndTestedAgreeAroundTheLimits) {
+    // Whether instantiation reaches an arithmetic atom with its output bound
+    // or unbound depends on the order it picks for the body; the truth of
+    // the atom must not. For random inputs around the ends of the integer
+    // range and of the bound, the computing call binds exactly the value,
+    // and a testing call holds for that value and no other, with the output
+    // written or bound through a variable.
+    std::mt19937 random(46004);
+    constexpr int32_t Max = INT32_MAX;
+    const int32_t edges[] = {0, 1, 2, 3, 9, 10, 11, 46340, 46341, 65535, 65536, 999999998, 999999999,
+                             1000000000, 1073741823, 1073741824, Max - 1, Max, -1, INT32_MIN, INT32_MIN + 1};
+    const char* const names[] = {"+", "*", "-", "/", "#mod", "#absdiff", "#succ", "#prec"};
+    auto draw = [&](int32_t bound) -> int32_t {
+        switch (random() % 4) {
+        case 0: return int32_t(random() % 1000);
+        case 1: return int32_t(random());  // anywhere in the 32-bit range
+        case 2:
+            if (bound >= 0) return bound + int32_t(random() % 3) - 1;
+            [[fallthrough]];
+        default: return edges[random() % std::size(edges)];
+        }
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const char* name = names[random() % std::size(names)];
+        const int32_t bounds[] = {-1, 0, 10, 46340, 999999999, int32_t(random() % 1000000000)};
+        const int32_t bound = bounds[random() % std::size(bounds)];
+        MaxIntScope scope(bound);
+        const unsigned inputs = builtinArity(builtinIdByName(name)) - 1;
+        std::vector<int64_t> in;
+        std::vector<TERM> args;
+        for (unsigned i = 0; i < inputs; ++i) {
+            in.push_back(draw(bound));
+            args.push_back(I(int32_t(in.back())));
+        }
+        std::ostringstream what;
+        what << name << " of";
+        for (int64_t v : in) what << ' ' << v;
+        what << " with bound " << bound;
+        SCOPED_TRACE(what.str());
+
+        const std::optional<int64_t> result = test_support::exactResult(name, in);
+        const std::optional<int64_t> expected = test_support::arithmeticValue(name, in, bound);
+        args.push_back(V(0));
+        Substitution computing;
+        const bool computed = evaluate(name, args, computing);
+        ASSERT_EQ(computed, expected.has_value());
+        if (computed) ASSERT_EQ(computing[0], I(int32_t(*expected)));
+
+        // Outputs to test: the value, its neighbours and a few others.
+        std::set<int64_t> outputs = {0, 1, Max, int64_t(bound) + 1, draw(bound)};
+        if (result)
+            for (int64_t d = -1; d <= 1; ++d) outputs.insert(*result + d);
+        for (int64_t z : outputs) {
+            if (z < INT32_MIN || z > INT32_MAX) continue;
+            const bool holds = computed && z == *expected;
+            std::vector<TERM> written = args;
+            written.back() = I(int32_t(z));
+            Substitution bound0;
+            bound0[0] = I(int32_t(z));
+            EXPECT_EQ(evaluate(name, written, bound0), holds) << "tested with " << z << " written";
+            EXPECT_EQ(evaluate(name, args, bound0), holds) << "tested with " << z << " bound";
+        }
+    }
+}
+
 // ------------------------------------------------------------- #int and #rand
 
 namespace {
@@ -379,6 +453,28 @@ TEST(BuiltinInt, BoundValueTestedOncePerRecord) {
             EXPECT_FALSE(enumerate("#int", {I(c.low), I(c.high), x}, sub, record))
                 << "second call on the same record, " << c.value << " in " << c.low << ".." << c.high;
             EXPECT_EQ(sub[0], I(c.value));
+        }
+    }
+}
+
+TEST(BuiltinInt, EnumeratedAndTestedAgreeAroundTheLimits) {
+    // The values "#int" enumerates with its output unbound are exactly the
+    // ones it holds for when the output is given.
+    std::mt19937 random(46006);
+    const int64_t starts[] = {0, 1, 10, 999999997, 1000000000, INT32_MAX - 3, INT32_MAX, INT32_MIN, -2};
+    for (int round = 0; round < 200; ++round) {
+        const int64_t low = random() % 2 ? starts[random() % std::size(starts)] : int64_t(int32_t(random()));
+        const int64_t high = std::min<int64_t>(INT32_MAX, low + int64_t(random() % 6) - 1);
+        SCOPED_TRACE(std::to_string(low) + ".." + std::to_string(high));
+        std::set<int64_t> enumerated;
+        for (int32_t v : drain("#int", I(int32_t(low)), I(int32_t(high)))) enumerated.insert(v);
+        for (int64_t z = low - 2; z <= high + 2; ++z) {
+            if (z < INT32_MIN || z > INT32_MAX) continue;
+            BuiltinEnumeration record;
+            Substitution sub;
+            EXPECT_EQ(enumerate("#int", {I(int32_t(low)), I(int32_t(high)), I(int32_t(z))}, sub, record),
+                      enumerated.count(z) != 0)
+                << z;
         }
     }
 }

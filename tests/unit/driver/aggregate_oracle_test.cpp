@@ -512,7 +512,7 @@ void expectProgramsMatchTheOracle(unsigned seed, unsigned count, bool negatedExt
                         request.args.push_back(factsFirst ? rules : facts);
                         if (!mode.empty()) request.args.push_back(query);
                         runs.push_back({i, factsFirst, mode, options});
-                        started.push_back(std::make_unique<QuarnRun>(request));
+                        started.push_back(std::make_unique<QuarnRun>(request, Runner::InProcess));
                     }
         }
         for (size_t k = 0; k < runs.size(); ++k) {

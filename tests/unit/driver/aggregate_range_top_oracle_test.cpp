@@ -388,7 +388,7 @@ TEST(AggregateRangeTopOracle, RulesConstraintsAndWeakConstraintsMatchExactArithm
                 RunRequest request;
                 request.args = {"-silent", factsFirst ? facts : statements, factsFirst ? statements : facts};
                 runs.push_back({j, factsFirst});
-                started.push_back(std::make_unique<QuarnRun>(request));
+                started.push_back(std::make_unique<QuarnRun>(request, test::Runner::InProcess));
             }
         }
         for (size_t k = 0; k < runs.size(); ++k) {
@@ -440,7 +440,7 @@ TEST(AggregateRangeTopQueries, BraveAndCautiousMatchExactArithmetic) {
                 request.args = {"-silent", brave ? "-brave" : "-cautious", factsFirst ? facts : rules,
                                 factsFirst ? rules : facts, query};
                 runs.push_back({c, brave, factsFirst});
-                started.push_back(std::make_unique<QuarnRun>(request));
+                started.push_back(std::make_unique<QuarnRun>(request, test::Runner::InProcess));
             }
     }
     for (size_t k = 0; k < runs.size(); ++k) {

@@ -15,12 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "query_oracle_support.h"
 #include "support/run_quarn.h"
 
 using namespace quarn::test;
@@ -46,19 +46,7 @@ public:
 
     CASE next() {
         CASE c;
-        for (unsigned x = 1; x <= 3; ++x) {
-            const std::string a = "(" + std::to_string(x) + ")";
-            c.program += "d" + a + ". ";
-            const unsigned choice = pick(6);
-            if (choice < 4)
-                c.program += "p" + a + " v q" + a + ". ";
-            else if (choice == 4)
-                c.program += "p" + a + ". ";
-            if (pick(2) == 0) c.program += "r" + a + ". ";
-            for (unsigned y = 1; y <= 3; ++y)
-                if (pick(3) == 0) c.program += "s(" + std::to_string(x) + "," + std::to_string(y) + "). ";
-        }
-        c.program += "\n";
+        c.program = randomChoiceFacts(rng);
         if (pick(4) == 0) {
             c.weak = true;
             c.program += pick(2) == 0 ? ":~ q(X). [1:1]\n" : ":~ p(X), r(X). [1:1]\n";
@@ -118,17 +106,6 @@ private:
     }
 };
 
-// The atoms of a printed answer set ("{a, b(1)}", after "Best model: "
-// under weak constraints), or nothing for any other line.
-std::vector<std::set<std::string>> printedModels(const RunResult& run) {
-    std::vector<std::set<std::string>> models;
-    for (const std::string& line : run.lines())
-        if (const std::optional<std::vector<std::string>> atoms = printedAnswerSet(line))
-            models.emplace_back(atoms->begin(), atoms->end());
-    std::sort(models.begin(), models.end());
-    return models;
-}
-
 // Brave and cautious also under options that must not change an answer.
 const std::vector<std::string> QueryOptions = {"-brave", "-cautious", "-brave -n=1 -OS", "-cautious -n=1 -OGp-", ""};
 
@@ -149,17 +126,14 @@ void expectAsTheRule(const CASE& c, const std::vector<std::set<std::string>>& mo
         for (std::set<std::string> m : models)
             if (m.erase("qq")) kept.push_back(m);
         std::sort(kept.begin(), kept.end());
-        EXPECT_EQ(printedModels(run), kept) << context << run.out;
+        EXPECT_EQ(printedAnswerSets(run), kept) << context << run.out;
         return;
     }
     EXPECT_EQ(run.status, 0) << context;
     EXPECT_EQ(run.err, "") << context;
     ASSERT_FALSE(models.empty()) << context;
     if (c.ground) {
-        size_t holding = 0;
-        for (const std::set<std::string>& m : models) holding += m.count("qq");
-        const std::string verdict = brave ? (holding > 0 ? " is bravely true." : " is bravely false.")
-                                          : (holding == models.size() ? " is cautiously true." : " is cautiously false.");
+        const std::string verdict = expectedVerdict(brave, models, "qq");
         const std::vector<std::string> lines = run.lines();
         ASSERT_EQ(lines.size(), 1u) << context << run.out;
         EXPECT_TRUE(lines[0].ends_with(verdict)) << context << "expected" << verdict << "\n" << lines[0];
@@ -167,13 +141,7 @@ void expectAsTheRule(const CASE& c, const std::vector<std::set<std::string>>& mo
         EXPECT_EQ(lines[0].find("aux#"), std::string::npos) << context << lines[0];
         return;
     }
-    std::vector<std::string> answers;
-    for (unsigned y = 1; y <= 3; ++y) {
-        const std::string atom = "qq(" + std::to_string(y) + ")";
-        size_t holding = 0;
-        for (const std::set<std::string>& m : models) holding += m.count(atom);
-        if (brave ? holding > 0 : holding == models.size()) answers.push_back(std::to_string(y));
-    }
+    const std::vector<std::string> answers = expectedAnswers(brave, models, "qq");
     EXPECT_EQ(sortedLines(run), answers) << context << run.out;
 }
 
@@ -187,12 +155,12 @@ TEST(QueryAggregateOracle, ConjunctionsOfSeveralLiteralsAnswerAsInARuleBody) {
         queryTexts.push_back(cases.back().withQuery());
     }
     std::vector<std::vector<std::set<std::string>>> models(cases.size());
-    runUnderOptions(ruleTexts, {""}, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
+    runUnderOptions(Runner::InProcess, ruleTexts, {""}, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
         EXPECT_EQ(runs[0].status, 0) << ruleTexts[p];
         EXPECT_EQ(runs[0].err, "") << ruleTexts[p];
-        models[p] = printedModels(runs[0]);
+        models[p] = printedAnswerSets(runs[0]);
     });
-    runUnderOptions(queryTexts, QueryOptions, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
+    runUnderOptions(Runner::InProcess, queryTexts, QueryOptions, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
         for (size_t k = 0; k < QueryOptions.size(); ++k)
             expectAsTheRule(cases[p], models[p], QueryOptions[k], runs[k],
                             "options \"" + QueryOptions[k] + "\"\n" + queryTexts[p] + "rule form:\n" + ruleTexts[p]);

@@ -322,7 +322,7 @@ TEST(OptimalQuery, VerdictsOverTheOptimalAnswerSetsMatchTheOracle) {
         texts.push_back(programs.back().text());
     }
     const std::vector<std::string> options = {"-brave", "-cautious", "-brave -wctrace", "-cautious -wctrace"};
-    runUnderOptions(texts, options, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
+    runUnderOptions(Runner::InProcess, texts, options, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
         for (size_t k = 0; k < options.size(); ++k) {
             const bool brave = options[k].starts_with("-brave");
             const std::string context = "options \"" + options[k] + "\"\n" + texts[p];
@@ -397,7 +397,7 @@ void expectAnswersKeptUnderOptions(const std::vector<PROGRAM>& programs,
     for (const std::string& mode : modes)
         for (const std::string& o : keeping)
             options.push_back(mode + (mode.empty() || o.empty() ? "" : " ") + o);
-    runUnderOptions(texts, options, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
+    runUnderOptions(Runner::InProcess, texts, options, 8, false, [&](size_t p, std::vector<RunResult>& runs) {
         const PROGRAM& program = programs[p];
         for (size_t k = 0; k < options.size(); ++k) {
             const bool brave = options[k].starts_with("-brave");

@@ -125,8 +125,9 @@ TEST_F(QueryTest, QueryRuleHeadCoversEveryVariableNumberUpToTheHighest) {
     FRONTEND = FRONTEND_BRAVE;
     const auto [p, found] = PredicatesTable.find("p");
     ASSERT_TRUE(found);
-    Query = std::make_unique<CONJUNCTION>();
-    Query->add(LITERAL(ATOM(p, {TERM::variable(0), TERM::variable(2)}), false));
+    CONJUNCTION query;
+    query.add(LITERAL(ATOM(p, {TERM::variable(0), TERM::variable(2)}), false));
+    Query.set(query, query);
     unsigned added = 0;
     std::string err;
     ASSERT_TRUE(prepare(added, err));

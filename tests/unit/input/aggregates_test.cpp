@@ -517,8 +517,8 @@ TEST_F(ReaderTest, AggregatesInAQueryArePreparedAsARuleBodysAre) {
     EXPECT_EQ(idbText(), aux + "(_0,_1) :- r(_0), p(_1), not q(_1,_0). h(_0) :- r(_0), 2 <= #count{_1 : " + aux +
                              "(_0,_1)} <= 2147483647.");
     EXPECT_EQ(queryText(), "r(_0), 2 <= #count{_1 : " + aux + "(_0,_1)} <= 2147483647");
-    ASSERT_TRUE(QueryAsWritten);
-    EXPECT_EQ(literalsText(*QueryAsWritten), "r(_0), 2 <= #count{_1 : p(_1), not q(_1,_0)} <= 2147483647");
+    ASSERT_TRUE(Query);
+    EXPECT_EQ(literalsText(*Query.written()), "r(_0), 2 <= #count{_1 : p(_1), not q(_1,_0)} <= 2147483647");
     EXPECT_FALSE(RulesGround);
 }
 
@@ -536,7 +536,10 @@ TEST_F(ReaderTest, AggregatesInAQueryAreCheckedAsInARuleBody) {
         {"#count{X : p(X), X < Y} > 0 ?", internal("Aggregate conjunction is not safe", "Query is not safe")},
         {"r(Y), #count{X : p(X), not q(X,Y)} > 0 ?", ""},
         {"#count{X,X : p(X), q(X)} > 1 ?", internal(otherAggregate)},
-        {"q(Y), #sum{Y : p(Y), r(Y)} > 1 ?", internal(notFree)},
+        // Bound outside, the aggregated variable makes the aggregate a test
+        // of its value.
+        {"q(Y), #sum{Y : p(Y), r(Y)} > 1 ?", ""},
+        {"#sum{Y : p(Y), r(Y)} = Y ?", internal(notFree)},
         {"#count{a : p(a), q(a)} > 1 ?", internal(notFree)},
         {"#count{X : p(X), q(X)} > 1, #sum{X : q(X), r(X)} > 1 ?", ""},
         {"#count{X : p(X), q(X)} > 1, #sum{Y : s(Y, X), r(Y)} > 1 ?", ""},

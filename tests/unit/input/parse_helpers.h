@@ -120,7 +120,7 @@ inline std::string weakConstraintsText() {
     return out.str();
 }
 
-inline std::string queryText() { return Query ? literalsText(*Query) : "(none)"; }
+inline std::string queryText() { return Query ? literalsText(*Query.answered()) : "(none)"; }
 
 // Every test starts from an empty program and fresh parse state.
 class ReaderTest : public ::testing::Test {

@@ -23,26 +23,10 @@
 namespace quarn::test_support {
 
 void resetAll() {
-    // The ground program first: it refers to the tables that resetProgram
-    // replaces.
-    GroundIDB.clear();
-    GroundConstraints.clear();
-    GroundConstraintPlanOrigins.clear();
-    GroundWConstraints.clear();
-    ViolatedWConstraints.clear();
-    Interpretation.positive.clear();
-    Interpretation.undefined.clear();
-    MaxWeakLevel = 0;
-    GroundAggregateCount = 0;
-    // Ground atoms are numbered in order of first creation: a program read
-    // after another must not find the other's atoms (or their numbers).
-    GroundAtomsTable.clear();
-    GroundAtomCount = 0;
-    GroundAtomsFrozen = false;
-    // So are ground aggregate functions and sets, which the grounder counts
-    // when it makes them.
-    AggregateFunctionsTable = AGGREGATEFUNCTIONSTABLE();
-    AggregateSetsTable = AGGREGATESETSTABLE();
+    // The ground program, the ground atoms (numbered in order of first
+    // creation: a program read after another must not find the other's
+    // atoms or their numbers) and the ground aggregates go with the rest of
+    // the core's tables.
     resetProgram();
 }
 

@@ -276,7 +276,7 @@ TEST_P(Database, RepeatedNamesOverImportedRows) {
          "In statement ending at line 2:\nError: Attribute 'c' is ambiguous.\n"
          "       Relation w has more than one column of that name.\n"},
         {"WITH t(tb, ta) AS (SELECT r.ra, r.rb FROM r), t(ta, tb) AS (SELECT r.ra, r.rb FROM r) SELECT x.ta FROM t x",
-         "At line 2:\nError: View t is defined more than once in one WITH.\n"},
+         "In statement ending at line 2:\nError: View t is defined more than once in one WITH.\n"},
     };
     for (const bool importFirst : {true, false}) {
         SCOPED_TRACE(importFirst ? "import read first" : "import read last");
@@ -302,6 +302,61 @@ TEST_P(Database, RepeatedNamesOverImportedRows) {
         const std::string query = std::string("WITH r(ra, rb) AS (SELECT a1, a2 FROM @src), ") + (r.query + 5) + ";";
         if (GetParam() == DATABASE::POSTGRES || r.query[5] == 't') EXPECT_NE(ws->refusedSql(query), "") << query;
         else EXPECT_EQ(sql(query), "1\n2\n") << query;
+    }
+}
+
+// Rows an import brings, read through FROM entries whose column lists
+// rename the columns by position, in either file order: the answers are
+// PostgreSQL's own answers to the same queries over the table, and a list
+// that makes a reference ambiguous or names more columns than the relation
+// has is refused as PostgreSQL refuses it. (SQLite has no column lists in
+// FROM.)
+TEST_P(Database, ColumnListsOverImportedRows) {
+    sql("CREATE TABLE @src(a1 VARCHAR(255), a2 VARCHAR(255)); INSERT INTO @src VALUES('1', 'a'), ('2', 'b');");
+    const std::string imports = "#import(testdb, \"<user>\", \"<password>\", \"SELECT a1, a2 FROM @src\", r).\n"
+                                "#import(testdb, \"<user>\", \"<password>\", \"SELECT a1, a2 FROM @src\", u).\n";
+    struct Answered {
+        const char* query;
+        const char* rows;    // the front-end's
+        const char* tuples;  // the database's
+    } answered[] = {
+        {"SELECT x.rb FROM r x(rb, ra) WHERE x.ra = 'b'", "\"2\"\t\t\n", "2\n"},
+        {"SELECT rb FROM r x(rb)", nullptr, nullptr},
+        {"SELECT x.k, ra FROM r x(k), r y WHERE x.rb = y.rb", "\"1\"\t\t\"1\"\t\t\n\"2\"\t\t\"2\"\t\t\n",
+         "1|1\n2|2\n"},
+        // u declares no columns: the list names its first one.
+        {"SELECT x.k FROM u x(k)", "\"1\"\t\t\n\"2\"\t\t\n", "1\n2\n"},
+        {"SELECT x.ra FROM r x(ra, rb, rc)", nullptr, nullptr},
+        {"SELECT x.k FROM u x(k, l, m)", nullptr, nullptr},
+    };
+    const std::map<std::string, std::string> refusals = {
+        {"SELECT rb FROM r x(rb)",
+         "In statement ending at line 2:\nError: Attribute 'rb' is ambiguous.\n"
+         "       Correlation x has more than one column of that name.\n"},
+        {"SELECT x.ra FROM r x(ra, rb, rc)",
+         "In statement ending at line 2:\nError: The column list of correlation x names 3 columns, but relation r "
+         "has 2.\n"},
+        {"SELECT x.k FROM u x(k, l, m)",
+         "In statement ending at line 2:\nError: The column list of correlation x names 3 columns, but relation u "
+         "has 2.\n"},
+    };
+    for (const bool importFirst : {true, false}) {
+        SCOPED_TRACE(importFirst ? "import read first" : "import read last");
+        for (const Answered& a : answered) {
+            const std::pair<std::string, std::string> program{"prog.dl", imports},
+                file{"query.sql", "DATALOG SCHEMA r(ra, rb);\n" + std::string(a.query) + ";\n"};
+            const RUN run = ws->runFiles(importFirst ? std::vector{program, file} : std::vector{file, program}, {"-FS"});
+            EXPECT_EQ(run.out, a.rows ? a.rows : "") << a.query;
+            EXPECT_EQ(run.err, a.rows ? "" : refusals.at(a.query)) << a.query;
+            EXPECT_EQ(run.status, a.rows ? 0 : 1) << a.query;
+        }
+    }
+    if (GetParam() != DATABASE::POSTGRES) return;
+    for (const Answered& a : answered) {
+        const std::string query =
+            "WITH r(ra, rb) AS (SELECT a1, a2 FROM @src), u AS (SELECT a1, a2 FROM @src) " + std::string(a.query);
+        if (a.rows) EXPECT_EQ(sql(query + " ORDER BY 1;"), a.tuples) << query;
+        else EXPECT_NE(ws->refusedSql(query + ";"), "") << query;
     }
 }
 

@@ -51,9 +51,7 @@ protected:
     void TearDown() override { reset(); }
 
     static void reset() {
-        diagHypotheses.clear();
-        diagObservations.clear();
-        diagParsingObservations = false;
+        resetDiagnosisState();
         resetProgram();
         FRONTEND = FRONTEND_DIAGNOSIS_ABDUCTIVE;
         diagnosisSubMode = 0;

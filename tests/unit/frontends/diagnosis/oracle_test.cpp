@@ -222,7 +222,7 @@ void checkModes(const Problem& p, const std::vector<Expectation>& modes) {
         request.args.push_back(theory);
         request.args.push_back(e.mode == "-FDmincost" ? weighted : plain);
         request.args.push_back(observations);
-        runs.push_back(std::make_unique<quarn::test::QuarnRun>(request));
+        runs.push_back(std::make_unique<quarn::test::QuarnRun>(request, quarn::test::Runner::InProcess));
     }
     for (size_t m = 0; m < modes.size(); ++m) {
         const quarn::test::RunResult r = runs[m]->collect();

@@ -635,7 +635,7 @@ TEST(PlansOracle, RandomDomainsGiveTheEnumeratedPlans) {
         const quarn::test::TemporaryDirectory files;
         quarn::test::RunRequest request;
         request.args = {"-silent", "-FPopt", files.write("domain.plan", d.text())};
-        const quarn::test::RunResult result = quarn::test::runQuarn(request);
+        const quarn::test::RunResult result = quarn::test::runQuarn(quarn::test::Runner::InProcess, request);
         ASSERT_EQ(result.status, 0) << d.text() << result.err;
         const std::set<Plan> expected = oraclePlans(d);
         const std::set<Plan> printed = printedPlans(result.out);
@@ -666,7 +666,7 @@ void expectOraclePlans(const Domain& d, const std::vector<Variant>& variants, in
         quarn::test::RunRequest request;
         request.args = quarn::test::words(std::string("-silent ") + v.options);
         request.args.insert(request.args.end(), inputs.begin(), inputs.end());
-        runs.push_back(std::make_unique<quarn::test::QuarnRun>(request));
+        runs.push_back(std::make_unique<quarn::test::QuarnRun>(request, quarn::test::Runner::InProcess));
     }
     const std::set<Plan> optimistic = oraclePlans(d);
     std::set<Plan> methodOne;

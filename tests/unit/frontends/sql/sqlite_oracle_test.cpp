@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -96,6 +97,10 @@ struct Relation {
     // twice in the column list the reference is read by (empty: none is).
     // No query names such a column, unless it is to be refused.
     std::vector<bool> ambiguous;
+    // Whether a FROM entry over it may have a column list: not the model of
+    // a view taken before its definition by the columns of the relation it
+    // hides, since a list renames the view's columns by position.
+    bool listable = true;
 };
 
 // The columns of `r` that a query may name.
@@ -118,6 +123,7 @@ struct Operand {
     int correlation = -1;  // -1: the text `literal`
     int column = 0;
     const Value* literal = nullptr;
+    bool unqualified = false;  // the column's name alone
 };
 
 struct Comparison {
@@ -130,7 +136,36 @@ struct Select {
     size_t named = 0;       // the correlations [0, named) may be named, the others are not
     std::vector<Operand> items;
     std::vector<Comparison> where;
+    // Per correlation, the column list of its FROM entry (empty: none);
+    // no correlation has one when this is empty.
+    std::vector<std::vector<std::string>> lists;
 };
+
+// The names of the columns that correlation i shows: its relation's,
+// renamed by position by the entry's column list. The columns of a
+// relation whose names the front-end does not know (an undeclared
+// relation, a view without a column list) have empty names, unless the
+// list renames them.
+std::vector<std::string> shownColumns(const std::vector<Relation>& relations, const Select& s, size_t i) {
+    const Relation& r = relations[size_t(s.from[i])];
+    std::vector<std::string> shown = r.named ? r.columns : std::vector<std::string>(r.columns.size());
+    if (s.lists.empty()) return shown;
+    // A list too long for the relation (to be refused) shows its names all.
+    if (shown.size() < s.lists[i].size()) shown.resize(s.lists[i].size());
+    std::copy(s.lists[i].begin(), s.lists[i].end(), shown.begin());
+    return shown;
+}
+
+// The names sqlite3 knows correlation i's columns by: those shown, and the
+// relation's own where none is shown (sqlite3's views always have their
+// column lists).
+std::vector<std::string> sqliteColumns(const std::vector<Relation>& relations, const Select& s, size_t i) {
+    std::vector<std::string> names = shownColumns(relations, s, i);
+    const Relation& r = relations[size_t(s.from[i])];
+    for (size_t j = 0; j < names.size(); ++j)
+        if (names[j].empty()) names[j] = r.columns[j];
+    return names;
+}
 
 // A SELECT (no operands) or a set operation over two queries.
 struct Query {
@@ -158,6 +193,9 @@ public:
     // Off: a correlation may be left without any attribute named, and
     // still multiplies the others' rows.
     bool nameEveryCorrelation = true;
+    // On: FROM entries may have column lists (giveColumnLists), and a
+    // reference may name a column alone where no other entry has its name.
+    bool columnLists = false;
 
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
     int pickLater(int low, int high) { return std::uniform_int_distribution<int>(low, high)(later); }
@@ -234,12 +272,19 @@ private:
 
     Select select(const std::vector<Relation>& relations, const Available& available, int arity) {
         Select s;
-        const int correlations = pick(0, 3) == 0 ? 3 : pick(1, 2);
-        for (int i = 0; i < correlations; ++i)
+        const int drawn = pick(0, 3) == 0 ? 3 : pick(1, 2);
+        for (int i = 0; i < drawn; ++i)
             s.from.push_back(available.named[size_t(pick(0, int(available.named.size()) - 1))]);
         s.named = s.from.size();
         if (!available.unnamed.empty() && pickLater(0, 1) == 0)
             s.from.push_back(available.unnamed[size_t(pickLater(0, int(available.unnamed.size()) - 1))]);
+        if (columnLists) {
+            giveColumnLists(relations, s);
+            // The entry whose attributes were not to be named may be named
+            // by the columns its list renames.
+            if (s.named < s.from.size() && !clearListed(relations, s, s.named).empty()) s.named = s.from.size();
+        }
+        const int correlations = int(s.named);
         Classes classes;
         for (int i = 0; i < correlations * MaxColumns; ++i) {
             classes.parent.push_back(i);
@@ -260,11 +305,86 @@ private:
         if (correlation < 0) correlation = pick(0, int(s.named) - 1);
         named[size_t(correlation)] = true;
         const Relation& r = relations[size_t(s.from[size_t(correlation)])];
+        if (!s.lists.empty()) {
+            const std::vector<int> clear = clearShown(relations, s, size_t(correlation));
+            Operand o{correlation, clear[size_t(pickLater(0, int(clear.size()) - 1))], nullptr};
+            o.unqualified = pickLater(0, 1) == 0 && mayStandAlone(relations, s, o);
+            return o;
+        }
         if (!r.ambiguous.empty()) {
             const std::vector<int> clear = clearColumns(r);
             return Operand{correlation, clear[size_t(pickLater(0, int(clear.size()) - 1))], nullptr};
         }
         return Operand{correlation, pick(0, int(r.columns.size()) - 1), nullptr};
+    }
+
+    // Column lists for the FROM entries: each entry over a relation that may
+    // have one gets one about half of the time, as long as the relation
+    // has columns or shorter, of fresh names or of names the relation has
+    // (which swaps columns, or names one twice). A view defined after the
+    // SELECT (makeRound) is not in `relations` yet: its entry gets none.
+    void giveColumnLists(const std::vector<Relation>& relations, Select& s) {
+        s.lists.assign(s.from.size(), {});
+        for (size_t i = 0; i < s.from.size(); ++i) {
+            if (size_t(s.from[i]) >= relations.size()) continue;
+            const Relation& r = relations[size_t(s.from[i])];
+            if (!r.listable || pickLater(0, 1) == 0) continue;
+            const int length = pickLater(1, int(r.columns.size()));
+            for (int j = 0; j < length; ++j) {
+                if (r.named && pickLater(0, 2) != 0) {
+                    s.lists[i].push_back(r.columns[size_t(pickLater(0, int(r.columns.size()) - 1))]);
+                } else {
+                    std::string fresh = "y";
+                    fresh.append(std::to_string(i)).append("c").append(std::to_string(j));
+                    s.lists[i].push_back(fresh);
+                }
+            }
+            // An entry to be named keeps a column it can be named by.
+            if (i < s.named && clearShown(relations, s, i).empty()) s.lists[i].clear();
+        }
+    }
+
+    // The columns of correlation i that a reference may name: shown once,
+    // by a name. The entry that was not to be named (i >= named before it
+    // got a list) shows only the columns its list renames: its relation may
+    // be a view defined after it, whose other columns are not known yet.
+    static std::vector<int> clearShown(const std::vector<Relation>& relations, const Select& s, size_t i) {
+        const std::vector<std::string> shown = shownColumns(relations, s, i);
+        const std::vector<std::string> known = sqliteColumns(relations, s, i);
+        std::vector<int> clear;
+        for (size_t j = 0; j < shown.size(); ++j)
+            if (!shown[j].empty() && std::count(shown.begin(), shown.end(), shown[j]) == 1 &&
+                std::count(known.begin(), known.end(), shown[j]) == 1)
+                clear.push_back(int(j));
+        return clear;
+    }
+    static std::vector<int> clearListed(const std::vector<Relation>& relations, const Select& s, size_t i) {
+        if (s.lists[i].empty()) return {};
+        std::vector<int> clear = clearShown(relations, s, i);
+        clear.erase(std::remove_if(clear.begin(), clear.end(), [&](int j) { return size_t(j) >= s.lists[i].size(); }),
+                    clear.end());
+        return clear;
+    }
+
+    // Whether the operand's column may be named without its correlation:
+    // no other FROM entry of the SELECT has a column of that name, as
+    // sqlite3 sees it or as the front-end may (the columns of every relation
+    // or view of the entry's name, unless its list renames them).
+    static bool mayStandAlone(const std::vector<Relation>& relations, const Select& s, const Operand& o) {
+        const std::string name = shownColumns(relations, s, size_t(o.correlation))[size_t(o.column)];
+        for (size_t k = 0; k < s.from.size(); ++k) {
+            if (int(k) == o.correlation) continue;
+            // A view defined after the SELECT: its columns are not known here.
+            if (size_t(s.from[k]) >= relations.size()) return false;
+            const std::vector<std::string> known = sqliteColumns(relations, s, k);
+            if (std::find(known.begin(), known.end(), name) != known.end()) return false;
+            if (!s.lists[k].empty()) continue;
+            for (const Relation& r : relations)
+                if (r.name == relations[size_t(s.from[k])].name &&
+                    std::find(r.columns.begin(), r.columns.end(), name) != r.columns.end())
+                    return false;
+        }
+        return true;
     }
 
     int kindOf(const std::vector<Relation>& relations, const Select& s, const Operand& o) {
@@ -341,17 +461,34 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 
 std::string operandText(const Operand& o, const std::vector<Relation>& relations, const Select& s) {
     if (o.literal) return "'" + o.literal->text + "'";
+    if (!s.lists.empty()) {
+        const std::string name = shownColumns(relations, s, size_t(o.correlation))[size_t(o.column)];
+        return o.unqualified ? name : "x" + std::to_string(o.correlation) + "." + name;
+    }
     return "x" + std::to_string(o.correlation) + "." +
            relations[size_t(s.from[size_t(o.correlation)])].columns[size_t(o.column)];
 }
 
+// A FROM entry. sqlite3 has no column lists in FROM: there the entry is a
+// subquery that renames the relation's columns.
+std::string fromText(const std::vector<Relation>& relations, const Select& s, size_t i, bool forSqlite) {
+    const Relation& r = relations[size_t(s.from[i])];
+    const std::string correlation = " x" + std::to_string(i);
+    if (s.lists.empty() || s.lists[i].empty()) return r.name + correlation;
+    if (!forSqlite) return r.name + correlation + "(" + joined(s.lists[i], ", ") + ")";
+    const std::vector<std::string> names = sqliteColumns(relations, s, i);
+    std::vector<std::string> columns;
+    for (size_t j = 0; j < names.size(); ++j) columns.push_back(r.columns[j] + " AS " + names[j]);
+    return "(SELECT " + joined(columns, ", ") + " FROM " + r.name + ")" + correlation;
+}
+
 // sqlite3 takes a SELECT as a bag of rows; DISTINCT keeps the products of
 // views over views as small as the front-end's sets.
-std::string selectText(const Select& s, const std::vector<Relation>& relations, bool distinct = false) {
+std::string selectText(const Select& s, const std::vector<Relation>& relations, bool forSqlite = false) {
+    const bool distinct = forSqlite;
     std::vector<std::string> items, from, where;
     for (const Operand& o : s.items) items.push_back(operandText(o, relations, s));
-    for (size_t i = 0; i < s.from.size(); ++i)
-        from.push_back(relations[size_t(s.from[i])].name + " x" + std::to_string(i));
+    for (size_t i = 0; i < s.from.size(); ++i) from.push_back(fromText(relations, s, i, forSqlite));
     for (const Comparison& c : s.where)
         where.push_back(operandText(c.left, relations, s) + " " + c.op + " " + operandText(c.right, relations, s));
     return std::string(distinct ? "SELECT DISTINCT " : "SELECT ") + joined(items, ", ") + " FROM " +
@@ -393,7 +530,7 @@ std::string withText(const std::vector<View>& views, const std::vector<Relation>
     for (size_t i = 0; i < views.size(); ++i) {
         const Relation& v = views[i].relation;
         text += i ? ", " : (recursive ? "WITH RECURSIVE " : "WITH ");
-        text += v.name + (v.named ? "(" + joined(v.columns, ", ") + ")" : "") + " AS (" +
+        text += v.name + (v.named || forSqlite ? "(" + joined(v.columns, ", ") + ")" : "") + " AS (" +
                 (forSqlite ? sqliteText(*views[i].query, relations) : quarnText(*views[i].query, relations)) +
                 ")\n";
     }
@@ -410,8 +547,8 @@ struct Round {
     // What the front-end must refuse, as PostgreSQL does: a reference to
     // a column that its column list names twice (sqlite3 reads the first),
     // a name defined by two views of one WITH (sqlite3 refuses it too).
-    enum { NONE, AMBIGUOUS_COLUMN, VIEW_DEFINED_TWICE } refusal = NONE;
-    std::string refusedName;  // the column or the view
+    enum { NONE, AMBIGUOUS_COLUMN, VIEW_DEFINED_TWICE, LONG_COLUMN_LIST } refusal = NONE;
+    std::string refusedName;  // the column or the view, or what a long column list names
     size_t queryAt = 0;       // where the query starts in sqliteScript
 };
 
@@ -578,7 +715,7 @@ std::string withQueryText(const With& w, const std::vector<Relation>& relations,
     for (size_t i = 0; i < w.views.size(); ++i) {
         const Relation& v = w.views[i].relation;
         text += i ? ", " : "WITH ";
-        text += v.name + (v.named ? "(" + joined(v.columns, ", ") + ")" : "") + " AS (" +
+        text += v.name + (v.named || forSqlite ? "(" + joined(v.columns, ", ") + ")" : "") + " AS (" +
                 withQueryText(w.views[i].body, relations, forSqlite) + ")\n";
     }
     return text + (forSqlite ? sqliteText(*w.query, relations) : quarnText(*w.query, relations));
@@ -626,6 +763,7 @@ Round makeForwardRound(Generator& g) {
 
     // What the first view sees of it: the relation's own columns.
     Relation early{hiding.relation.name, base[size_t(hidden)].columns, {}};
+    early.listable = false;
     for (const std::string& column : early.columns) {
         const auto at = std::find(columns.begin(), columns.end(), column);
         early.kinds.push_back(hiding.relation.kinds[size_t(at - columns.begin())]);
@@ -686,6 +824,62 @@ std::unique_ptr<Query> besideUnion(Generator& g, std::unique_ptr<Query> query, s
     return q;
 }
 
+// ---- Column lists ----
+
+// A round whose FROM entries may have column lists, from one of the shapes
+// above: views with and without column lists, nested WITHs, or a view
+// taken before its definition (that entry has no list).
+Round makeColumnListRound(Generator& g, int shape) {
+    if (shape == 0) return makeRound(g);
+    if (shape == 1) return makeNestedRound(g);
+    return makeForwardRound(g);
+}
+
+// A round of makeRound's shape with one more SELECT beside the query whose
+// FROM entry's column list names one or two columns more than its relation
+// or view has: the front-end refuses the statement, as PostgreSQL does.
+// The relation is one whose arity the front-end learns: not u when u has
+// no facts. `refusedName` is the message's tail.
+Round makeLongListRound(Generator& g) {
+    Round round;
+    std::vector<Relation> relations = makeTables(g, round);
+    const std::vector<Relation> base = relations;
+    std::vector<View> views(size_t(g.pick(0, 2)));
+    Available available{{0, 1, 2}, {}};
+    if (round.facts.find("u(") != std::string::npos) available.unnamed.push_back(3);
+    for (size_t k = 0; k < views.size(); ++k) {
+        Relation& v = views[k].relation;
+        v.name = "v" + std::to_string(k);
+        for (int c = g.pick(1, 2); c > 0; --c) v.columns.push_back("w" + std::to_string(k) + "x" + std::to_string(c));
+        v.named = g.pickLater(0, 2) != 0;
+        views[k].query = g.query(relations, available, int(v.columns.size()), 1);
+        v.kinds = answerKinds(relations, *views[k].query);
+        if (v.named) available.named.push_back(int(relations.size()));
+        available.unnamed.push_back(int(relations.size()));
+        relations.push_back(v);
+    }
+    std::unique_ptr<Query> main = g.query(relations, available, g.pick(1, 2), 2);
+    std::vector<int> targets = available.named;
+    targets.insert(targets.end(), available.unnamed.begin(), available.unnamed.end());
+    const Relation& target = relations[size_t(targets[size_t(g.pick(0, int(targets.size()) - 1))])];
+    auto refused = std::make_unique<Query>();
+    Select& s = refused->select;
+    s.from.push_back(int(&target - relations.data()));
+    s.named = 1;
+    s.lists.emplace_back();
+    const size_t length = target.columns.size() + size_t(g.pick(1, 2));
+    for (size_t j = 0; j < length; ++j) s.lists[0].push_back("y0c" + std::to_string(j));
+    for (size_t i = answerKinds(relations, *main).size(); i > 0; --i)
+        s.items.push_back(Operand{0, 0, nullptr});
+    round.refusal = Round::LONG_COLUMN_LIST;
+    round.refusedName = "x0 names " + std::to_string(length) + " columns, but relation " + target.name + " has " +
+                        std::to_string(target.columns.size()) + ".";
+    main = besideUnion(g, std::move(main), std::move(refused));
+    round.quarnSql = schemaText(base) + withText(views, relations, false, false) + quarnText(*main, relations) + ";\n";
+    round.sqlFirst = g.pick(0, 1) == 0;
+    return round;
+}
+
 // A WITH whose views' column lists name a column twice. Either every
 // reference names a column its list names once, and the rows are
 // sqlite3's; or one reference names a repeated column, or two views of the
@@ -736,6 +930,7 @@ Round makeRepeatedNamesRound(Generator& g) {
         h.kinds = answerKinds(relations, *hiding.query);
         // What the view before it reads: the relation's own columns, by name.
         Relation early{h.name, base[size_t(hidden)].columns, {}};
+        early.listable = false;
         for (const std::string& column : early.columns) {
             const size_t at = size_t(std::find(h.columns.begin(), h.columns.end(), column) - h.columns.begin());
             early.kinds.push_back(h.kinds[at]);
@@ -831,6 +1026,21 @@ void reportUnfinishedRound() {
     if (::write(OriginalStderr, text.data(), text.size()) < 0) return;
 }
 
+// With QU_SQL_ROUNDS naming a directory, the rounds are written there too,
+// for runs of the built program outside the test (bench/sql/diff.py):
+// <name>-<i>.dl (the facts), <name>-<i>.sql (the query) and
+// <name>-<i>.order ("sql" when the query is read first, else "facts").
+void writeRounds(const std::string& name, const std::vector<Round>& rounds) {
+    const char* directory = std::getenv("QU_SQL_ROUNDS");
+    if (!directory) return;
+    for (size_t i = 0; i < rounds.size(); ++i) {
+        const std::string stem = std::string(directory) + "/" + name + "-" + std::to_string(i);
+        std::ofstream(stem + ".dl") << rounds[i].facts << "\n";
+        std::ofstream(stem + ".sql") << rounds[i].quarnSql;
+        std::ofstream(stem + ".order") << (rounds[i].sqlFirst ? "sql" : "facts") << "\n";
+    }
+}
+
 // Runs the rounds' scripts through sqlite3 and compares each round's rows
 // with the front-end's answer; `reset` empties the program between rounds.
 void expectSqliteAnswers(const std::vector<Round>& rounds, const std::function<void()>& reset) {
@@ -885,6 +1095,7 @@ TEST_F(SqliteOracleTest, RandomQueriesAnswerAsSqliteDoes) {
     Generator g(20261215);
     std::vector<Round> rounds;
     for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeRound(g));
+    writeRounds("random", rounds);
     expectSqliteAnswers(rounds, [this] { SetUp(); });
 }
 
@@ -894,6 +1105,7 @@ TEST_F(SqliteOracleTest, NestedWithsHideNamesWithinThemselves) {
     g.nameEveryCorrelation = false;
     std::vector<Round> rounds;
     for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeNestedRound(g));
+    writeRounds("nested", rounds);
     expectSqliteAnswers(rounds, [this] { SetUp(); });
 }
 
@@ -902,6 +1114,7 @@ TEST_F(SqliteOracleTest, ViewsTakenBeforeTheirDefinitionByTheirOwnColumns) {
     Generator g(20261217);
     std::vector<Round> rounds;
     for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeForwardRound(g));
+    writeRounds("forward", rounds);
     expectSqliteAnswers(rounds, [this] { SetUp(); });
 }
 
@@ -946,14 +1159,16 @@ void expectSqliteRefusals(const std::vector<Round>& rounds) {
 }
 
 // Reads the round's files in its order up to the refusal, which ends the
-// process (inside a death test).
+// process (inside a death test): at the latest when the input ends.
 void readRefusedRound(const Round& round) {
     enterDeathTestChild();
-    if (!round.sqlFirst) {
+    const auto readFacts = [&] {
         std::stringstream facts(round.facts);
         parseProgramText(facts);
-    }
+    };
+    if (!round.sqlFirst) readFacts();
     parseSqlUncaptured(round.quarnSql);
+    if (round.sqlFirst) readFacts();
     finishSQLInput();
 }
 
@@ -965,6 +1180,8 @@ TEST_F(SqliteOracleTest, RepeatedNamesAnswerAsSqliteDoesOrAreRefused) {
         Round round = makeRepeatedNamesRound(g);
         (round.refusal == Round::NONE ? answered : refused).push_back(std::move(round));
     }
+    writeRounds("repeated", answered);
+    writeRounds("repeated-refused", refused);
     expectSqliteAnswers(answered, [this] { SetUp(); });
     expectSqliteRefusals(refused);
     for (const Round& round : refused) {
@@ -974,6 +1191,32 @@ TEST_F(SqliteOracleTest, RepeatedNamesAnswerAsSqliteDoesOrAreRefused) {
                 ? "Error: Attribute '" + round.refusedName + "' is ambiguous.\n"
                 : "Error: View " + round.refusedName + " is defined more than once in one WITH.\n";
         EXPECT_EXIT(readRefusedRound(round), ::testing::ExitedWithCode(1), literally(message))
+            << (round.sqlFirst ? "query read before the facts" : "facts read before the query") << "\nfacts: "
+            << round.facts << "\nquery:\n" << round.quarnSql;
+    }
+}
+
+TEST_F(SqliteOracleTest, ColumnListsRenameColumnsAsSubqueriesDo) {
+    constexpr int RoundCount = 300;
+    Generator g(20261219);
+    g.columnLists = true;
+    std::vector<Round> rounds;
+    for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeColumnListRound(g, i % 3));
+    writeRounds("lists", rounds);
+    expectSqliteAnswers(rounds, [this] { SetUp(); });
+}
+
+TEST_F(SqliteOracleTest, ColumnListsLongerThanTheRelationAreRefused) {
+    constexpr int RoundCount = 30;
+    Generator g(20261220);
+    g.columnLists = true;
+    std::vector<Round> rounds;
+    for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeLongListRound(g));
+    writeRounds("long-lists", rounds);
+    for (const Round& round : rounds) {
+        SetUp();
+        EXPECT_EXIT(readRefusedRound(round), ::testing::ExitedWithCode(1),
+                    literally("Error: The column list of correlation " + round.refusedName + "\n"))
             << (round.sqlFirst ? "query read before the facts" : "facts read before the query") << "\nfacts: "
             << round.facts << "\nquery:\n" << round.quarnSql;
     }

@@ -36,7 +36,8 @@ TEST_F(TranslationTest, EverySelectBecomesOneRule) {
         {"SELECT x.a FROM r x, s y;", "sql2dl__intern0(_0) :- r(_0,_1,_2), s(_3,_4)."},
         // Body atoms in byte-wise order of the correlations ("Z" < "b").
         {"SELECT b.a, Z.d FROM r b, s Z;", "sql2dl__intern0(_0,_1) :- s(_1,_2), r(_0,_3,_4)."},
-        {"SELECT a FROM r AS x (p, q, u) WHERE x.b = a;", "sql2dl__intern0(_0) :- r(_0,_0,_2)."},
+        // A column list renames the columns by position.
+        {"SELECT x.p FROM r AS x (p, q, u) WHERE x.q = p;", "sql2dl__intern0(_0) :- r(_0,_0,_2)."},
         // Query statements are numbered, schema declarations are not.
         {"SELECT f FROM t; DATALOG SCHEMA u(g); SELECT g FROM u;",
          "sql2dl__intern0(_0) :- t(_0). sql2dl__intern1(_0) :- u(_0)."},
@@ -347,11 +348,11 @@ TEST_F(TranslationTest, RepeatedNamesAreRefusedWhereTheyAreAmbiguous) {
          "In statement ending at line 3:\nError: Attribute 'g' is ambiguous.\n"
          "       Relation u has more than one column of that name.\n"},
         {"WITH v(g, h) AS (SELECT d, e FROM s), v(h, g) AS (SELECT d, e FROM s) SELECT g FROM v;", 1,
-         "At line 2:\nError: View v is defined more than once in one WITH.\n"},
+         "In statement ending at line 2:\nError: View v is defined more than once in one WITH.\n"},
         {"WITH v(g) AS (SELECT f FROM t),\nv(g, h) AS (SELECT d, e FROM s) SELECT g FROM v;", 1,
-         "At line 3:\nError: View v is defined more than once in one WITH.\n"},
+         "In statement ending at line 3:\nError: View v is defined more than once in one WITH.\n"},
         {"WITH v AS (SELECT f FROM t), w(g) AS (SELECT f FROM t), v AS (SELECT f FROM t) SELECT g FROM w;", 1,
-         "At line 2:\nError: View v is defined more than once in one WITH.\n"},
+         "In statement ending at line 2:\nError: View v is defined more than once in one WITH.\n"},
     };
     for (const ErrorCase& c : refused) expectError(c);
 }
@@ -413,6 +414,16 @@ TEST_F(TranslationTest, ViewsHideTheRelationsOfTheirNamesWithinTheirStatement) {
                       "v, first used with arity 1, now seen with arity 2.\n"});
 }
 
+// Parses the SQL text after the schema and ends the input: the text is
+// accepted and IDB holds the rules.
+void expectRulesAtTheEnd(const char* sql, const char* rules) {
+    const SqlParsed p = parseSql(std::string(Schema) + sql);
+    finishSQLInput();
+    EXPECT_EQ(p.result, 0) << sql << "\n" << p.err;
+    EXPECT_EQ(p.err, "") << sql;
+    EXPECT_EQ(sqlRulesText(), rules) << sql;
+}
+
 // A FROM entry none of whose attributes the SELECT names takes the arity of
 // its relation or view when it is known; otherwise its literal is a row
 // test, defined over the arity known at the end of the statement or of the
@@ -446,17 +457,92 @@ TEST_F(TranslationTest, UnnamedEntriesOfUnknownArityBecomeRowTests) {
     };
     for (const Case& c : cases) {
         SetUp();
-        const SqlParsed p = parseSql(std::string(Schema) + c.sql);
-        finishSQLInput();
-        EXPECT_EQ(p.result, 0) << c.sql << "\n" << p.err;
-        EXPECT_EQ(p.err, "") << c.sql;
-        EXPECT_EQ(sqlRulesText(), c.rules) << c.sql;
+        expectRulesAtTheEnd(c.sql, c.rules);
     }
     // The rows taken away by an EXCEPT may depend on its view through a
     // row test.
     expectError({"WITH RECURSIVE v(g) AS (SELECT f FROM t EXCEPT SELECT f FROM t, w), w AS (SELECT g FROM v) "
                  "SELECT g FROM v;",
                  4, "At line 2:\nError: EXCEPT over the view being defined not supported yet.\n"});
+}
+
+// A FROM entry's column list renames its relation's columns by position
+// for the SELECT: a shorter list the first ones. The entry then shows the
+// new names only, to qualified and unqualified references alike, and to the
+// view defined after it that its name stands for. A relation without
+// declared columns shows the columns the list names: its entry's literal
+// is a row test over them while the arity is unknown.
+TEST_F(TranslationTest, ColumnListsRenameColumnsByPosition) {
+    struct Case {
+        const char* sql;
+        const char* rules;  // after the end of the input
+    } cases[] = {
+        {"SELECT x.b FROM r x(b, a);", "sql2dl__intern0(_0) :- r(_0,_1,_2)."},
+        {"SELECT b, a FROM r x(b, a);", "sql2dl__intern0(_0,_1) :- r(_0,_1,_2)."},
+        {"SELECT x.p, x.c FROM r x(p);", "sql2dl__intern0(_0,_1) :- r(_0,_2,_1)."},
+        {"SELECT x.e FROM s x(e, d), s y WHERE x.e = y.d;", "sql2dl__intern0(_1) :- s(_1,_2), s(_1,_3)."},
+        // d is no column of x any more.
+        {"SELECT d FROM s x(p), s y;", "sql2dl__intern0(_0) :- s(_1,_2), s(_0,_3)."},
+        {"SELECT x.p FROM u x(p);", "sql2dl__intern0(_0) :- rows0:u(_0)."},
+        {"WITH v AS (SELECT d, e FROM s) SELECT x.q FROM v x(q);",
+         "view0:v(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v(_0,_1)."},
+        {"WITH v(g, h) AS (SELECT d, e FROM s) SELECT h FROM v x(h, g);",
+         "view0:v(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v(_0,_1)."},
+        // Views taken before their definition: the list renames the view's
+        // columns.
+        {"WITH RECURSIVE v1(x) AS (SELECT y.p FROM v2 y(p)), v2(g, h) AS (SELECT d, e FROM s) SELECT x FROM v1;",
+         "view0:v1(_0) :- rows0:v2(_0). view1:v2(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0). "
+         "rows0:v2(_0) :- view1:v2(_0,_1)."},
+        {"DATALOG SCHEMA v2(p, q); WITH v1(x) AS (SELECT y.k FROM v2 y(k)), v2(g, h) AS (SELECT d, e FROM s) "
+         "SELECT x FROM v1;",
+         "view0:v1(_0) :- view1:v2(_0,_2). view1:v2(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0)."},
+        {"DATALOG SCHEMA v2(p, q); WITH v1(x) AS (SELECT y.q FROM v2 y(k)), v2(g, q) AS (SELECT d, e FROM s) "
+         "SELECT x FROM v1;",
+         "view0:v1(_0) :- view1:v2(_2,_0). view1:v2(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0)."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        expectRulesAtTheEnd(c.sql, c.rules);
+    }
+    const ErrorCase refused[] = {
+        {"SELECT x.a FROM r x(p);", 1, "In statement ending at line 2:\nError: Correlation x has no attribute 'a'.\n"},
+        {"SELECT a FROM r x(p);", 2, "At line 2:\nError: Attribute 'a' doesn't occur in any active relation\n"},
+        {"SELECT x.b FROM r x(b);", 1,
+         "In statement ending at line 2:\nError: Attribute 'b' is ambiguous.\n"
+         "       Correlation x has more than one column of that name.\n"},
+        {"SELECT p FROM r x(p), s y(p);", 2,
+         "In statement ending at line 2:\nError: Attribute 'p' is ambiguous.\n"
+         "       You'd better qualifiy it.\n       Candidate relations/correlations are:\n"
+         "       Relation:\n         r\n       Correlation(s):\n         x\n"
+         "       Relation:\n         s\n       Correlation(s):\n         y\n"},
+        {"SELECT x.p FROM s x(p, q, z);", 1,
+         "In statement ending at line 2:\nError: The column list of correlation x names 3 columns, but relation s "
+         "has 2.\n"},
+        // Also where the SELECT names no column of the entry.
+        {"SELECT f FROM t, s x(p, q, z);", 1,
+         "In statement ending at line 2:\nError: The column list of correlation x names 3 columns, but relation s "
+         "has 2.\n"},
+        {"WITH v AS (SELECT d FROM s) SELECT f FROM t, v x(p, q);", 1,
+         "In statement ending at line 2:\nError: The column list of correlation x names 2 columns, but relation v "
+         "has 1.\n"},
+        // Views taken before their definition, with fewer columns than the
+        // list names.
+        {"WITH RECURSIVE v1(x) AS (SELECT y.p FROM v2 y(p, q)), v2(g) AS (SELECT d FROM s) SELECT x FROM v1;", 1,
+         "In statement ending at line 2:\nError: The column list of correlation y names 2 columns, but relation v2 "
+         "has 1.\n"},
+        {"DATALOG SCHEMA v2(p, q); WITH v1(x) AS (SELECT y.k FROM v2 y(k, l)),\nv2(g) AS (SELECT d FROM s) "
+         "SELECT x FROM v1;",
+         1,
+         "In statement ending at line 2:\nError: The column list of correlation y names 2 columns, but relation v2 "
+         "has 1.\n"},
+        {"DATALOG SCHEMA v2(p, q); WITH v1(x) AS (SELECT y.p FROM v2 y(k)), v2(g, h) AS (SELECT d, e FROM s) "
+         "SELECT x FROM v1;",
+         1, "In statement ending at line 2:\nError: Correlation y has no attribute 'p'.\n"},
+        {"DATALOG SCHEMA v2(p, q); WITH v1(x) AS (SELECT y.q FROM v2 y(k)),\nv2(g, h) AS (SELECT d, e FROM s) "
+         "SELECT x FROM v1;",
+         1, "In statement ending at line 3:\nError: Correlation y has no attribute 'q'.\n"},
+    };
+    for (const ErrorCase& c : refused) expectError(c);
 }
 
 // Shapes the grammar never builds reach the translation only through its
@@ -474,7 +560,7 @@ void translateShape(std::unique_ptr<SSC_Tree> condition) {
     LineNumber = 3;
     beginSqlParse();
     declareRelationSchema("t", {"f"});
-    registerCorrelation("t", "t");
+    registerCorrelation("t", "t", {});
     SelectList items;
     items.push_back(std::make_unique<SSC_Tree>(std::make_unique<SSC_RelSpec>("", "f")));
     translateSelect(items, condition.get());
