@@ -227,13 +227,16 @@ bool MODEL_GENERATOR::TakeChoice(CHOICE_FRAME& frame, GINTERPRET& I) {
     const LITERAL_CHOICE literal = frame.literal;
     const bool positive = frame.ownFirst;
     const uint32_t a = literal.atom.getIndex();
-    if (!literal.negative && positive) {
-        // Only a waking aggregate atom can be must-be-true here: it is made
-        // true, and its complement ends the level.
+    if (frame.aggregateChoice) {
+        // A waking aggregate atom needs no support (its elements decide
+        // it), so it is not marked chosen for the model check. A
+        // must-be-true one is made true, and its complement ends the level.
         if (I[a] == TruthValue::MUST_BE_TRUE)
             makeSupported(a, I);
         else
             makeTrueByChoice(a, I);
+    } else if (!literal.negative && positive) {
+        makeTrueByChoice(a, I);
         countNonHcf(a);
         markChosen(a);
     } else if (literal.negative && !positive) {
@@ -357,15 +360,17 @@ bool MODEL_GENERATOR::FindChoice(CHOICE_FRAME& frame, bool first, bool& inconsis
 // holds some undefined or must-be-true atoms T besides its true ones. M
 // without T is no model of M's reduct, so some rule with a head atom in T
 // has a body that is true over M without T: its positive atoms are true,
-// and each of its aggregate atoms holds over the true atoms alone. An
-// ordinary atom that is not true blocks a PT for a reason (it is false
-// over M without T), but an aggregate atom blocks it also when it is open
-// and yet holds over the true atoms alone: "#count{X : p(X)} < 3" while
-// the p(X) are open, or one that is must-be-true. Such a rule, unsatisfied
-// with an undefined or must-be-true head atom, would be made applicable by
-// the closing, and the closing would then decide its head on its own,
-// losing the answer sets with another head atom. When there is no such
-// rule, no answer set holds an atom of T, and closing loses nothing.
+// each of its aggregate atoms holds over the true atoms alone, and none of
+// its default-negated ones does. An ordinary atom that is not true blocks
+// a PT for a reason (it is false over M without T), but an aggregate atom
+// blocks it also when it is open and yet holds over the true atoms alone:
+// "#count{X : p(X)} < 3" while the p(X) are open, or one that is
+// must-be-true. Such a rule, unsatisfied with an undefined or must-be-true
+// head atom, would be made applicable by the closing, which would then
+// decide its head by the order of the atoms (or fail, a head atom made
+// false before the body became true), losing the answer sets with another
+// head atom. When there is no such rule, no answer set holds an atom of T,
+// and closing loses nothing.
 //
 // Such a rule's open aggregate atom is chosen instead, true first: an
 // undefined one is assumed true and, in the complement, false; a
@@ -389,6 +394,12 @@ bool MODEL_GENERATOR::FindWakingAggregate(const GINTERPRET& I, uint32_t& atom) c
             // An undefined one is preferred: it is a real choice.
             if (!found || (I[atom] == TruthValue::MUST_BE_TRUE && I[b] == TruthValue::UNDEFINED)) atom = b;
             found = true;
+        }
+        // The closing keeps the body false through a negative literal whose
+        // atom is must-be-true, or an aggregate one that it makes true.
+        for (uint32_t b : ruleNegative(r)) {
+            if (!wakes || !found) break;
+            if (I[b] == TruthValue::MUST_BE_TRUE || (isAggregateAtom[b] && holdsOverTrueElements(b, I))) wakes = false;
         }
         if (wakes && found) return true;
     }

@@ -18,11 +18,11 @@
 // "#min" or "#max" over no true element has no value and its literal
 // fails; with weak constraints the least cost picks the answer sets. Every
 // answer set and the cost are compared, under options that must not change
-// an answer.
+// an answer, and a ground query's brave and cautious verdicts. Every run is
+// made in the test process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -46,6 +46,10 @@ struct GENERATED {
     ORACLE_PROGRAM program;
     std::vector<std::string> names;  // per atom
     std::string text;
+    // A ground query of one or two atoms of either layer, default-negated
+    // now and then, asked bravely and cautiously of the program's text.
+    std::vector<ORACLE_LITERAL> query;
+    std::string queryText;  // "<literals>?"
 };
 
 class GENERATOR {
@@ -126,6 +130,8 @@ public:
                 g.program.weak.push_back(w);
             }
         }
+        for (unsigned n = 1 + pick(2); n > 0; --n) g.query.push_back(atomLiteral(0, Atoms));
+        g.queryText = bodyText(g.query) + "?\n";
         return g;
     }
 
@@ -305,16 +311,11 @@ bool sameCost(std::vector<unsigned> a, std::vector<unsigned> b) {
 
 // The option sets: the lookahead heuristic and the plain choice, without
 // the unfounded-set propagation and with the per-component check, without
-// optimisations and with positive PTs alone, and one answer set.
-const std::vector<std::string> Options = {"", "-OH-", "--noGUS -OMm=1", "-O0 --pospts", "-n=1"};
-
-// Every run of the programs goes through here: each program under every
-// option set, the results of one program handed to `check` in the order
-// of `options`.
-void runPrograms(const std::vector<std::string>& programs, const std::vector<std::string>& options,
-                 const std::function<void(size_t program, std::vector<RunResult>& results)>& check) {
-    runUnderOptions(programs, options, 4, false, check);
-}
+// optimisations and with positive PTs alone, with subsumption checking and
+// the general grounder, and one answer set.
+const std::vector<std::string> Options = {"", "-OH-", "--noGUS -OMm=1", "-O0 --pospts", "-OS -OGp-", "-n=1"};
+// The query's, each reasoning mode with the heuristic and the plain choice.
+const std::vector<std::string> QueryOptions = {"-brave", "-cautious", "-brave -OH-", "-cautious -OH-"};
 
 void expectRunMatches(const GENERATED& g, const OPTIMAL_ANSWER_SETS& expected, const std::string& options,
                       const RunResult& run) {
@@ -352,18 +353,42 @@ void expectRunMatches(const GENERATED& g, const OPTIMAL_ANSWER_SETS& expected, c
     EXPECT_EQ(got, want) << context;
 }
 
+// The verdict on the query: brave, whether it holds in some optimal answer
+// set; cautious, in every one (so also where there is none).
+void expectVerdictMatches(const GENERATED& g, const OPTIMAL_ANSWER_SETS& expected, const std::string& options,
+                          const RunResult& run) {
+    const std::string context =
+        "options \"" + options + "\"\nprogram:\n" + g.text + g.queryText + "output:\n" + run.out;
+    EXPECT_EQ(run.status, 0) << context << run.err;
+    EXPECT_EQ(run.err, "") << context;
+    size_t holding = 0;
+    for (ATOM_SET m : expected.answerSets) holding += bodyHolds(g.program, g.query, m);
+    const bool brave = options.starts_with("-brave");
+    const std::string verdict = brave ? (holding > 0 ? " is bravely true." : " is bravely false.")
+                                      : (holding == expected.answerSets.size() ? " is cautiously true."
+                                                                               : " is cautiously false.");
+    const std::vector<std::string> lines = run.lines();
+    ASSERT_EQ(lines.size(), 1u) << context;
+    EXPECT_TRUE(lines[0].ends_with(verdict)) << context << "expected" << verdict;
+}
+
 void expectProgramsMatchTheOracle(unsigned seed, unsigned count) {
     GENERATOR generator(seed);
     std::vector<GENERATED> generated;
     std::vector<OPTIMAL_ANSWER_SETS> expected;
-    std::vector<std::string> texts;
+    std::vector<std::string> texts, queried;
     for (unsigned i = 0; i < count; ++i) {
         generated.push_back(generator.program());
         expected.push_back(optimalAnswerSets(generated.back().program));
         texts.push_back(generated.back().text);
+        queried.push_back(generated.back().text + generated.back().queryText);
     }
-    runPrograms(texts, Options, [&](size_t p, std::vector<RunResult>& results) {
+    runUnderOptions(Runner::InProcess, texts, Options, 8, false, [&](size_t p, std::vector<RunResult>& results) {
         for (size_t k = 0; k < Options.size(); ++k) expectRunMatches(generated[p], expected[p], Options[k], results[k]);
+    });
+    runUnderOptions(Runner::InProcess, queried, QueryOptions, 8, false, [&](size_t p, std::vector<RunResult>& results) {
+        for (size_t k = 0; k < QueryOptions.size(); ++k)
+            expectVerdictMatches(generated[p], expected[p], QueryOptions[k], results[k]);
     });
 }
 
@@ -391,7 +416,7 @@ TEST(DisjunctiveAggregateOracle, TheOracleFindsEveryAnswerSetOfTheReportedProgra
 }
 
 TEST(DisjunctiveAggregateOracle, ProgramsWithHeadCyclesAndAggregatesMatchTheOracle) {
-    expectProgramsMatchTheOracle(20261220, UnderSanitizer ? 40 : 80);
+    expectProgramsMatchTheOracle(20261220, UnderSanitizer ? 200 : 400);
 }
 
 }  // namespace
