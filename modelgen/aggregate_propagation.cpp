@@ -127,10 +127,54 @@ void MODEL_GENERATOR::RecordAggregateData(GATOM g) {
     }
     if (aggregateAtoms.size() <= c) aggregateAtoms.resize(c + 1);
     if (aggregateSetDecided.size() < aggregateAtoms.size()) aggregateSetDecided.resize(aggregateAtoms.size(), 0);
+    if (aggregateBase.size() < aggregateAtoms.size()) aggregateBase.resize(aggregateAtoms.size());
     auto& uses = aggregateAtoms[c];
     for (const AGGREGATE_USE& u : uses)
         if (u.atom == g) return;
+    // Listed first in this run: nothing is decided yet, so the true side
+    // of the function counts the elements true since instantiation alone.
+    if (uses.empty()) {
+        AGGREGATE_BASE& base = aggregateBase[c];
+        base.hasValue = f.hasTrueValue();
+        switch (f.getType()) {
+        case AGGREGATEFUNCTION::TIMES: base.value = static_cast<const TIMESFUNCTION&>(f).trueProduct; break;
+        case AGGREGATEFUNCTION::MAX: base.value = f.getMaxTrue(); break;
+        case AGGREGATEFUNCTION::MIN: base.value = f.getMinTrue(); break;
+        default: base.value = f.lowerBound; break;
+        }
+    }
     uses.push_back({g, rangeOf<AGGREGATE_RANGE>(agg)});
+}
+
+bool MODEL_GENERATOR::holdsOverTrueElements(uint32_t g, const GINTERPRET& I) const {
+    const AGGREGATEATOM& agg = aggregateOf(GATOM::fromIndex(g));
+    const uint32_t c = functionIndexOf(agg);
+    if (c >= aggregateBase.size() || c >= aggregateAtoms.size() || aggregateAtoms[c].empty()) return false;
+    const AGGREGATEFUNCTION& f = agg.getFunction();
+    int64_t value = aggregateBase[c].value;
+    bool hasValue = aggregateBase[c].hasValue;
+    for (const AGGREGATE_ELEMENT& e : f.getGroundSet()) {
+        if (!I.isTrue(e.atom)) continue;
+        const int64_t v = valueOf(e);
+        switch (f.getType()) {
+        case AGGREGATEFUNCTION::COUNT: ++value; break;
+        case AGGREGATEFUNCTION::SUM: value = std::min<int64_t>(value + v, INT32_MAX); break;
+        case AGGREGATEFUNCTION::TIMES: value = std::min<int64_t>(value * v, INT32_MAX); break;
+        case AGGREGATEFUNCTION::MAX: value = hasValue ? std::max(value, v) : v; break;
+        case AGGREGATEFUNCTION::MIN: value = hasValue ? std::min(value, v) : v; break;
+        default: return false;
+        }
+        hasValue = true;
+    }
+    const AGGREGATE_RANGE r = rangeOf<AGGREGATE_RANGE>(agg);
+    return hasValue && r.lo <= value && value <= r.hi;
+}
+
+bool MODEL_GENERATOR::onlyAggregatesMustBeTrue(const GINTERPRET& I) const {
+    unsigned aggregates = 0;
+    for (uint32_t g : aggregateAtomList)
+        if (I[g] == TruthValue::MUST_BE_TRUE) ++aggregates;
+    return aggregates == I.getMustBeTrueCount();
 }
 
 bool MODEL_GENERATOR::PropagateInAggregate(GATOM const& a, GINTERPRET& I, bool becameTrue) {

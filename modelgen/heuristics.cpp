@@ -982,7 +982,12 @@ bool MODEL_GENERATOR::HeuristicPT::fill(bool& inconsistent) {
             return false;
         }
         getFirstRealPT();
-        if (count > 0) return true;
+        if (count > 0) {
+            // A level may look for PTs afresh after it ran out of them (a
+            // waking aggregate atom was chosen in between).
+            exhausted = false;
+            return true;
+        }
     }
 }
 

@@ -146,7 +146,18 @@ MODEL_GENERATOR::MODEL_GENERATOR(std::vector<GRULE>* rules, std::vector<GCONSTRA
 
     isAggregateAtom.assign(atomCount, 0);
     for (size_t i = 0; i < atomCount; ++i)
-        isAggregateAtom[i] = GATOM::fromIndex(uint32_t(i)).isAggregate() ? 1 : 0;
+        if (GATOM::fromIndex(uint32_t(i)).isAggregate()) {
+            isAggregateAtom[i] = 1;
+            aggregateAtomList.push_back(uint32_t(i));
+        }
+    if (!aggregateAtomList.empty())
+        for (size_t ri = 0; ri < this->rules->size(); ++ri)
+            if (const GCONJUNCTION* body = (*this->rules)[ri].getBody())
+                for (auto l = body->pos_begin(); l != body->pos_end(); ++l)
+                    if (isAggregateAtom[l->getAtom().getIndex()]) {
+                        aggregateBodyRules.push_back(uint32_t(ri));
+                        break;
+                    }
 
     timers[TIMER_DEPGRAPH].start();
     static const std::vector<GCONSTRAINT> graphConstraints;

@@ -364,6 +364,14 @@ public:
     bool NextChoice(CHOICE_FRAME& frame, GINTERPRET& I);
     void HandleCandidate(GINTERPRET& I);
     bool ModelCheck(GINTERPRET& I, char** unfounded, char* found);
+    // With no PT left, an aggregate atom that closing the interpretation
+    // would not decide soundly (search.cpp, before HandleCandidate): the
+    // first open aggregate atom of the first rule that closing could make
+    // applicable; false when there is none, and closing loses nothing.
+    bool FindWakingAggregate(const GINTERPRET& I, uint32_t& atom) const;
+    // The next PT of a frame (`first`: of a new level), or else the frame's
+    // waking aggregate atom; false when the level has neither.
+    bool FindChoice(CHOICE_FRAME& frame, bool first, bool& inconsistent, GINTERPRET& I);
 
     // The possibly-true-literal iterator of the plain choice: the first rule
     // that offers a PT, then onwards through the rules.
@@ -528,6 +536,10 @@ public:
         bool choiceMade = false;
         bool ownFirst = true;
         LITERAL_CHOICE literal;
+        // The choice is a waking aggregate atom (FindWakingAggregate), not
+        // a PT of the iterator or the cache.
+        bool aggregateChoice = false;
+        uint32_t aggregateAtom = 0;
         unsigned boundUpdatesBefore = 0;
         size_t chosenMark = 0;
     };
@@ -593,6 +605,12 @@ private:
     void MustBeTrueAggregate(uint32_t c, const AGGREGATEFUNCTION& f, AGGREGATE_RANGE r, GINTERPRET& I);
     void FalseAggregate(uint32_t c, const AGGREGATEFUNCTION& f, AGGREGATE_RANGE r, GINTERPRET& I);
     void FalseMax(const AGGREGATEFUNCTION& f, AGGREGATE_RANGE r, GINTERPRET& I);
+    // Whether the aggregate atom g holds when its open and must-be-true
+    // element atoms are false, that is over its true elements alone (and
+    // those true since instantiation, aggregateBase).
+    bool holdsOverTrueElements(uint32_t g, const GINTERPRET& I) const;
+    // Whether every must-be-true atom is an aggregate atom.
+    bool onlyAggregatesMustBeTrue(const GINTERPRET& I) const;
     // "#max" / "#min": the extremes looked for again after the element of
     // value v was decided.
     void RefreshExtremeBounds(AGGREGATEFUNCTION& f, const TERM& element, GINTERPRET& I);
@@ -921,6 +939,16 @@ private:
     std::vector<std::vector<std::pair<unsigned, TERM>>> aggregateOccurrences;
     std::vector<std::vector<AGGREGATE_USE>> aggregateAtoms;  // [0, aggregateCount)
     std::vector<int> aggregateSetDecided;                    // [0, aggregateCount)
+    // Per aggregate function, what the elements true since instantiation
+    // (not in its ground set) give: a count, sum or product, or the
+    // greatest or least value (hasValue false for "#max" and "#min"
+    // without one). Taken when a run lists the function, before any
+    // element is decided.
+    struct AGGREGATE_BASE {
+        int64_t value = 0;
+        bool hasValue = true;
+    };
+    std::vector<AGGREGATE_BASE> aggregateBase;               // [0, aggregateCount)
     // Heuristic scratch data, per atom, and the atoms a refill touched in
     // it (each once, marked in scratchMarked) so that clearing it does not
     // sweep every atom; scoredAtoms: the refill's scored atoms, ascending.
@@ -937,6 +965,8 @@ private:
     std::vector<unsigned> atomComponent;   // component in the ground graph, DG_NO_COMPONENT for none
     std::vector<char> inNonHcfComponent;   // the atom's component is cyclic and not HCF
     std::vector<char> componentGus;        // per component: cyclic and HCF
+    std::vector<uint32_t> aggregateAtomList;   // the aggregate atoms, ascending
+    std::vector<uint32_t> aggregateBodyRules;  // rules with an aggregate atom in the positive body, ascending
 
     // ---- Unfounded-set check (unfounded.cpp) --------------------------------------------
     std::unique_ptr<DEPGRAPH<GATOM>> graph;

@@ -164,6 +164,7 @@ bool MODEL_GENERATOR::InitDataStructures(GINTERPRET& I) {
     if (aggregateOccurrences.size() < n) aggregateOccurrences.resize(n);
     if (aggregateAtoms.size() < aggregateCount) aggregateAtoms.resize(aggregateCount);
     aggregateSetDecided.assign(aggregateAtoms.size(), 0);
+    aggregateBase.assign(aggregateAtoms.size(), AGGREGATE_BASE{});
     handledPositive.assign(n, false);
     handledNegative.assign(n, false);
     positiveScores.assign(n, 0);
@@ -493,6 +494,7 @@ void MODEL_GENERATOR::ClearOccurrenceLists() {
     aggregateOccurrences.clear();
     aggregateAtoms.clear();
     aggregateSetDecided.clear();
+    aggregateBase.clear();
 }
 
 void MODEL_GENERATOR::Cleanup() {

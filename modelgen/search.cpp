@@ -195,12 +195,10 @@ bool MODEL_GENERATOR::OpenLevel(GINTERPRET& I, std::vector<CHOICE_FRAME>& frames
 
     // The first PT: by the lookahead heuristic's cache under "-OH", else by
     // the iterator.
-    const bool heuristic = LookaheadHeuristic;
     CHOICE_FRAME& frame = frames.emplace_back(*this, I);
     timers[TIMER_PT].start();
     bool inconsistent = false;
-    const bool found = heuristic ? frame.cache.first(inconsistent) : frame.pt.first();
-    if (found && !heuristic) ++choicePoints;
+    const bool found = FindChoice(frame, true, inconsistent, I);
     timers[TIMER_PT].stop();
     if (found) return true;
     frames.pop_back();
@@ -213,8 +211,13 @@ bool MODEL_GENERATOR::OpenLevel(GINTERPRET& I, std::vector<CHOICE_FRAME>& frames
 
 bool MODEL_GENERATOR::TakeChoice(CHOICE_FRAME& frame, GINTERPRET& I) {
     const bool heuristic = LookaheadHeuristic;
-    frame.literal = heuristic ? frame.cache.current() : frame.pt.current();
-    frame.ownFirst = !heuristic || !frame.cache.complementFirst();
+    if (frame.aggregateChoice) {
+        frame.literal = {GATOM::fromIndex(frame.aggregateAtom), false};
+        frame.ownFirst = true;
+    } else {
+        frame.literal = heuristic ? frame.cache.current() : frame.pt.current();
+        frame.ownFirst = !heuristic || !frame.cache.complementFirst();
+    }
     frame.boundUpdatesBefore = boundUpdates;
 
     I.pushChoiceMark();
@@ -224,7 +227,15 @@ bool MODEL_GENERATOR::TakeChoice(CHOICE_FRAME& frame, GINTERPRET& I) {
     const LITERAL_CHOICE literal = frame.literal;
     const bool positive = frame.ownFirst;
     const uint32_t a = literal.atom.getIndex();
-    if (!literal.negative && positive) {
+    if (frame.aggregateChoice) {
+        // A waking aggregate atom needs no support (its elements decide
+        // it), so it is not marked chosen for the model check. A
+        // must-be-true one is made true, and its complement ends the level.
+        if (I[a] == TruthValue::MUST_BE_TRUE)
+            makeSupported(a, I);
+        else
+            makeTrueByChoice(a, I);
+    } else if (!literal.negative && positive) {
         makeTrueByChoice(a, I);
         countNonHcf(a);
         markChosen(a);
@@ -305,10 +316,9 @@ bool MODEL_GENERATOR::NextChoice(CHOICE_FRAME& frame, GINTERPRET& I) {
     }
     if (!Propagate(I)) return false;
 
-    const bool heuristic = LookaheadHeuristic;
     timers[TIMER_PT].start();
     bool inconsistent = false;
-    const bool found = heuristic ? frame.cache.next(inconsistent) : frame.pt.next();
+    const bool found = FindChoice(frame, false, inconsistent, I);
     timers[TIMER_PT].stop();
     if (inconsistent) {
         ++pruningLookaheads;
@@ -321,10 +331,88 @@ bool MODEL_GENERATOR::NextChoice(CHOICE_FRAME& frame, GINTERPRET& I) {
     return true;
 }
 
+bool MODEL_GENERATOR::FindChoice(CHOICE_FRAME& frame, bool first, bool& inconsistent, GINTERPRET& I) {
+    const bool heuristic = LookaheadHeuristic;
+    // After a waking aggregate atom the PTs are looked for afresh: the
+    // level's iterator or cache had none left.
+    if (frame.aggregateChoice) {
+        frame.aggregateChoice = false;
+        first = true;
+    }
+    bool found;
+    if (heuristic) {
+        found = first ? frame.cache.first(inconsistent) : frame.cache.next(inconsistent);
+    } else {
+        found = first ? frame.pt.first() : frame.pt.next();
+        if (found && first) ++choicePoints;
+    }
+    if (found || inconsistent || aggregateBodyRules.empty()) return found;
+    if (!FindWakingAggregate(I, frame.aggregateAtom)) return false;
+    frame.aggregateChoice = true;
+    ++choicePoints;
+    return true;
+}
+
+// Closing the interpretation when no PT is left (HandleCandidate) makes
+// every undefined atom false. That loses no answer set as long as every
+// unsatisfied rule keeps a positive body atom that is not true. Suppose an
+// answer set M agrees with the interpretation on every decided atom and
+// holds some undefined or must-be-true atoms T besides its true ones. M
+// without T is no model of M's reduct, so some rule with a head atom in T
+// has a body that is true over M without T: its positive atoms are true,
+// each of its aggregate atoms holds over the true atoms alone, and none of
+// its default-negated ones does. An ordinary atom that is not true blocks
+// a PT for a reason (it is false over M without T), but an aggregate atom
+// blocks it also when it is open and yet holds over the true atoms alone:
+// "#count{X : p(X)} < 3" while the p(X) are open, or one that is
+// must-be-true. Such a rule, unsatisfied with an undefined or must-be-true
+// head atom, would be made applicable by the closing, which would then
+// decide its head by the order of the atoms (or fail, a head atom made
+// false before the body became true), losing the answer sets with another
+// head atom. When there is no such rule, no answer set holds an atom of T,
+// and closing loses nothing.
+//
+// Such a rule's open aggregate atom is chosen instead, true first: an
+// undefined one is assumed true and, in the complement, false; a
+// must-be-true one is made true, which is no choice (its complement ends
+// the level). Each choice decides an aggregate atom, so the search
+// returns to closing after finitely many; an aggregate atom assumed true
+// is kept honest by its elements, whose decisions make it certainly true
+// or make the branch inconsistent.
+bool MODEL_GENERATOR::FindWakingAggregate(const GINTERPRET& I, uint32_t& atom) const {
+    for (uint32_t r : aggregateBodyRules) {
+        const RULE_COUNTS& k = ruleCounts[r];
+        if (k.satisfactionState != 0 || k.undefinedPositiveBody == 0 || k.undefinedHead == 0) continue;
+        bool wakes = true;
+        bool found = false;
+        for (uint32_t b : rulePositive(r)) {
+            if (isTrueValue(I[b])) continue;
+            if (!isAggregateAtom[b] || !holdsOverTrueElements(b, I)) {
+                wakes = false;
+                break;
+            }
+            // An undefined one is preferred: it is a real choice.
+            if (!found || (I[atom] == TruthValue::MUST_BE_TRUE && I[b] == TruthValue::UNDEFINED)) atom = b;
+            found = true;
+        }
+        // The closing keeps the body false through a negative literal whose
+        // atom is must-be-true, or an aggregate one that it makes true.
+        for (uint32_t b : ruleNegative(r)) {
+            if (!wakes || !found) break;
+            if (I[b] == TruthValue::MUST_BE_TRUE || (isAggregateAtom[b] && holdsOverTrueElements(b, I))) wakes = false;
+        }
+        if (wakes && found) return true;
+    }
+    return false;
+}
+
 void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I) {
     ++candidates;
     candidateLevel = unsigned(level);
-    if (I.getMustBeTrueCount() != 0) {
+    // A must-be-true atom is left without a rule that could still support
+    // it; a must-be-true aggregate atom needs none, its elements decide it
+    // as they are closed.
+    if (I.getMustBeTrueCount() != 0 && !(!aggregateAtomList.empty() && onlyAggregatesMustBeTrue(I))) {
         unfoundedSetFound = 0;
         return;
     }
@@ -332,6 +420,7 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I) {
     for (uint32_t a = 0; a < atomCount; ++a) {
         const TruthValue v = I[a];
         if (v == TruthValue::MUST_BE_TRUE) {
+            if (isAggregateAtom[a]) continue;
             unfoundedSetFound = 0;
             return;
         }
@@ -341,6 +430,10 @@ void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I) {
             unfoundedSetFound = 0;
             return;
         }
+    }
+    if (I.getMustBeTrueCount() != 0) {
+        unfoundedSetFound = 0;
+        return;
     }
 
     timers[TIMER_MODEL_CHECK].start();

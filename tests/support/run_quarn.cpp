@@ -182,20 +182,25 @@ std::vector<std::string> sortedLines(const RunResult& run) {
     return lines;
 }
 
+std::optional<std::vector<std::string>> printedAnswerSet(std::string line) {
+    if (line.starts_with("Best model: ")) line = line.substr(12);
+    if (line.size() < 2 || line.front() != '{' || line.back() != '}') return std::nullopt;
+    std::vector<std::string> atoms;
+    const std::string inner = line.substr(1, line.size() - 2);
+    for (size_t from = 0; from < inner.size();) {
+        const size_t comma = inner.find(", ", from);
+        atoms.push_back(inner.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        from = comma == std::string::npos ? inner.size() : comma + 2;
+    }
+    std::sort(atoms.begin(), atoms.end());
+    return atoms;
+}
+
 std::vector<std::set<std::string>> printedAnswerSets(const RunResult& run) {
     std::vector<std::set<std::string>> sets;
-    for (std::string line : run.lines()) {
-        if (line.starts_with("Best model: ")) line = line.substr(12);
-        if (line.size() < 2 || line.front() != '{' || line.back() != '}') continue;
-        std::set<std::string> atoms;
-        const std::string inner = line.substr(1, line.size() - 2);
-        for (size_t from = 0; from < inner.size();) {
-            const size_t comma = inner.find(", ", from);
-            atoms.insert(inner.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-            from = comma == std::string::npos ? inner.size() : comma + 2;
-        }
-        sets.push_back(atoms);
-    }
+    for (const std::string& line : run.lines())
+        if (const std::optional<std::vector<std::string>> atoms = printedAnswerSet(line))
+            sets.emplace_back(atoms->begin(), atoms->end());
     std::sort(sets.begin(), sets.end());
     return sets;
 }

@@ -25,6 +25,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -110,6 +111,10 @@ void runUnderOptions(Runner runner, const std::vector<std::string>& programs, co
 // The lines a run printed (see RunResult::lines), sorted: for outputs whose
 // order is left open.
 std::vector<std::string> sortedLines(const RunResult& run);
+
+// The atoms of a printed answer set, "{a, b(1)}" (also after "Best model: "
+// under weak constraints), sorted; nothing for any other line.
+std::optional<std::vector<std::string>> printedAnswerSet(std::string line);
 
 // The answer sets a run printed ("{a, b(1)}", also after "Best model: "
 // under weak constraints), each as its set of atom texts, sorted; other

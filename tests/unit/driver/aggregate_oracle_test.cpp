@@ -429,21 +429,6 @@ PRINTED printed(const PROGRAM& p, const MODEL& m) {
     return atoms;
 }
 
-// "{a, b(1)}" (after "Best model: " under weak constraints) as its atoms.
-std::optional<PRINTED> parseModel(std::string line) {
-    if (line.starts_with("Best model: ")) line = line.substr(12);
-    if (line.size() < 2 || line.front() != '{' || line.back() != '}') return std::nullopt;
-    PRINTED atoms;
-    const std::string inner = line.substr(1, line.size() - 2);
-    for (size_t from = 0; from < inner.size();) {
-        const size_t comma = inner.find(", ", from);
-        atoms.push_back(inner.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-        from = comma == std::string::npos ? inner.size() : comma + 2;
-    }
-    std::sort(atoms.begin(), atoms.end());
-    return atoms;
-}
-
 // ---- The runs ---------------------------------------------------------------------
 
 const std::vector<std::string> Options = {"", "-n=1", "-O0", "-OGp-", "-OS", "-ORb-"};
@@ -482,7 +467,7 @@ void check(const PROGRAM& p, const ORACLE& o, const RUN& run, RunResult& result,
             }
             continue;
         }
-        const std::optional<PRINTED> model = parseModel(line);
+        const std::optional<PRINTED> model = printedAnswerSet(line);
         ASSERT_TRUE(model) << context << line;
         got.push_back(*model);
     }
