@@ -395,13 +395,15 @@ bool MODEL_GENERATOR::FindWakingAggregate(const GINTERPRET& I, uint32_t& atom) c
             if (!found || (I[atom] == TruthValue::MUST_BE_TRUE && I[b] == TruthValue::UNDEFINED)) atom = b;
             found = true;
         }
+        if (!wakes || !found) continue;
         // The closing keeps the body false through a negative literal whose
         // atom is must-be-true, or an aggregate one that it makes true.
-        for (uint32_t b : ruleNegative(r)) {
-            if (!wakes || !found) break;
-            if (I[b] == TruthValue::MUST_BE_TRUE || (isAggregateAtom[b] && holdsOverTrueElements(b, I))) wakes = false;
-        }
-        if (wakes && found) return true;
+        for (uint32_t b : ruleNegative(r))
+            if (I[b] == TruthValue::MUST_BE_TRUE || (isAggregateAtom[b] && holdsOverTrueElements(b, I))) {
+                wakes = false;
+                break;
+            }
+        if (wakes) return true;
     }
     return false;
 }
