@@ -1,17 +1,26 @@
 #include "frontends/sql/sql_reader.h"
 
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include "frontends/sql/sql_scanner.h"
 #include "frontends/sql/translation.h"
+#include "frontends/sql/view_headers.h"
 #include "input/parse_state.h"
 #include "sql_parser.hpp"
 
 namespace quarn {
 
+// The views of every WITH are looked up first, so that a view is read by
+// its columns also before its definition; the parse then reads the copy of
+// the input that the look ahead made.
 int parseSQLStream(std::istream& input) {
-    beginSqlParse();
-    startSqlScanning(input);
+    std::string text;
+    const WithViews views = findViewHeaders(input, text);
+    std::istringstream copy(std::move(text));
+    beginSqlParse(views);
+    startSqlScanning(copy);
     const int result = sqlyyparse();
     stopSqlScanning();
     endSqlParse();

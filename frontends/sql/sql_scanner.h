@@ -4,14 +4,18 @@
 // One file is scanned at a time: startSqlScanning makes a fresh scanner for
 // the stream, the parser pulls tokens with sqlNextToken until 0 (end of
 // input), stopSqlScanning frees it. Nothing of one file's scan carries over
-// into the next. Lines are counted in the shared LineNumber.
+// into the next. Lines are counted in the shared LineNumber. A scan given
+// a copy appends every byte it reads to it and reports no byte or text that
+// it refuses (it still answers the error token): the reader's look ahead
+// (view_headers.h), whose copy the parse then reads.
 #pragma once
 
 #include <istream>
+#include <string>
 
 namespace quarn {
 
-void startSqlScanning(std::istream& input);
+void startSqlScanning(std::istream& input, std::string* copy = nullptr);
 void stopSqlScanning();
 
 // The next token code, 0 at the end of the input. Identifiers and quoted

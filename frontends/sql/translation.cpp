@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -82,38 +83,26 @@ struct ParseTables {
 
     // One WITH: its views hide the relations and outer views of their names
     // from the WITH's start to its end, its view list and its query alike,
-    // so each view has a predicate of its own. A name is known as a view
-    // from the view's start on; the atoms made over the name before within
-    // the WITH are moved to the view then.
-    struct Reference {
-        size_t rule;      // in IDB
-        size_t position;  // of the literal in the rule's body
-        bool unnamed;     // a FROM entry none of whose attributes the SELECT names
-        // Per argument of the atom, the name of the column it was made for
-        // (as the FROM entry shows it) when the SELECT names that column,
-        // else empty: a view of the name defined later takes the arguments
-        // by these names.
-        std::vector<std::string> attributes;
-        // The FROM entry: its correlation and column list, which renames
-        // the view's columns as it renamed the relation's, and the line of
-        // its SELECT's end.
-        std::string correlation;
-        std::vector<std::string> columnList;
-        unsigned line;
-    };
+    // so each view has a predicate of its own. All views of the WITH are
+    // known from its start on, by the look ahead (view_headers.h): a view
+    // is read by its columns also before its definition.
     struct Scope {
         std::map<std::string, std::string> views;  // view name -> its predicate
+        std::set<std::string> defined;              // the views whose definitions have begun
         // The schema entries the views replaced, put back at the WITH's end
         // (no entry: the name was not declared), and the attribute index
         // entries they added, taken out then.
         std::map<std::string, std::optional<std::vector<std::string>>> hiddenSchemas;
         std::vector<std::pair<std::string, std::string>> viewAttributes;  // (attribute, view)
-        // Body atoms over relations and views made within the WITH and not
-        // taken by a view of a WITH inside it, by name. The relation atoms of
-        // a body come first and keep their positions when literals are added.
-        std::map<std::string, std::vector<Reference>> references;
     };
     std::vector<Scope> scopes;  // the WITHs around the point of the parse, innermost last
+    // The views of every WITH of the file, in the order of the WITHs, and
+    // how many WITHs have begun. A view's predicate is numbered by the
+    // order of its definition in the file, from the number the parse began
+    // with.
+    WithViews withViews;
+    size_t withsBegun = 0;
+    unsigned firstViewNumber = 0;
 
     // One query statement.
     std::map<std::string, std::string> viewOfPredicate;  // view predicate -> view name
@@ -147,8 +136,8 @@ NameSpace ViewNames{"sql2dl__view"};
 // The row tests of FROM entries none of whose attributes the SELECT names,
 // made when the entry's relation or view had no arity yet: an undeclared
 // relation whose facts or rules come in a later file or whose rows an
-// import brings, a view without a column list before its first rule, a
-// view defined after its use. Such an entry only asks whether its relation
+// import brings, a view without a column list before its first rule (also
+// one defined after its use). Such an entry only asks whether its relation
 // has a row, so its literal is a predicate without arguments, defined by
 // the rule "test :- p(X0, ...)." once the arity of the tested predicate p
 // is known: at the end of the query statement, or after the last input
@@ -681,20 +670,11 @@ void buildRelationAtom(const std::string& c, CONJUNCTION& body) {
     const std::string& relation = t.correlationTable.at(c);
     const std::string* view = viewPredicateOf(relation);
     const std::string& predicate = view ? *view : relation;
-    const auto list = t.columnLists.find(c);
-    ParseTables::Reference* reference = nullptr;
-    if (!t.scopes.empty()) {
-        std::vector<ParseTables::Reference>& references = t.scopes.back().references[relation];
-        reference = &references.emplace_back(ParseTables::Reference{
-            IDB.size(), body.size(), t.bindingTable.count(c) == 0, {}, c,
-            list == t.columnLists.end() ? std::vector<std::string>() : list->second, LineNumber});
-    }
     const ShownColumns columns = columnsOf(c);
     std::vector<TERM> terms;
     for (const std::string& name : columns.names) {
         const Binding* b = name.empty() ? nullptr : findBinding(c, name);
         terms.push_back(b ? termOf(b) : TERM::variable(t.variableNames.counter++));
-        if (reference) reference->attributes.push_back(b ? name : std::string());
     }
     if (!columns.complete) {
         body.add(LITERAL(rowTestAtom(c, relation, predicate, std::move(terms), LineNumber), false));
@@ -745,8 +725,10 @@ void SSC_Constant::process() const {
 
 // ---- Parser actions ----
 
-void beginSqlParse() {
+void beginSqlParse(WithViews views) {
     Tables = std::make_unique<ParseTables>();
+    Tables->withViews = std::move(views);
+    Tables->firstViewNumber = ViewNames.counter;
     Tables->rowTestsBefore = PendingRowTests.size();
     Tables->headNames.push_back(Tables->queryNames.get());
     sqlQueryPredicate = Tables->headNames.back();
@@ -779,137 +761,40 @@ void endStatementScope() {
     t.differences.clear();
 }
 
-// A row test that the statement made for a FROM entry over the name before
-// its view was defined tests the view's predicate instead. False when the
-// literal is no such row test.
-bool retestsView(const LITERAL& literal, const std::string& predicate) {
-    const std::string written(literal.getAtom().getName());
-    for (size_t i = tables().rowTestsBefore; i < PendingRowTests.size(); ++i)
-        if (PendingRowTests[i].predicate == written) {
-            PendingRowTests[i].tested = predicate;
-            return true;
-        }
-    return false;
-}
-
-// The number above every variable of the rule.
-unsigned freshVariable(const RULE& rule) {
-    unsigned highest = 0;
-    bool any = false;
-    const auto note = [&](const ATOM& atom) {
-        for (const TERM& term : atom.getParams()) any = term.getMaxVar(highest) || any;
-    };
-    if (rule.getHead())
-        for (const ATOM& atom : *rule.getHead()) note(atom);
-    if (rule.getBody())
-        for (const LITERAL& literal : *rule.getBody()) note(literal.getAtom());
-    return any ? highest + 1 : 0;
-}
-
-// A FROM entry made over the name before its view was defined, none of
-// whose attributes the SELECT names, asks whether the view has a row: its
-// atom moves to the view when the view's column list gives it the same
-// arity, otherwise its literal becomes a row test of the view. The entry's
-// column list may not name more columns than the view has.
-LITERAL unnamedEntryOfView(const std::string& name, const std::string& predicate,
-                           const std::vector<std::string>& columns, const ParseTables::Reference& reference,
-                           const LITERAL& literal) {
-    const ATOM& atom = literal.getAtom();
-    const size_t listed = reference.columnList.size();
-    if (!columns.empty() && listed > columns.size())
-        tooManyColumnNames(reference.correlation, name, listed, columns.size(), reference.line);
-    if (!columns.empty() && columns.size() == atom.getParams().size())
-        return LITERAL(predicateAtom(predicate, atom.getParams(), PREDICATE_NAMES::UNKNOWN), false);
-    // A view without a column list has its arity once its rules are made:
-    // its row test checks the column list then.
-    std::vector<TERM> passed;
-    unsigned fresh = freshVariable(IDB[reference.rule]);
-    if (columns.empty())
-        for (size_t k = 0; k < listed; ++k) passed.push_back(TERM::variable(fresh++));
-    return LITERAL(rowTestAtom(reference.correlation, name, predicate, std::move(passed), reference.line), false);
-}
-
-// A FROM entry made over the name before its view was defined, some of
-// whose attributes the SELECT names: its atom has the arguments in the
-// order of the columns the entry showed then (of a declared relation or an
-// outer view, renamed by the entry's column list). The entry shows the
-// view's columns, renamed by its column list in the same way; the view's
-// atom takes each named attribute at the place of the column of that name,
-// and a fresh variable for every other column. An attribute that the
-// columns shown lack (all of them when the view has no column list and the
-// entry none), or show twice, is refused as a reference after the view's
-// definition is. A view without a column list shows only the columns the
-// entry's list names: the entry's literal is a row test of the view then.
-LITERAL namedEntryOfView(const std::string& name, const std::string& predicate,
-                         const std::vector<std::string>& columns, const ParseTables::Reference& reference,
-                         const LITERAL& literal) {
-    const std::vector<TERM>& written = literal.getAtom().getParams();
-    const std::vector<std::string>& attributes = reference.attributes;
-    if (attributes.size() != written.size()) internalError("SQL view reference without its attributes");
-    ShownColumns shown{columns, !columns.empty()};
-    renameColumns(shown, reference.columnList, reference.correlation, name, reference.line);
-    const std::string owner =
-        reference.columnList.empty() ? "Relation " + name : "Correlation " + reference.correlation;
-    for (const std::string& attribute : attributes) {
-        if (attribute.empty()) continue;
-        const long named = std::count(shown.names.begin(), shown.names.end(), attribute);
-        if (named == 0) missingAttribute(owner, attribute);
-        if (named > 1) ambiguousColumn(owner, attribute);
-    }
-    unsigned fresh = freshVariable(IDB[reference.rule]);
-    std::vector<TERM> terms;
-    for (const std::string& column : shown.names) {
-        const auto named = column.empty() ? attributes.end() : std::find(attributes.begin(), attributes.end(), column);
-        terms.push_back(named != attributes.end() ? written[size_t(named - attributes.begin())]
-                                                  : TERM::variable(fresh++));
-    }
-    if (!shown.complete)
-        return LITERAL(rowTestAtom(reference.correlation, name, predicate, std::move(terms), reference.line), false);
-    return LITERAL(predicateAtom(predicate, std::move(terms), PREDICATE_NAMES::UNKNOWN), false);
-}
-
-// The predicate of the view `name` with the column list `columns` (empty:
-// no list) in the innermost WITH, made at the view's definition; the atoms
-// made over the name earlier within the WITH are moved to it. A name that
-// a view of the same WITH defined already is refused: the two definitions
-// would add their rows to one predicate, each read by its own columns.
-const std::string& viewPredicate(const std::string& name, const std::vector<std::string>& columns) {
+// Makes `name` a view of the innermost WITH with the predicate `predicate`
+// and the column list `columns` (empty: no list): the view hides the
+// schema and the attributes of the relation or outer view of its name up
+// to the WITH's end.
+void declareView(const std::string& name, const std::vector<std::string>& columns, const std::string& predicate) {
     ParseTables& t = tables();
-    if (t.scopes.empty()) internalError("SQL view outside a WITH");
     ParseTables::Scope& scope = t.scopes.back();
-    if (scope.views.count(name)) {
-        statementLine();
-        std::cerr << "Error: View " << name << " is defined more than once in one WITH." << std::endl;
-        fail(1);
-    }
-    const std::string& predicate = scope.views.emplace(name, ViewNames.get() + ":" + name).first->second;
+    scope.views.emplace(name, predicate);
     t.viewOfPredicate.emplace(predicate, name);
     const auto schema = t.schemaTable.find(name);
     scope.hiddenSchemas.emplace(name, schema == t.schemaTable.end()
                                           ? std::nullopt
                                           : std::optional<std::vector<std::string>>(schema->second));
-    const auto references = scope.references.find(name);
-    if (references != scope.references.end()) {
-        for (const ParseTables::Reference& reference : references->second) {
-            LITERAL& literal = (*IDB[reference.rule].getBody())[reference.position];
-            if (retestsView(literal, predicate)) continue;
-            if (reference.unnamed)
-                literal = unnamedEntryOfView(name, predicate, columns, reference, literal);
-            else
-                literal = namedEntryOfView(name, predicate, columns, reference, literal);
-        }
-        scope.references.erase(references);
-    }
-    return predicate;
+    t.schemaTable[name] = columns;
+    for (const std::string& column : columns)
+        if (indexAttribute(column, name)) scope.viewAttributes.emplace_back(column, name);
 }
 
 }  // namespace
 
-void beginWith() { tables().scopes.emplace_back(); }
+// The WITH's views are known from here on: the first view of each name
+// (a second one is refused at its definition), in the order of the list.
+void beginWith() {
+    ParseTables& t = tables();
+    t.scopes.emplace_back();
+    if (t.withsBegun < t.withViews.size())
+        for (const ViewHeader& view : t.withViews[t.withsBegun])
+            if (!t.scopes.back().views.count(view.name))
+                declareView(view.name, view.columns,
+                            ViewNames.prefix + std::to_string(t.firstViewNumber + view.order) + ":" + view.name);
+    ++t.withsBegun;
+}
 
-// The relations and views that the WITH's views hid are visible again. The
-// atoms made within the WITH over other names belong to the WITH around it,
-// whose views may still take them.
+// The relations and views that the WITH's views hid are visible again.
 void endWith() {
     ParseTables& t = tables();
     if (t.scopes.empty()) internalError("SQL WITH ended twice");
@@ -926,13 +811,6 @@ void endWith() {
                 t.attributeIndex.erase(it);
                 break;
             }
-    }
-    if (t.scopes.empty()) return;
-    auto& outer = t.scopes.back().references;
-    for (auto& [name, references] : scope.references) {
-        if (scope.views.count(name)) continue;
-        std::vector<ParseTables::Reference>& into = outer[name];
-        into.insert(into.end(), references.begin(), references.end());
     }
 }
 
@@ -951,12 +829,25 @@ void declareRelationSchema(const std::string& relation, const std::vector<std::s
     for (const std::string& attribute : attributes) indexAttribute(attribute, relation);
 }
 
+// A name that a view of the same WITH defined already is refused: the two
+// definitions would add their rows to one predicate, each read by its own
+// columns. A WITH that the look ahead did not see (a parse driven through
+// this interface alone) has its views declared at their definitions.
 void beginView(const std::string& name, const std::vector<std::string>& columns) {
     ParseTables& t = tables();
-    t.headNames.push_back(viewPredicate(name, columns));
-    t.schemaTable[name] = columns;
-    for (const std::string& column : columns)
-        if (indexAttribute(column, name)) t.scopes.back().viewAttributes.emplace_back(column, name);
+    if (t.scopes.empty()) internalError("SQL view outside a WITH");
+    ParseTables::Scope& scope = t.scopes.back();
+    if (!scope.defined.insert(name).second) {
+        statementLine();
+        std::cerr << "Error: View " << name << " is defined more than once in one WITH." << std::endl;
+        fail(1);
+    }
+    const std::string predicate = ViewNames.get() + ":" + name;
+    const auto declared = scope.views.find(name);
+    if (declared == scope.views.end()) declareView(name, columns, predicate);
+    else if (declared->second != predicate || t.schemaTable[name] != columns)
+        internalError("SQL view defined otherwise than the look ahead found it");
+    t.headNames.push_back(predicate);
 }
 
 void endView() { tables().headNames.pop_back(); }

@@ -10,7 +10,7 @@
 // the FROM list one body atom over its relation.
 // A FROM entry none of whose attributes the SELECT names only asks whether
 // its relation has a row: when the relation's arity is not known yet (facts
-// read later or imported, a view not yet defined or without a column list),
+// read later or imported, a view without a column list before its rules),
 // its literal is a row test, defined once the arity is known, at the latest
 // by defineWaitingRowTests after the last input file and the imports. Such
 // an entry with a column list may name the columns the list names: its row
@@ -27,7 +27,11 @@
 // outer view of the same name (its schema and its rows) within the WITH
 // that defines the view, also before the view's definition; at the end of
 // the WITH the relation or outer view is visible again. WITHs nest: within
-// a view's query, or as the query of a WITH.
+// a view's query, or as the query of a WITH. Every view of a WITH is known
+// by its column list from the WITH's start (the reader looks the views up
+// before the parse, view_headers.h), so a view defined later in the WITH is
+// read by its columns like one defined before: by qualified and unqualified
+// references, and through column lists of FROM entries.
 //
 // Per-parse tables (schemas, head names, numbering) live from beginSqlParse
 // to endSqlParse; per-WITH tables (views) from beginWith to endWith;
@@ -44,6 +48,7 @@
 #include <vector>
 
 #include "frontends/sql/statement_tree.h"
+#include "frontends/sql/view_headers.h"
 
 namespace quarn {
 
@@ -51,7 +56,9 @@ namespace quarn {
 // ("sql2dl__intern0"), whose tuples are the answer.
 extern std::string sqlQueryPredicate;
 
-void beginSqlParse();
+// `views`: the views of the file's WITHs (findViewHeaders); a WITH beyond
+// them has its views declared at their definitions.
+void beginSqlParse(WithViews views = {});
 void endSqlParse();
 
 // After a query statement: ends the scope of its views (refusing an EXCEPT
@@ -66,7 +73,8 @@ void declareRelationSchema(const std::string& relation, const std::vector<std::s
 void beginWith();
 void endWith();
 
-// A view: its rules define the view's predicate in the innermost WITH.
+// A view: its rules define the view's predicate in the innermost WITH. A
+// second view of a name in one WITH is refused (status 1).
 void beginView(const std::string& name, const std::vector<std::string>& columns);
 void endView();
 

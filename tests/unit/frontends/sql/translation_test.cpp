@@ -341,11 +341,12 @@ TEST_F(TranslationTest, RepeatedNamesAreRefusedWhereTheyAreAmbiguous) {
         {"WITH RECURSIVE w(g, g) AS (SELECT d, e FROM s UNION SELECT x.g, x.g FROM w x) SELECT f FROM t;", 1,
          "In statement ending at line 2:\nError: Attribute 'g' is ambiguous.\n"
          "       Relation w has more than one column of that name.\n"},
-        // Taken by its name before the view that names it twice is defined.
+        // Taken by its name before the view that names it twice is defined:
+        // refused at the reference.
         {"DATALOG SCHEMA u(g, h); WITH v(x) AS (SELECT y.g FROM u y),\nu(g, g) AS (SELECT d, e FROM s) "
          "SELECT x FROM v;",
          1,
-         "In statement ending at line 3:\nError: Attribute 'g' is ambiguous.\n"
+         "In statement ending at line 2:\nError: Attribute 'g' is ambiguous.\n"
          "       Relation u has more than one column of that name.\n"},
         {"WITH v(g, h) AS (SELECT d, e FROM s), v(h, g) AS (SELECT d, e FROM s) SELECT g FROM v;", 1,
          "In statement ending at line 2:\nError: View v is defined more than once in one WITH.\n"},
@@ -439,21 +440,20 @@ TEST_F(TranslationTest, UnnamedEntriesOfUnknownArityBecomeRowTests) {
         // A view without a column list has the arity of its first rule.
         {"WITH v AS (SELECT d, e FROM s) SELECT f FROM t, v;",
          "view0:v(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- t(_0), view0:v(_1,_2)."},
-        // A view taken before its definition is tested once it is defined.
+        // A view taken before its definition has the arity of its column
+        // list, or is tested once its rules are made.
         {"WITH RECURSIVE v1(x) AS (SELECT f FROM t, v2), v2(y) AS (SELECT d FROM s) SELECT x FROM v1;",
-         "view0:v1(_0) :- t(_0), rows0:v2. view1:v2(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0). "
-         "rows0:v2 :- view1:v2(_0)."},
+         "view0:v1(_0) :- t(_0), view1:v2(_1). view1:v2(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0)."},
         {"WITH v1(x) AS (SELECT f FROM t, v2), v2 AS (SELECT d, e FROM s) SELECT x FROM v1;",
          "view0:v1(_0) :- t(_0), rows0:v2. view1:v2(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0). "
          "rows0:v2 :- view1:v2(_0,_1)."},
-        // The atom over a declared relation moves to the view that hides it
-        // when the arities agree, and becomes a row test when they do not.
+        // The view hides a declared relation of its name, whatever its
+        // arity.
         {"DATALOG SCHEMA v2(p); WITH v1(x) AS (SELECT f FROM t, v2), v2(y) AS (SELECT d FROM s) SELECT x FROM v1;",
          "view0:v1(_0) :- t(_0), view1:v2(_1). view1:v2(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0)."},
         {"DATALOG SCHEMA v2(p, q); WITH v1(x) AS (SELECT f FROM t, v2), v2(y) AS (SELECT d FROM s) "
          "SELECT x FROM v1;",
-         "view0:v1(_0) :- t(_0), rows0:v2. view1:v2(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0). "
-         "rows0:v2 :- view1:v2(_0)."},
+         "view0:v1(_0) :- t(_0), view1:v2(_1). view1:v2(_0) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0)."},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -491,14 +491,13 @@ TEST_F(TranslationTest, ColumnListsRenameColumnsByPosition) {
         // Views taken before their definition: the list renames the view's
         // columns.
         {"WITH RECURSIVE v1(x) AS (SELECT y.p FROM v2 y(p)), v2(g, h) AS (SELECT d, e FROM s) SELECT x FROM v1;",
-         "view0:v1(_0) :- rows0:v2(_0). view1:v2(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0). "
-         "rows0:v2(_0) :- view1:v2(_0,_1)."},
+         "view0:v1(_0) :- view1:v2(_0,_1). view1:v2(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0)."},
         {"DATALOG SCHEMA v2(p, q); WITH v1(x) AS (SELECT y.k FROM v2 y(k)), v2(g, h) AS (SELECT d, e FROM s) "
          "SELECT x FROM v1;",
-         "view0:v1(_0) :- view1:v2(_0,_2). view1:v2(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0)."},
+         "view0:v1(_0) :- view1:v2(_0,_1). view1:v2(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0)."},
         {"DATALOG SCHEMA v2(p, q); WITH v1(x) AS (SELECT y.q FROM v2 y(k)), v2(g, q) AS (SELECT d, e FROM s) "
          "SELECT x FROM v1;",
-         "view0:v1(_0) :- view1:v2(_2,_0). view1:v2(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0)."},
+         "view0:v1(_0) :- view1:v2(_1,_0). view1:v2(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:v1(_0)."},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -540,7 +539,7 @@ TEST_F(TranslationTest, ColumnListsRenameColumnsByPosition) {
          1, "In statement ending at line 2:\nError: Correlation y has no attribute 'p'.\n"},
         {"DATALOG SCHEMA v2(p, q); WITH v1(x) AS (SELECT y.q FROM v2 y(k)),\nv2(g, h) AS (SELECT d, e FROM s) "
          "SELECT x FROM v1;",
-         1, "In statement ending at line 3:\nError: Correlation y has no attribute 'q'.\n"},
+         1, "In statement ending at line 2:\nError: Correlation y has no attribute 'q'.\n"},
     };
     for (const ErrorCase& c : refused) expectError(c);
 }
