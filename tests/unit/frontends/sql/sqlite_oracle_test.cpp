@@ -19,7 +19,10 @@
 // them; or WITHs nested in views up to two levels deep, whose views take
 // the names of base relations and of outer views; or a view named like a
 // base relation, with its columns in another order or one more column,
-// that the view before it takes by the relation's column names. A SELECT may also take,
+// that the view before it takes by the relation's column names; or views
+// that read the views defined after them by their columns (qualified,
+// alone, through column lists), in chains, from WITHs nested in them, and
+// a recursive last view. A SELECT may also take,
 // as a FROM entry whose attributes it does not name, a view without a
 // column list or the relation u, which no schema declares and whose facts
 // may be none. The front-end reads the query before or after the facts.
@@ -991,6 +994,129 @@ Round makeRepeatedNamesRound(Generator& g) {
     return round;
 }
 
+// ---- Views read by their columns before their definition ----
+
+// The last view of a WITH as the UNION of a SELECT over the relations
+// `available` and one that takes the view itself (at `self` in
+// `relations`, where it stands already) joined with a relation of the
+// schema, as sqlite3's recursive views are written. The view's kinds grow
+// with what the recursive operand passes on, up to a fixpoint; the
+// recursive operand compares by one equality only, so no order comparison
+// meets a kind it was not drawn for.
+std::unique_ptr<Query> recursiveQuery(Generator& g, std::vector<Relation>& relations, const Available& available,
+                                      int self) {
+    const int arity = int(relations[size_t(self)].columns.size());
+    auto q = std::make_unique<Query>();
+    q->op = "UNION";
+    q->left = g.query(relations, available, arity, 0);
+    relations[size_t(self)].kinds = answerKinds(relations, *q->left);
+    q->right = std::make_unique<Query>();
+    Select& s = q->right->select;
+    const int joined = available.named[size_t(g.pickLater(0, int(available.named.size()) - 1))];
+    s.from = {self, joined};
+    s.named = 2;
+    const int joinedArity = int(relations[size_t(joined)].columns.size());
+    for (int c = 0; c < arity; ++c)
+        s.items.push_back(g.pickLater(0, 1) == 0 ? Operand{0, g.pickLater(0, arity - 1), nullptr}
+                                                 : Operand{1, g.pickLater(0, joinedArity - 1), nullptr});
+    s.where.push_back(Comparison{"=", Operand{0, g.pickLater(0, arity - 1), nullptr},
+                                 Operand{1, g.pickLater(0, joinedArity - 1), nullptr}});
+    for (;;) {
+        const std::vector<int> kinds = answerKinds(relations, *q);
+        if (kinds == relations[size_t(self)].kinds) break;
+        relations[size_t(self)].kinds = kinds;
+    }
+    return q;
+}
+
+// A WITH of two to four views, each of which may read the views defined
+// after it by their columns: qualified, alone, renamed by the column
+// lists of its FROM entries, or as FROM entries whose attributes it does
+// not name. The views' queries are drawn from the last to the first, so
+// that each knows the columns and kinds of the views after it: a view
+// reads views that read views defined later still. A view may hide a
+// relation of the schema in the whole WITH. One without a column list is
+// read by FROM entries whose attributes only their column lists name. The
+// last view may take itself (recursiveQuery); an earlier view's query may
+// be a WITH of its own, whose view reads the later views of the WITH
+// around it. With `misspelled`, the first view also reads a column that a
+// later view lacks: the front-end refuses the statement, as sqlite3 and
+// PostgreSQL do.
+Round makeLaterViewRound(Generator& g, bool misspelled) {
+    Round round;
+    std::vector<Relation> relations = makeTables(g, round);
+    const std::vector<Relation> base = relations;
+    const int count = g.pickLater(2, 4);
+    With w;
+    w.views.resize(size_t(count));
+    std::vector<bool> hidden(3, false);
+    int hiddenCount = 0;
+    for (int k = 0; k < count; ++k) {
+        Relation& v = w.views[size_t(k)].relation;
+        v.name = "v" + std::to_string(k);
+        const int r = g.pickLater(0, 2);
+        // Something of the schema stays visible for the SELECTs.
+        if (g.pickLater(0, 3) == 0 && !hidden[size_t(r)] && hiddenCount < 2) {
+            hidden[size_t(r)] = true;
+            ++hiddenCount;
+            v.name = base[size_t(r)].name;
+        }
+        for (int c = g.pickLater(1, 2); c > 0; --c) v.columns.push_back("w" + std::to_string(k) + "x" + std::to_string(c));
+        v.named = g.pickLater(0, 3) != 0 || (misspelled && k == count - 1);
+    }
+    Available schema{{}, {3}};
+    for (int r = 0; r < 3; ++r)
+        if (!hidden[size_t(r)]) schema.named.push_back(r);
+    Available later = schema;  // the schema's relations and the views after the one drawn
+    for (int k = count - 1; k >= 0; --k) {
+        NestedView& view = w.views[size_t(k)];
+        const int arity = int(view.relation.columns.size());
+        if (k == count - 1 && view.relation.named && g.pickLater(0, 2) == 0) {
+            const int self = int(relations.size());
+            relations.push_back(view.relation);
+            view.body.query = recursiveQuery(g, relations, schema, self);
+            view.relation.kinds = relations[size_t(self)].kinds;
+        } else {
+            Available forQuery = later;
+            if (k < count - 1 && g.pickLater(0, 3) == 0) {
+                NestedView inner;
+                inner.relation.name = "i" + std::to_string(k);
+                for (int c = g.pickLater(1, 2); c > 0; --c)
+                    inner.relation.columns.push_back("i" + std::to_string(k) + "x" + std::to_string(c));
+                inner.body.query = g.query(relations, later, int(inner.relation.columns.size()), 1);
+                inner.relation.kinds = answerKinds(relations, *inner.body.query);
+                forQuery.named.push_back(int(relations.size()));
+                forQuery.unnamed.push_back(int(relations.size()));
+                relations.push_back(inner.relation);
+                view.body.views.push_back(std::move(inner));
+            }
+            view.body.query = g.query(relations, forQuery, arity, 1);
+            view.relation.kinds = answerKinds(relations, *view.body.query);
+            relations.push_back(view.relation);
+        }
+        if (view.relation.named) later.named.push_back(int(relations.size()) - 1);
+        later.unnamed.push_back(int(relations.size()) - 1);
+    }
+    w.query = g.query(relations, later, g.pickLater(1, 2), 2);
+    if (misspelled) {
+        // A column the last view lacks, beside the first view's query.
+        const Relation& last = w.views.back().relation;
+        auto wrong = std::make_unique<Query>();
+        Select& s = wrong->select;
+        relations.push_back(Relation{last.name, {"w" + std::to_string(count - 1) + "x9"}, {TEXT}, true, {}, true});
+        s.from.push_back(int(relations.size()) - 1);
+        s.named = 1;
+        for (size_t c = 0; c < w.views.front().relation.columns.size(); ++c) s.items.push_back(Operand{0, 0, nullptr});
+        round.refusedName = "Relation " + last.name + " has no attribute 'w" + std::to_string(count - 1) + "x9'.";
+        With& first = w.views.front().body;
+        first.query = besideUnion(g, std::move(first.query), std::move(wrong));
+    }
+    round.quarnSql = schemaText(base) + withQueryText(w, relations, false) + ";\n";
+    round.sqliteScript += withQueryText(w, relations, true) + ";\n";
+    round.sqlFirst = g.pickLater(0, 1) == 0;
+    return round;
+}
+
 // A tuple of the front-end's answer, "(v1,v2)", as sqlite3's quote mode
 // prints the row: 'text',42.
 std::string asSqliteRow(const std::string& tuple) {
@@ -1217,6 +1343,31 @@ TEST_F(SqliteOracleTest, ColumnListsLongerThanTheRelationAreRefused) {
         SetUp();
         EXPECT_EXIT(readRefusedRound(round), ::testing::ExitedWithCode(1),
                     literally("Error: The column list of correlation " + round.refusedName + "\n"))
+            << (round.sqlFirst ? "query read before the facts" : "facts read before the query") << "\nfacts: "
+            << round.facts << "\nquery:\n" << round.quarnSql;
+    }
+}
+
+TEST_F(SqliteOracleTest, ViewsDefinedLaterAreReadByTheirColumns) {
+    constexpr int RoundCount = 300;
+    Generator g(20261221);
+    g.columnLists = true;
+    std::vector<Round> rounds;
+    for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeLaterViewRound(g, false));
+    writeRounds("later", rounds);
+    expectSqliteAnswers(rounds, [this] { SetUp(); });
+}
+
+TEST_F(SqliteOracleTest, ColumnsThatViewsDefinedLaterLackAreRefused) {
+    constexpr int RoundCount = 20;
+    Generator g(20261222);
+    g.columnLists = true;
+    std::vector<Round> rounds;
+    for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeLaterViewRound(g, true));
+    writeRounds("later-refused", rounds);
+    for (const Round& round : rounds) {
+        SetUp();
+        EXPECT_EXIT(readRefusedRound(round), ::testing::ExitedWithCode(1), literally("Error: " + round.refusedName + "\n"))
             << (round.sqlFirst ? "query read before the facts" : "facts read before the query") << "\nfacts: "
             << round.facts << "\nquery:\n" << round.quarnSql;
     }

@@ -544,6 +544,81 @@ TEST_F(TranslationTest, ColumnListsRenameColumnsByPosition) {
     for (const ErrorCase& c : refused) expectError(c);
 }
 
+// Every view of a WITH is known by its columns from the WITH's start, as
+// WITH RECURSIVE reads them: a view defined later is read by qualified and
+// unqualified references, through column lists, in ambiguity checks, from
+// WITHs nested in an earlier view, and along chains of views defined later
+// still. A column it lacks is refused where it is read.
+TEST_F(TranslationTest, ViewsDefinedLaterAreReadByTheirColumns) {
+    struct Case {
+        const char* sql;
+        const char* rules;  // after the end of the input
+    } cases[] = {
+        {"WITH a(k) AS (SELECT z.m FROM b z), b(m, n) AS (SELECT x.p, x.q FROM s x(p, q)) SELECT a.k FROM a;",
+         "view0:a(_0) :- view1:b(_0,_1). view1:b(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:a(_0)."},
+        {"WITH a(k) AS (SELECT n FROM b WHERE m = n), b(m, n) AS (SELECT d, e FROM s) SELECT k FROM a;",
+         "view0:a(_0) :- view1:b(_0,_0). view1:b(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:a(_0)."},
+        {"WITH a(k) AS (SELECT q FROM b y(p, q)), b(m, n) AS (SELECT d, e FROM s) SELECT k FROM a;",
+         "view0:a(_0) :- view1:b(_1,_0). view1:b(_0,_1) :- s(_0,_1). sql2dl__intern0(_0) :- view0:a(_0)."},
+        // b reads c, defined after it; both are read before their definitions.
+        {"WITH a(k) AS (SELECT m FROM b), b(m) AS (SELECT g FROM c), c(g) AS (SELECT f FROM t) SELECT k FROM a;",
+         "view0:a(_0) :- view1:b(_0). view1:b(_0) :- view2:c(_0). view2:c(_0) :- t(_0). "
+         "sql2dl__intern0(_0) :- view0:a(_0)."},
+        {"WITH a(k) AS (WITH i(j) AS (SELECT z.m FROM b z) SELECT j FROM i), b(m) AS (SELECT f FROM t) "
+         "SELECT k FROM a;",
+         "view0:i(_0) :- view1:b(_0). view2:a(_0) :- view0:i(_0). view1:b(_0) :- t(_0). "
+         "sql2dl__intern0(_0) :- view2:a(_0)."},
+        {"WITH a(k) AS (SELECT n FROM b), b(m, n) AS (SELECT d, e FROM s UNION SELECT x.m, y.e FROM b x, s y "
+         "WHERE x.n = y.d) SELECT k FROM a;",
+         "view0:a(_0) :- view1:b(_1,_0). view1:b(_0,_1) :- s(_0,_1). view1:b(_0,_1) :- view1:b(_0,_3), s(_3,_1). "
+         "sql2dl__intern0(_0) :- view0:a(_0)."},
+        {"WITH a(k) AS (SELECT f FROM t UNION SELECT m FROM b), b(m) AS (SELECT k FROM a) SELECT k FROM a;",
+         "view0:a(_0) :- t(_0). view0:a(_0) :- view1:b(_0). view1:b(_0) :- view0:a(_0). "
+         "sql2dl__intern0(_0) :- view0:a(_0)."},
+        // The view s hides the declared s(d, e) in the whole WITH.
+        {"WITH a(k) AS (SELECT z.q FROM s z), s(q) AS (SELECT f FROM t) SELECT k FROM a;",
+         "view0:a(_0) :- view1:s(_0). view1:s(_0) :- t(_0). sql2dl__intern0(_0) :- view0:a(_0)."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        expectRulesAtTheEnd(c.sql, c.rules);
+    }
+    const ErrorCase refused[] = {
+        {"WITH a(k) AS (SELECT z.mm FROM b z),\nb(m, n) AS (SELECT d, e FROM s) SELECT k FROM a;", 1,
+         "In statement ending at line 2:\nError: Relation b has no attribute 'mm'.\n"},
+        {"WITH a(k) AS (SELECT y.m FROM b y(p)), b(m, n) AS (SELECT d, e FROM s) SELECT k FROM a;", 1,
+         "In statement ending at line 2:\nError: Correlation y has no attribute 'm'.\n"},
+        {"WITH a(k) AS (SELECT mm FROM b), b(m) AS (SELECT f FROM t) SELECT k FROM a;", 1,
+         "Error: reference to undefined attribute 'mm'\n"},
+        {"WITH a(k) AS (SELECT f FROM b, t), b(f) AS (SELECT d FROM s) SELECT k FROM a;", 2,
+         "In statement ending at line 2:\nError: Attribute 'f' is ambiguous.\n       You'd better qualifiy it.\n"
+         "       Candidate relations/correlations are:\n"
+         "       Relation:\n         t\n       Correlation(s):\n         t\n"
+         "       Relation:\n         b\n       Correlation(s):\n         b\n"},
+        {"WITH a(k) AS (SELECT y.p FROM b y(p, q)), b(m) AS (SELECT f FROM t) SELECT k FROM a;", 1,
+         "In statement ending at line 2:\nError: The column list of correlation y names 2 columns, but relation b "
+         "has 1.\n"},
+        // A view of a WITH nested in a later view, and the views of a
+        // statement after its end, are not seen.
+        {"WITH a(k) AS (SELECT j FROM i), b(m) AS (WITH i(j) AS (SELECT f FROM t) SELECT j FROM i) SELECT k FROM a;",
+         1, "Error: reference to undefined attribute 'j'\n"},
+        {"WITH a(k) AS (SELECT m FROM b), b(m) AS (SELECT f FROM t) SELECT k FROM a; SELECT m FROM b;", 1,
+         "Error: reference to undefined attribute 'm'\n"},
+    };
+    for (const ErrorCase& c : refused) expectError(c);
+    // The views are looked up as far as the parse gets: a syntax error
+    // ends both, and the refused byte is reported once.
+    SetUp();
+    SqlParsed p = parseSql(std::string(Schema) +
+                           "WITH a(k) AS (SELECT z.m FROM b z), b(m) AS (SELECT f FROM t WHERE) SELECT k FROM a;");
+    EXPECT_EQ(p.result, 1);
+    EXPECT_EQ(p.err, "q.sql: line 2: syntax error.\n");
+    SetUp();
+    p = parseSql(std::string(Schema) + "WITH a(k) AS (SELECT z.m FROM b z) # , b(m) AS (SELECT f FROM t) SELECT k FROM a;");
+    EXPECT_EQ(p.result, 1);
+    EXPECT_EQ(p.err, "q.sql: line 2: unexpected character '#'\n");
+}
+
 // Shapes the grammar never builds reach the translation only through its
 // interface: an operand that is a condition, a condition that is an
 // operand, a node of no known type.
