@@ -52,7 +52,8 @@ struct Scan {
     unsigned lines = 0;  // LineNumber at the end
 };
 
-Scan scan(const std::string& text) {
+// With `copy`, a scan that copies what it reads and reports nothing.
+Scan scan(const std::string& text, std::string* copy = nullptr) {
     InternalParse = false;
     CurrentFileName = "q.sql";
     LineNumber = 1;
@@ -60,7 +61,7 @@ Scan scan(const std::string& text) {
     Scan s;
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    startSqlScanning(stream);
+    startSqlScanning(stream, copy);
     for (int t; (t = sqlNextToken()) != 0;) {
         if (!s.tokens.empty()) s.tokens += ' ';
         s.tokens += shown(t);
@@ -125,6 +126,14 @@ TEST_F(ScannerTest, RefusedBytesAreReportedNotEchoed) {
         EXPECT_EQ(s.tokens, c.tokens) << c.text;
         EXPECT_EQ(s.err, c.err) << c.text;
         EXPECT_EQ(s.out, "") << c.text;
+        // The reader's look ahead: the same tokens, no report, every byte
+        // copied for the parse.
+        std::string copy;
+        const Scan quiet = scan(c.text, &copy);
+        EXPECT_EQ(quiet.tokens, c.tokens) << c.text;
+        EXPECT_EQ(quiet.err + quiet.out, "") << c.text;
+        EXPECT_EQ(copy, c.text);
+        EXPECT_EQ(scan(c.text).err, c.err) << "a scan after a quiet one reports again: " << c.text;
     }
 }
 
@@ -137,6 +146,11 @@ TEST_F(ScannerTest, LongTokensScanAsShortOnes) {
     EXPECT_TRUE(s.tokens == "SELECT id:" + x + " str:" + x + " FROM");
     EXPECT_EQ(s.err, "");
     EXPECT_EQ(s.lines, 3u);
+    // Copied whole across the scanner's reads.
+    const std::string text = "SELECT " + x + " FROM " + x + ";";
+    std::string copy;
+    scan(text, &copy);
+    EXPECT_TRUE(copy == text);
 
     s = scan("a = '" + x + "\nb\n'" + x);
     EXPECT_EQ(s.tokens, "id:a cmp0 ERROR id:b ERROR");

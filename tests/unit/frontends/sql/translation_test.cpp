@@ -614,9 +614,12 @@ TEST_F(TranslationTest, ViewsDefinedLaterAreReadByTheirColumns) {
     EXPECT_EQ(p.result, 1);
     EXPECT_EQ(p.err, "q.sql: line 2: syntax error.\n");
     SetUp();
-    p = parseSql(std::string(Schema) + "WITH a(k) AS (SELECT z.m FROM b z) # , b(m) AS (SELECT f FROM t) SELECT k FROM a;");
+    p = parseSql(std::string(Schema) + "WITH a(k) AS (SELECT z.m FROM b z), b(m) AS (SELECT f FROM t) # SELECT k FROM a;");
     EXPECT_EQ(p.result, 1);
-    EXPECT_EQ(p.err, "q.sql: line 2: unexpected character '#'\n");
+    EXPECT_EQ(p.err, "q.sql: line 2: unexpected character '#'.\n");
+    // A view after a refused byte is not defined: it is not known before.
+    expectError({"WITH a(k) AS (SELECT z.m FROM b z) # , b(m) AS (SELECT f FROM t) SELECT k FROM a;", 1,
+                 "In statement ending at line 2:\nError: Relation b has no attribute 'm'.\n"});
 }
 
 // Shapes the grammar never builds reach the translation only through its
