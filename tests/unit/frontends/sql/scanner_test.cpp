@@ -147,7 +147,8 @@ TEST_F(ScannerTest, LongTokensScanAsShortOnes) {
     EXPECT_EQ(s.err, "");
     EXPECT_EQ(s.lines, 3u);
     // Copied whole across the scanner's reads.
-    const std::string text = "SELECT " + x + " FROM " + x + ";";
+    const std::string y(100000, 'y');
+    const std::string text = "SELECT " + y + " FROM " + y + ";";
     std::string copy;
     scan(text, &copy);
     EXPECT_TRUE(copy == text);
