@@ -307,9 +307,11 @@ PART relevantPart(const std::vector<GRULE>& rules) {
 // Whether the odd component of the residual rules stays odd in some state:
 // its rules and those of the complements it depends on, read under every
 // value of the open atoms of the state in their bodies (those that are no
-// complement; an atom and its strong negation never both true), folded
-// again. More open atoms than OpenStateCap: it stays.
-bool staysOdd(const PART& part, const std::vector<LOCAL_RULE>& residual, const std::vector<uint32_t>& component) {
+// complement; an atom and its strong negation never both true, and an atom
+// whose strong negation is certain false), folded again. More open atoms
+// than OpenStateCap: it stays.
+bool staysOdd(const PART& part, const FOLDING& folding, const std::vector<LOCAL_RULE>& residual,
+              const std::vector<uint32_t>& component) {
     const size_t n = part.atoms.size();
     std::vector<std::vector<uint32_t>> rulesOf(n);
     for (uint32_t r = 0; r < residual.size(); ++r)
@@ -337,6 +339,22 @@ bool staysOdd(const PART& part, const std::vector<LOCAL_RULE>& residual, const s
                         open.push_back(b);
                 }
         }
+    }
+    // An open atom whose strong negation holds in every execution fails in
+    // every one.
+    if (!open.empty()) {
+        std::vector<ATOM> opened;
+        for (uint32_t a : open) opened.push_back(part.atoms[a].getTheRealOne());
+        std::vector<char> fails(open.size(), 0);
+        for (uint32_t c = 0; c < n; ++c) {
+            if (!folding.certain[c] || part.complement[c]) continue;
+            const ATOM certain = part.atoms[c].getTheRealOne();
+            for (size_t i = 0; i < open.size(); ++i) fails[i] = fails[i] || strongComplements(opened[i], certain);
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < open.size(); ++i)
+            if (!fails[i]) open[kept++] = open[i];
+        open.resize(kept);
     }
     if (open.size() > OpenStateCap) return true;
     // The pairs of open atoms that are strong negations of each other.
@@ -399,7 +417,7 @@ bool complementsLoopOddly(const std::vector<GRULE>& checkRules) {
     const FOLDING folding = foldPart(part);
     const std::vector<LOCAL_RULE> residual = residualComplementRules(part, folding);
     for (const std::vector<uint32_t>& component : oddComponents(part, residual))
-        if (staysOdd(part, residual, component)) return true;
+        if (staysOdd(part, folding, residual, component)) return true;
     return false;
 }
 

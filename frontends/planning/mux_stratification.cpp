@@ -42,9 +42,9 @@ void buildMasks() {
 
 }  // namespace
 
-bool strongComplements(GATOM a, GATOM b) {
-    const ATOM& x = a.getTheRealOne();
-    const ATOM& y = b.getTheRealOne();
+bool strongComplements(GATOM a, GATOM b) { return strongComplements(a.getTheRealOne(), b.getTheRealOne()); }
+
+bool strongComplements(const ATOM& x, const ATOM& y) {
     if (x.isAggregate() || y.isAggregate()) return false;
     const std::string& nx = x.getName();
     const std::string& ny = y.getName();

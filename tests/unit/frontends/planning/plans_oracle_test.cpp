@@ -762,7 +762,7 @@ void addSelfDenyingLaws(Domain& d, std::mt19937& random) {
 // makes the action a fact at every step, and actions that depend on each
 // other ("executable b if c. executable c if not b."), at times through
 // their complements under default negation ("executable a if not -b.
-// executable b if [not] -a.", which the check refuses to judge). The goal is
+// executable b if [not] -a.", an even or an odd loop). The goal is
 // mostly caused by an action or a complement. Complements read in a cycle of
 // positive action literals are those of a split domain.
 Domain randomActionDomain(std::mt19937& random) {
@@ -1138,8 +1138,9 @@ struct Variant {
 const char* const RefusalWarning = "Warning: Executability laws depend on each other through default negation";
 
 // Runs the domain under every variant and compares the plans each prints
-// with the oracle's. Where the check warns that it refused plans, the
-// secure plans it prints must still be secure.
+// with the oracle's. Where the check warns that it refused plans, an odd
+// loop must be left (oddLoopLeft), and the secure plans it prints must
+// still be secure.
 void expectOraclePlans(const Domain& d, const std::vector<Variant>& variants, int round) {
     std::vector<std::string> options;
     for (const Variant& v : variants) options.push_back(v.options);
