@@ -18,7 +18,8 @@ among the complements of two or three actions, even or odd, often settled
 by a law on a fluent that an action causes or that the initial state leaves
 open, and mostly read by the goal's effect. Runs both binaries on
 each under every option set (-FPopt, -FPsec, -FP with "y" to every
-question, -FPcheck=1 and 2, -O0, -ORb-, -n=1 and -n=2, -stats++) and
+question, -FPcheck=1 and 2, -O0, -ORb-, -n=1 and -n=2 with -FPopt and
+-FPsec, -stats++) and
 compares standard output, standard error and the exit status, timers
 masked.
 
@@ -56,7 +57,8 @@ REFUSAL = "Warning: Executability laws depend on each other through default nega
 
 # (options, what the output must show): "optimistic" the optimistic plans;
 # "first" one of them; "secure" and "method two" the secure plans of check
-# method 1 and 2; "two secure" two of the secure plans of method 1;
+# method 1 and 2; "one secure" and "two secure" one and two of the secure
+# plans of method 1;
 # "labels" the plans of either method, labelled secure by method 1 and
 # "security unknown" by method 2 only; "dialogue" the optimistic plans,
 # each answered secure or not by method 1.
@@ -70,6 +72,7 @@ OPTION_SETS = [
     (["-FPsec", "-O0"], "secure"),
     (["-FPsec", "-ORb-"], "secure"),
     (["-FPsec", "-FPcheck=2", "-ORb-"], "method two"),
+    (["-FPsec", "-n=1"], "one secure"),
     (["-FPsec", "-n=2"], "two secure"),
     (["-FPsec", "-FPsoundcheck=1", "-FPcompletecheck=2"], "labels"),
     (["-FPsec", "-stats++"], "secure"),
@@ -582,9 +585,10 @@ def verdict(result, expected, kind):
         printed = printed_plans(out)
         want = secure if kind == "secure" else two
         return printed <= want if refused else printed == want
-    if kind == "two secure":
+    if kind in ("one secure", "two secure"):
         printed = printed_plans(out)
-        return printed <= secure and (refused or len(printed) == min(2, len(secure)))
+        wanted = 1 if kind == "one secure" else 2
+        return printed <= secure and (refused or len(printed) == min(wanted, len(secure)))
     # Where instantiation leaves no rules, no search runs: the one plan is
     # printed without label and without questions.
     unsearched = printed_plans(out, "PLAN: ")
