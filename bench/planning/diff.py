@@ -651,16 +651,21 @@ def main():
             counts = (len(mine - theirs), len(theirs - mine), len(mine - want), len(theirs - want))
         if ref == cand:
             return job, verdict(cand, expected, kind), counts
-        return job, (verdict(ref, expected, kind), verdict(cand, expected, kind)), counts
+        # Both right, the reference refusing plans that the candidate prints
+        # (it refuses fewer, or none).
+        fewer = REFUSAL in ref[2] and printed_plans(ref[1]) <= printed_plans(cand[1]) and \
+            (REFUSAL not in cand[2] or printed_plans(ref[1]) != printed_plans(cand[1]) or kind == "dialogue")
+        return job, (verdict(ref, expected, kind), verdict(cand, expected, kind), fewer), counts
 
     same = same_wrong = fixed = unexplained = 0
     # Both right but different: a different choice among the plans under
     # "-n=", explained where the domain's plans changed under another option
-    # set with the candidate right.
+    # set with the candidate right, or with the reference refusing plans
+    # that the candidate judges.
     both_right = []
     fixed_domains = set()
     changed_domains = set()
-    gained = lost = insecure = insecure_reference = 0
+    gained = lost = insecure = insecure_reference = refusing = 0
     gained_domains = set()
     with ThreadPoolExecutor(max_workers=3) as pool:
         for ((d, path), (options, kind)), outcome, counts in pool.map(compare,
@@ -682,12 +687,17 @@ def main():
                     print(f"same in both, both wrong: {' '.join(options)} {os.path.basename(path)}", flush=True)
                 continue
             changed_domains.add(path)
-            ref_ok, cand_ok = outcome
+            ref_ok, cand_ok, fewer = outcome
             if cand_ok and not ref_ok:
                 fixed += 1
                 fixed_domains.add(path)
                 print(f"different: candidate right, reference wrong: {' '.join(options)} {os.path.basename(path)}",
                       flush=True)
+            elif cand_ok and ref_ok and fewer:
+                refusing += 1
+                fixed_domains.add(path)
+                print(f"different, both right (the reference refuses plans the candidate judges): {' '.join(options)} "
+                      f"{os.path.basename(path)}", flush=True)
             elif cand_ok and ref_ok:
                 both_right.append((options, path))
             else:
@@ -705,7 +715,8 @@ def main():
             unexplained += 1
             print(f"DIFFERENT, both right: {' '.join(options)} {os.path.basename(path)}", flush=True)
     print(f"{same} same ({same_wrong} of them wrong in both), {fixed} different where the candidate is right and "
-          f"the reference wrong, {chosen} where both are right in a domain whose plans changed, "
+          f"the reference wrong, {chosen} where both are right in a domain whose plans changed, {refusing} where "
+          f"both are right and the reference refuses plans the candidate judges, "
           f"{unexplained} unexplained; {len(changed_domains)} of {rounds} domains changed")
     print(f"secure plans printed by the candidate only: {gained} (in {len(gained_domains)} domains), by the "
           f"reference only: {lost}; plans printed outside the brute force's set: {insecure} by the "
