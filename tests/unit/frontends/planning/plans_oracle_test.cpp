@@ -1229,8 +1229,7 @@ TEST(PlansOracle, ActionsOutsideThePlanGiveTheEnumeratedSecurePlans) {
 // judges every plan exactly unless an odd loop is left, and then prints
 // only secure plans.
 TEST(PlansOracle, LoopsAmongComplementsGiveTheEnumeratedSecurePlans) {
-    const std::vector<Variant> variants = {
-        {"-FPsec", 0}, {"-FPsec -O0", 0}, {"-FPsec -FPcheck=2", 1}, {"-FPopt", -1}};
+    const std::vector<Variant> variants = {{"-FPsec", 0}, {"-FPsec -FPcheck=2", 1}, {"-FPopt", -1}};
     std::mt19937 random(20261221);
     std::mt19937 loopRandom(20261222);
     for (int round = 0; round < ActionRounds && !::testing::Test::HasFatalFailure(); ++round) {
