@@ -18,7 +18,8 @@ bool complementsAction(GATOM a) { return actionComplementMask && actionComplemen
 // A rule over the local numbers of a PART: its head atoms, its positive and
 // its default-negated body atoms. A rule whose body held an aggregate
 // literal is `uncertain`: the folding takes it as one that may apply, never
-// as one that surely does, and the test reads no cycle through it.
+// as one that surely does, and a complement rule with one counts as an odd
+// cycle (oddComponents).
 struct LOCAL_RULE {
     std::vector<uint32_t> head;
     std::vector<uint32_t> positive;
@@ -128,8 +129,8 @@ FOLDING foldPart(const PART& part) {
 }
 
 // The rules of the part whose head holds an undefined complement and whose
-// body the folding does not falsify, with the literals it leaves
-// undefined; positions in part.rules.
+// body the folding does not falsify, each with the head atoms and the body
+// literals the folding leaves undefined.
 std::vector<LOCAL_RULE> residualComplementRules(const PART& part, const FOLDING& f) {
     std::vector<LOCAL_RULE> residual;
     for (const LOCAL_RULE& r : part.rules) {
