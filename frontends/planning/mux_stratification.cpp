@@ -40,10 +40,11 @@ void buildMasks() {
     }
 }
 
-// p(args) and -p(args).
-bool complementary(GATOM a, GATOM b) {
-    const ATOM& x = a.getTheRealOne();
-    const ATOM& y = b.getTheRealOne();
+}  // namespace
+
+bool strongComplements(GATOM a, GATOM b) { return strongComplements(a.getTheRealOne(), b.getTheRealOne()); }
+
+bool strongComplements(const ATOM& x, const ATOM& y) {
     if (x.isAggregate() || y.isAggregate()) return false;
     const std::string& nx = x.getName();
     const std::string& ny = y.getName();
@@ -52,13 +53,15 @@ bool complementary(GATOM a, GATOM b) {
     return names && x.getParams().size() == y.getParams().size() && x.getParams() == y.getParams();
 }
 
+namespace {
+
 bool excludes(const GLITERAL& v, const GCONJUNCTION& other) {
     for (const GLITERAL& x : other) {
         if (v.isNegative()) {
             if (x.isNegative()) return false;
             if (x.getAtom() == v.getAtom()) return true;
         } else {
-            if (!x.isNegative() && complementary(x.getAtom(), v.getAtom())) return true;
+            if (!x.isNegative() && strongComplements(x.getAtom(), v.getAtom())) return true;
             if (x.isNegative() && x.getAtom() == v.getAtom()) return true;
         }
     }

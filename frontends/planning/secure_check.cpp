@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <iostream>
-#include <iterator>
 
 #include "analysis/basic_rewriting.h"
 #include "core/aggregate.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "frontends/planning/complement_loops.h"
 #include "frontends/planning/mux_stratification.h"
 #include "frontends/planning/records.h"
 
@@ -198,72 +198,6 @@ std::vector<const GRULE*> addExecutionRules(CHECK_PROGRAM& check, const std::vec
     return ruleConstraints;
 }
 
-// The rules of `layer` (rules of the check program `rules`) with what holds
-// in every answer set of the check folded in: an atom that no rule derives
-// is false, and the head of a rule with a single head atom whose body holds
-// in every answer set is true. A rule whose body such an atom falsifies
-// goes; a literal it satisfies goes from the body. Repeated while a rule
-// becomes such a fact.
-std::vector<GRULE> settledComplementRules(const std::vector<GRULE>& rules, std::vector<GRULE> layer) {
-    GATOMSET derived;
-    for (const GRULE& r : rules)
-        if (const GDISJUNCTION* head = r.getHead())
-            for (GATOM a : *head) derived.add(a);
-    GATOMSET facts;
-    for (bool grown = true; grown;) {
-        grown = false;
-        std::vector<GRULE> kept;
-        for (const GRULE& r : layer) {
-            GCONJUNCTION body;
-            bool falsified = false;
-            if (const GCONJUNCTION* b = r.getBody())
-                for (const GLITERAL& l : *b) {
-                    const GATOM a = l.getAtom();
-                    if (l.isNegative() ? facts.contains(a) : !derived.contains(a)) falsified = true;
-                    else if (l.isNegative() ? !derived.contains(a) : facts.contains(a)) continue;
-                    else body.add(l);
-                }
-            if (falsified) continue;
-            if (body.empty() && r.getHead()->size() == 1 && !facts.contains(r.getHead()->front())) {
-                facts.add(r.getHead()->front());
-                grown = true;
-            }
-            kept.emplace_back(r.getHead(), body.empty() ? nullptr : &body);
-        }
-        layer = std::move(kept);
-    }
-    return layer;
-}
-
-// Whether the rules of the check that make actions outside the plan not
-// executed (their heads complement an action) depend on each other through
-// default negation. Such a loop may leave an execution with no answer set
-// (an odd loop, where no choice of those complements is stable) or with
-// several, in some of which a plan action is not executable; the check
-// then cannot tell whether the execution fails. What every execution shares
-// is folded in first (settledComplementRules): a loop that it breaks is
-// none.
-bool complementsLoopThroughNegation(const std::vector<GRULE>& rules) {
-    auto ofComplement = [](const GRULE& r) {
-        return r.getHead() && std::any_of(r.getHead()->begin(), r.getHead()->end(), complementsAction);
-    };
-    auto readsComplementNegated = [](const GRULE& r) {
-        return r.getBody() && std::any_of(r.getBody()->begin(), r.getBody()->end(), [](const GLITERAL& l) {
-                   return l.isNegative() && complementsAction(l.getAtom());
-               });
-    };
-    // Mostly no such rule reads a complement under default negation: then
-    // there is no loop to look for.
-    if (std::none_of(rules.begin(), rules.end(),
-                     [&](const GRULE& r) { return ofComplement(r) && readsComplementNegated(r); }))
-        return false;
-    std::vector<GRULE> layer;
-    std::copy_if(rules.begin(), rules.end(), std::back_inserter(layer), ofComplement);
-    layer = settledComplementRules(rules, layer);
-    if (std::none_of(layer.begin(), layer.end(), readsComplementNegated)) return false;
-    return !isStratified(layer);
-}
-
 // The first literal of the body on the execution after its initial state:
 // an action literal, or a fluent literal of a time other than 0; null when
 // there is none.
@@ -381,7 +315,7 @@ bool checkPlanSecure(const GINTERPRET& I, const std::vector<GRULE>& groundRules,
     CHECK_PROGRAM check(I, method);
     addUnexecutedPlanActions(check, key);
     const std::vector<const GRULE*> ruleConstraints = addExecutionRules(check, groundRules);
-    if (complementsLoopThroughNegation(check.rules)) {
+    if (complementsLoopOddly(check.rules)) {
         if (!lawNegationCycleWarned) {
             lawNegationCycleWarned = true;
             std::cout.flush();

@@ -31,12 +31,13 @@ bool secureCheckFilter(MODEL_GENERATOR* generator, VATOMSET* trueAtoms, GINTERPR
 //   action is tested for executability by its laws, which read the plan's
 //   actions as executed; the complement -a of an action a outside the plan
 //   holds where a law makes a executable; a law that forces a (its rule
-//   keeps no head atom but a) is a constraint on the execution. Where the
-//   rules of those complements depend on each other through default
-//   negation (after what holds in every execution is folded in: an atom
-//   no rule derives is false, a complement derived without condition
-//   true), the check cannot tell the executions apart: it answers false
-//   and warns once (lawNegationCycleWarned).
+//   keeps no head atom but a) is a constraint on the execution. An even
+//   loop among those complements is a choice, each side of which is an
+//   execution of its own. Where they depend on each other in a cycle
+//   through an odd number of default negations that what holds in every
+//   execution leaves in some state (complementsLoopOddly), an execution may
+//   have no way to happen, which the check program cannot show: the check
+//   answers false and warns once (lawNegationCycleWarned).
 // - A constraint with an action literal or a fluent literal of a time after
 //   0 constrains an execution after its initial state: method 0 makes it
 //   fail the execution, method 1 lets it hold only while the execution has

@@ -434,18 +434,22 @@ std::set<Plan> oraclePlans(const Domain& d) {
 }
 
 // Whether every execution of the rest of the plan from the state is
-// possible and reaches the goal: at each step some choice lets the step's
-// actions happen, and every such choice leads to a legal next state.
+// possible and reaches the goal. Each stable choice of the complements of
+// the actions outside a step is an execution of its own (where an even loop
+// leaves several, the world may take any): in each, every action of the
+// step must be executable, no law may force an action outside it, and the
+// next state must be legal. A step with no stable choice (an odd loop) has
+// no way to happen, and fails.
 bool secureFrom(const Domain& d, const State& state, const Plan& plan, size_t step) {
     if (step == plan.size()) return holds(d.goal, state, {});
-    bool some = false;
-    for (const Choice& c : choices(d, state, plan[step])) {
-        if (c.forced || !c.executable) continue;
-        some = true;
+    const std::vector<Choice> all = choices(d, state, plan[step]);
+    if (all.empty()) return false;
+    for (const Choice& c : all) {
+        if (c.forced || !c.executable) return false;
         const State next = nextState(d, state, c.happening);
         if (!legalTransition(d, state, c.happening, next) || !secureFrom(d, next, plan, step + 1)) return false;
     }
-    return some;
+    return true;
 }
 
 // The plans that reach the goal from every legal initial state by every
@@ -459,33 +463,33 @@ std::set<Plan> oracleSecurePlans(const Domain& d) {
     return secure;
 }
 
-// Whether check method 1 accepts the plan: no execution from a legal
-// initial state fails on its way (an action of the plan not executable, a
-// "caused false after" law, which has no if-part), and every one that
-// violates no constraint on a later state reaches the goal. An action
-// forced outside the plan violates such a constraint. An execution goes on
-// past a violated constraint, as the rules make the next state, since a
-// later failure still fails it. Where the choice of complements is not
-// unique, the check refuses the plan (and warns), so any answer stands.
-bool passesMethodOne(const Domain& d, const Plan& plan) {
-    for (const State& initial : initialStates(d)) {
-        State state = initial;
-        bool violated = false;
-        for (const Step& actions : plan) {
-            const std::vector<Choice> all = choices(d, state, actions);
-            if (all.size() != 1) return true;
-            const Choice& c = all.front();
-            if (!c.executable) return false;
-            violated = violated || c.forced;
-            for (const Constraint& k : d.constraints)
-                if (k.ifPart.empty() && holdAll(k.afterPart, state, c.happening)) return false;
-            const State next = nextState(d, state, c.happening);
-            violated = violated || !legalTransition(d, state, c.happening, next);
-            state = next;
-        }
-        if (!violated && !holds(d.goal, state, {})) return false;
+// Whether check method 1 accepts the rest of the plan from the state, by
+// every execution (every stable choice of complements at every step): none
+// fails on its way (a step with no stable choice, an action of the plan not
+// executable, a "caused false after" law, which has no if-part), and every
+// one that violates no constraint on a later state reaches the goal. An
+// action forced outside the plan violates such a constraint. An execution
+// goes on past a violated constraint, as the rules make the next state,
+// since a later failure still fails it.
+bool passesMethodOneFrom(const Domain& d, const State& state, const Plan& plan, size_t step, bool violated) {
+    if (step == plan.size()) return violated || holds(d.goal, state, {});
+    const std::vector<Choice> all = choices(d, state, plan[step]);
+    if (all.empty()) return false;
+    for (const Choice& c : all) {
+        if (!c.executable) return false;
+        for (const Constraint& k : d.constraints)
+            if (k.ifPart.empty() && holdAll(k.afterPart, state, c.happening)) return false;
+        const State next = nextState(d, state, c.happening);
+        const bool nowViolated = violated || c.forced || !legalTransition(d, state, c.happening, next);
+        if (!passesMethodOneFrom(d, next, plan, step + 1, nowViolated)) return false;
     }
     return true;
+}
+
+bool passesMethodOne(const Domain& d, const Plan& plan) {
+    const std::vector<State> initial = initialStates(d);
+    return std::all_of(initial.begin(), initial.end(),
+                       [&](const State& s) { return passesMethodOneFrom(d, s, plan, 0, false); });
 }
 
 // "PLAN: b, a; (no action)" lines of the output.
@@ -758,7 +762,7 @@ void addSelfDenyingLaws(Domain& d, std::mt19937& random) {
 // makes the action a fact at every step, and actions that depend on each
 // other ("executable b if c. executable c if not b."), at times through
 // their complements under default negation ("executable a if not -b.
-// executable b if [not] -a.", which the check refuses to judge). The goal is
+// executable b if [not] -a.", an even or an odd loop). The goal is
 // mostly caused by an action or a complement. Complements read in a cycle of
 // positive action literals are those of a split domain.
 Domain randomActionDomain(std::mt19937& random) {
@@ -817,6 +821,59 @@ Domain randomActionDomain(std::mt19937& random) {
     return d;
 }
 
+// Adds a loop among the complements of two or three actions:
+// "executable x if [not] -y[, l]" around the loop, each complement read
+// under default negation or not, so that the loop is even or odd, at times
+// with a fluent literal l that switches a law off in some states. Often a
+// law settles it: "executable x if l" makes -x hold where l holds (l a
+// fluent the initial state leaves open, so that only some initial states
+// settle it, or one that an action causes, which some plans execute where
+// a law makes it executable without condition). The goal is mostly caused
+// by a complement of the loop, and a constraint may read one; else nothing
+// but the loop reads them. Draws from its own generator.
+void addComplementLoop(Domain& d, std::mt19937& random) {
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto fluent = [&] {
+        static const char* names[] = {"f", "g", "h"};
+        return Literal{pick(4) == 0, pick(4) == 0, names[pick(3)]};
+    };
+    std::vector<std::string> loop = Actions;
+    std::shuffle(loop.begin(), loop.end(), random);
+    loop.resize(2 + pick(2));
+    for (size_t i = 0; i < loop.size(); ++i) {
+        Law l{loop[i], true, {Literal{pick(2) == 0, true, loop[(i + 1) % loop.size()]}}};
+        if (pick(3) == 0) l.condition.push_back(pick(2) ? fluent() : Literal{pick(3) == 0, pick(3) == 0, "f"});
+        d.executable.push_back(l);
+    }
+    // Mostly f is open in the initial state, so that a law on it holds in
+    // some executions only.
+    if (pick(3)) {
+        d.total.insert("f");
+        d.initial.erase("f");
+    }
+    if (pick(3)) {
+        const std::string settled = loop[pick(int(loop.size()))];
+        Literal l = fluent();
+        l.naf = false;
+        if (pick(2)) {
+            // A fluent that an action causes, executable without condition.
+            const std::string cause = Actions[pick(3)];
+            d.executable.push_back(Law{cause, false, {}});
+            d.effects.push_back(Law{(l.neg ? "-" : "") + l.name, true, {Literal{false, false, cause}}});
+        } else if (pick(2)) {
+            l = Literal{false, pick(2) == 0, "f"};
+            d.total.insert("f");
+            d.initial.erase("f");
+        }
+        d.executable.push_back(Law{settled, true, {l}});
+    }
+    if (pick(3)) {
+        d.goal = Literal{false, false, "g"};
+        d.effects.push_back(Law{"g", true, {Literal{pick(3) == 0, true, loop[pick(int(loop.size()))]}}});
+    }
+    if (pick(4) == 0) d.constraints.push_back(Constraint{{}, {Literal{false, true, loop[pick(int(loop.size()))]}}});
+}
+
 // Runs the domain (with "d(1). d(2)." as background when it has p) once
 // under each option text, side by side; every run of the program in these
 // tests goes through here.
@@ -855,6 +912,219 @@ TEST(PlansOracle, RandomDomainsGiveTheEnumeratedPlans) {
     }
 }
 
+// ---- Whether an odd loop is left ------------------------------------------
+//
+// The check refuses a plan only where the executability laws of the actions
+// outside a step of it depend on each other in a cycle through an odd
+// number of default-negated complements ("not -x") that what holds in every
+// execution leaves in some state. The oracle tells where such a cycle may
+// be left by its own reading: for every plan (every sequence of action
+// sets, since the check judges candidates), every step, and every state
+// that agrees with what the oracle knows surely holds or surely fails at
+// that step in every execution of the plan, it folds the laws of the
+// complements under the state and the step's actions and looks for an odd
+// cycle among the complements that the folding leaves undefined. What the
+// oracle knows is less than or what the check knows (the literals of the
+// "initially" section, h where it always holds, what an action of the plan
+// that some law makes executable without condition, or under conditions
+// known to hold, causes, inertia of what is known, and what nothing can
+// cause), so a state the check reads is one the oracle reads.
+
+const std::vector<std::string> FluentLiterals = {"f", "-f", "g", "-g", "h", "-h"};
+
+std::string literalText(const Literal& l) { return (l.neg ? "-" : "") + l.name; }
+
+bool isFluentLiteral(const std::string& l) {
+    return std::find(FluentLiterals.begin(), FluentLiterals.end(), l) != FluentLiterals.end();
+}
+
+// The fluent literals that surely hold and surely fail at a step of the
+// plan in every execution; others are open.
+struct Knowledge {
+    std::set<std::string> present;
+    std::set<std::string> absent;
+};
+
+bool hasLaw(const std::vector<Law>& laws, const std::string& x) {
+    return std::any_of(laws.begin(), laws.end(), [&](const Law& l) { return l.head == x; });
+}
+
+// Whether the literal holds in every execution at a step with the actions
+// (`executed`: those of them surely executable).
+bool surely(const Literal& l, const Knowledge& k, const Step& actions, const std::set<std::string>& executed,
+            const std::vector<Law>& laws) {
+    if (isAction(l.name)) {
+        if (l.neg) return l.naf && (actions.count(l.name) || !hasLaw(laws, l.name));
+        return l.naf ? !actions.count(l.name) : executed.count(l.name) != 0;
+    }
+    if (!isFluentLiteral(literalText(l))) return false;
+    return l.naf ? k.absent.count(literalText(l)) != 0 : k.present.count(literalText(l)) != 0;
+}
+
+// Whether the literal may hold in some execution at a step with the
+// actions.
+bool possibly(const Literal& l, const Knowledge& k, const Step& actions, const std::vector<Law>& laws) {
+    if (isAction(l.name)) {
+        if (l.neg) return l.naf || (!actions.count(l.name) && hasLaw(laws, l.name));
+        return l.naf ? !actions.count(l.name) : actions.count(l.name) != 0;
+    }
+    if (!isFluentLiteral(literalText(l))) return true;
+    return l.naf ? !k.present.count(literalText(l)) : !k.absent.count(literalText(l));
+}
+
+// What is known at each step of the plan, [0, plan.size()).
+std::vector<Knowledge> knowledgeOf(const Domain& d, const Plan& plan) {
+    const std::vector<Law> laws = executabilityLaws(d);
+    Knowledge k;
+    std::set<std::string> possible(d.initial.begin(), d.initial.end());
+    k.present = possible;
+    for (const std::string& f : d.total) possible.insert({f, "-" + f});
+    if (d.staticH) {
+        k.present.insert("h");
+        possible.insert("h");
+    }
+    for (const std::string& l : FluentLiterals)
+        if (!possible.count(l)) k.absent.insert(l);
+    std::vector<Knowledge> steps;
+    for (const Step& actions : plan) {
+        steps.push_back(k);
+        // A plan action is surely executable where a law of it holds: its
+        // positive literals on the step's actions read them as executed.
+        std::set<std::string> executed;
+        for (const Law& l : laws)
+            if (actions.count(l.head) &&
+                std::all_of(l.condition.begin(), l.condition.end(), [&](const Literal& c) {
+                    return (!c.naf && !c.neg && actions.count(c.name)) || surely(c, k, actions, {}, laws);
+                }))
+                executed.insert(l.head);
+        Knowledge next;
+        auto caused = [&](const std::string& l, bool sure) {
+            return std::any_of(d.effects.begin(), d.effects.end(), [&](const Law& e) {
+                return e.head == l && std::all_of(e.condition.begin(), e.condition.end(), [&](const Literal& c) {
+                           return sure ? surely(c, k, actions, executed, laws) : possibly(c, k, actions, laws);
+                       });
+            });
+        };
+        for (const std::string& l : FluentLiterals)
+            if (!(d.staticH && l == "h") && !caused(l, false) && !(d.inertial.count(l) && !k.absent.count(l)))
+                next.absent.insert(l);
+        for (const std::string& l : FluentLiterals) {
+            const std::string opposite = l[0] == '-' ? l.substr(1) : "-" + l;
+            if ((d.staticH && l == "h") || caused(l, true) ||
+                (d.inertial.count(l) && k.present.count(l) && next.absent.count(opposite)))
+                next.present.insert(l);
+        }
+        k = next;
+    }
+    return steps;
+}
+
+// Whether the laws of the complements of the actions outside `actions`, in
+// the state, leave an odd cycle among the complements that their
+// well-founded reading leaves undefined. Where the laws are split, every
+// such complement holds without condition.
+bool oddCycleLeft(const std::vector<Law>& laws, const State& state, const Step& actions) {
+    if (splitLaws(laws)) return false;
+    const size_t n = Actions.size();
+    auto index = [](const std::string& a) {
+        return size_t(std::find(Actions.begin(), Actions.end(), a) - Actions.begin());
+    };
+    // Each law as its complement's rule over complements: positive and
+    // default-negated atoms, by action index.
+    struct Rule {
+        size_t head;
+        std::vector<size_t> positive, negative;
+    };
+    std::vector<Rule> rules;
+    for (const Law& l : laws) {
+        if (actions.count(l.head) || forcing(l)) continue;
+        Rule r{index(l.head), {}, {}};
+        bool falsified = false;
+        for (const Literal& c : l.condition) {
+            if (isAction(c.name) && c.neg && !actions.count(c.name)) {
+                (c.naf ? r.negative : r.positive).push_back(index(c.name));
+            } else if (isAction(c.name) && c.neg) {
+                falsified = falsified || !c.naf;
+            } else if (isAction(c.name)) {
+                falsified = falsified || (c.naf == (actions.count(c.name) != 0));
+            } else {
+                falsified = falsified || !holds(c, state, {});
+            }
+        }
+        if (!falsified) rules.push_back(r);
+    }
+    // The alternating fixpoint.
+    std::vector<bool> certain(n, false), possible(n, false);
+    for (;;) {
+        auto closure = [&](bool sure) {
+            std::vector<bool> in(n, false);
+            for (bool grown = true; grown;) {
+                grown = false;
+                for (const Rule& r : rules) {
+                    const bool applies =
+                        std::all_of(r.positive.begin(), r.positive.end(), [&](size_t a) { return bool(in[a]); }) &&
+                        std::none_of(r.negative.begin(), r.negative.end(),
+                                     [&](size_t a) { return sure ? bool(possible[a]) : bool(certain[a]); });
+                    if (applies && !in[r.head]) in[r.head] = grown = true;
+                }
+            }
+            return in;
+        };
+        possible = closure(false);
+        const std::vector<bool> next = closure(true);
+        if (next == certain) break;
+        certain = next;
+    }
+    // Reachability with the parity of the negative edges passed, among the
+    // undefined complements.
+    auto undefined = [&](size_t a) { return possible[a] && !certain[a]; };
+    std::vector<std::vector<std::vector<bool>>> reach(n, std::vector<std::vector<bool>>(n, std::vector<bool>(2, false)));
+    for (const Rule& r : rules) {
+        if (!undefined(r.head) || std::any_of(r.positive.begin(), r.positive.end(), [&](size_t a) { return !possible[a]; }) ||
+            std::any_of(r.negative.begin(), r.negative.end(), [&](size_t a) { return bool(certain[a]); }))
+            continue;
+        for (size_t a : r.positive)
+            if (undefined(a)) reach[r.head][a][0] = true;
+        for (size_t a : r.negative)
+            if (undefined(a)) reach[r.head][a][1] = true;
+    }
+    for (size_t k = 0; k < n; ++k)
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < n; ++j)
+                for (int p = 0; p < 2; ++p)
+                    for (int q = 0; q < 2; ++q)
+                        if (reach[i][k][p] && reach[k][j][q]) reach[i][j][p ^ q] = true;
+    for (size_t i = 0; i < n; ++i)
+        if (reach[i][i][1]) return true;
+    return false;
+}
+
+// Whether some plan of the domain's length leaves an odd cycle at some step
+// in some state that agrees with what is known there.
+bool oddLoopLeft(const Domain& d) {
+    const std::vector<Law> laws = executabilityLaws(d);
+    const unsigned sets = 1u << Actions.size();
+    unsigned plans = 1;
+    for (int i = 0; i < d.length; ++i) plans *= sets;
+    for (unsigned code = 0; code < plans; ++code) {
+        Plan plan;
+        for (unsigned c = code, i = 0; i < unsigned(d.length); ++i, c /= sets) plan.push_back(actionSet(c % sets));
+        const std::vector<Knowledge> known = knowledgeOf(d, plan);
+        for (size_t step = 0; step < plan.size(); ++step) {
+            std::vector<std::string> open;
+            for (const std::string& l : FluentLiterals)
+                if (!known[step].present.count(l) && !known[step].absent.count(l)) open.push_back(l);
+            for (unsigned values = 0; values < (1u << open.size()); ++values) {
+                State state = known[step].present;
+                for (size_t i = 0; i < open.size(); ++i)
+                    if (values & (1u << i)) state.insert(open[i]);
+                if (oddCycleLeft(laws, state, plan[step])) return true;
+            }
+        }
+    }
+    return false;
+}
+
 // A run of a domain: its options and the plans it must print, those of
 // check method 0 or 1, or -1 for the optimistic plans.
 struct Variant {
@@ -868,8 +1138,9 @@ struct Variant {
 const char* const RefusalWarning = "Warning: Executability laws depend on each other through default negation";
 
 // Runs the domain under every variant and compares the plans each prints
-// with the oracle's. Where the check warns that it refused plans, the
-// secure plans it prints must still be secure.
+// with the oracle's. Where the check warns that it refused plans, an odd
+// loop must be left (oddLoopLeft), and the secure plans it prints must
+// still be secure.
 void expectOraclePlans(const Domain& d, const std::vector<Variant>& variants, int round) {
     std::vector<std::string> options;
     for (const Variant& v : variants) options.push_back(v.options);
@@ -886,6 +1157,9 @@ void expectOraclePlans(const Domain& d, const std::vector<Variant>& variants, in
         const std::set<Plan> printed = printedPlans(result.out);
         const bool refused = variants[i].method >= 0 && result.err.find(RefusalWarning) != std::string::npos;
         const bool sound = std::includes(expected.begin(), expected.end(), printed.begin(), printed.end());
+        ASSERT_TRUE(!refused || oddLoopLeft(d))
+            << "round " << round << ", " << variants[i].options << ": refused without an odd loop\n"
+            << d.text();
         ASSERT_TRUE(refused ? sound : printed == expected)
             << "round " << round << ", " << variants[i].options << (refused ? " (plans refused)" : "") << "\n"
             << d.text() << "printed:\n"
@@ -946,6 +1220,23 @@ TEST(PlansOracle, ActionsOutsideThePlanGiveTheEnumeratedSecurePlans) {
     std::mt19937 random(20261220);
     for (int round = 0; round < ActionRounds && !::testing::Test::HasFatalFailure(); ++round)
         expectOraclePlans(randomActionDomain(random), variants, round);
+}
+
+// Loops among the complements of actions outside a plan: even ones, and
+// odd ones, settled or not by what holds in every execution (a fluent an
+// action of the plan causes, a fluent known in some initial states only),
+// read by the goal's effect, a constraint, or nothing else. The check
+// judges every plan exactly unless an odd loop is left, and then prints
+// only secure plans.
+TEST(PlansOracle, LoopsAmongComplementsGiveTheEnumeratedSecurePlans) {
+    const std::vector<Variant> variants = {{"-FPsec", 0}, {"-FPsec -FPcheck=2", 1}, {"-FPopt", -1}};
+    std::mt19937 random(20261221);
+    std::mt19937 loopRandom(20261222);
+    for (int round = 0; round < ActionRounds && !::testing::Test::HasFatalFailure(); ++round) {
+        Domain d = randomSecureDomain(random);
+        addComplementLoop(d, loopRandom);
+        expectOraclePlans(d, variants, round);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The nested search of the security check: it decides over the aggregate
 // bounds that instantiation left, whatever the suspended outer search holds
-// in them, and hands the outer search its bounds back unchanged.
+// in them, and hands the outer search its bounds back unchanged. The loop
+// test among the complements of actions: only a cycle through an odd number
+// of default negations that some state leaves counts.
 #include <gtest/gtest.h>
 
 #include "core/aggregate.h"
 #include "core/ground_atom.h"
 #include "core/program.h"
 #include "core/settings.h"
+#include "frontends/planning/complement_loops.h"
+#include "frontends/planning/records.h"
 #include "frontends/planning/secure_check.h"
 #include "grounding_support.h"
 
@@ -14,6 +18,7 @@ namespace quarn {
 namespace {
 
 using test_support::ground;
+using test_support::resetAll;
 using test_support::GroundingTest;
 
 using SecureCheckTest = GroundingTest;
@@ -44,6 +49,42 @@ TEST_F(SecureCheckTest, NestedSearchKeepsTheOuterAggregateBounds) {
 
     HeuristicCriteria.clear();
     GroundAtomCount = 0;
+}
+
+// Ground programs whose atoms -a, -b and -c stand for complements of
+// actions, f and -f for an atom of the state that the initial state leaves
+// open (f v -f).
+TEST_F(SecureCheckTest, OnlyAnOddLoopThatSomeStateLeavesCounts) {
+    struct Case {
+        const char* program;
+        bool odd;
+    };
+    const Case cases[] = {
+        {"-a :- not -b. -b :- not -a.", false},                        // even: a choice
+        {"-a :- not -b. -b :- -a.", true},                             // odd
+        {"-a :- not -b. -b :- not -c. -c :- -a.", false},              // two negations
+        {"-a :- not -b. -b :- not -c. -c :- not -a.", true},           // three
+        {"-a :- -b. -b :- -a. -c :- not -a.", false},                  // no negation in the cycle
+        {"x :- not y. -b :- x. -a :- not -b. -b :- -a.", false},       // -b holds everywhere
+        {"f v -f. -a :- not -b, f. -b :- -a.", true},                  // odd where f holds
+        {"f v -f. -a :- not -b, f. -b :- -a. -b :- f.", false},        // settled where f holds, off elsewhere
+        {"f v -f. -a :- not -b, f. -b :- -a, -f.", false},             // odd only where f and -f both hold
+        {"f v -f. g v -g. -a :- not -b, f. -b :- -a, g. -b :- f, -g.", true},  // odd where f and g hold
+    };
+    for (const Case& c : cases) {
+        const auto g = ground(c.program);
+        ASSERT_TRUE(g.result) << c.program;
+        GroundAtomCount = GroundAtomsTable.size();
+        actionComplementMask = std::make_unique<GATOMSET>();
+        for (uint32_t i = 0; i < GroundAtomCount; ++i) {
+            const std::string name = GATOM::fromIndex(i).getTheRealOne().getName();
+            if (name == "-a" || name == "-b" || name == "-c") actionComplementMask->add(GATOM::fromIndex(i));
+        }
+        EXPECT_EQ(complementsLoopOddly(GroundIDB), c.odd) << c.program;
+        actionComplementMask.reset();
+        GroundAtomCount = 0;
+        resetAll();
+    }
 }
 
 }  // namespace

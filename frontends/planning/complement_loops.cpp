@@ -1,0 +1,425 @@
+#include "frontends/planning/complement_loops.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "frontends/planning/mux_stratification.h"
+#include "frontends/planning/records.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
+
+bool complementsAction(GATOM a) { return actionComplementMask && actionComplementMask->contains(a); }
+
+// A rule over the local numbers of a PART: its head atoms, its positive and
+// its default-negated body atoms. A rule whose body held an aggregate
+// literal is `uncertain`: the folding takes it as one that may apply, never
+// as one that surely does, and a complement rule with one counts as an odd
+// cycle (oddComponents).
+struct LOCAL_RULE {
+    std::vector<uint32_t> head;
+    std::vector<uint32_t> positive;
+    std::vector<uint32_t> negative;
+    bool uncertain = false;
+};
+
+// Rules over atoms numbered [0, atoms.size()), the ground atom and whether it
+// complements an action kept per number.
+struct PART {
+    std::vector<LOCAL_RULE> rules;
+    std::vector<GATOM> atoms;
+    std::vector<char> complement;
+
+    uint32_t number(GATOM a, std::vector<uint32_t>& local) {
+        uint32_t& n = local[a.getIndex()];
+        if (n == None) {
+            n = uint32_t(atoms.size());
+            atoms.push_back(a);
+            complement.push_back(complementsAction(a));
+        }
+        return n;
+    }
+};
+
+// The well-founded reading of a PART's rules: `certain` atoms hold in every
+// answer set, atoms outside `possible` in none.
+struct FOLDING {
+    std::vector<char> certain;
+    std::vector<char> possible;
+
+    bool undefined(uint32_t a) const { return possible[a] && !certain[a]; }
+    // A body literal that no answer set satisfies.
+    bool falsifies(const LOCAL_RULE& r) const {
+        return std::any_of(r.positive.begin(), r.positive.end(), [&](uint32_t a) { return !possible[a]; }) ||
+               std::any_of(r.negative.begin(), r.negative.end(), [&](uint32_t a) { return certain[a]; });
+    }
+};
+
+// The least set of atoms closed under the rules that `applies` lets apply
+// once their positive body atoms are in it; `derives` names the head atoms
+// an applied rule adds.
+template <typename Applies, typename Derives>
+std::vector<char> leastClosure(const PART& part, const std::vector<std::vector<uint32_t>>& occurrences,
+                               Applies applies, Derives derives) {
+    const size_t n = part.atoms.size();
+    std::vector<char> in(n, 0);
+    std::vector<uint32_t> missing(part.rules.size(), None);
+    std::vector<uint32_t> queue;
+    auto fire = [&](uint32_t r) {
+        derives(part.rules[r], [&](uint32_t h) {
+            if (!in[h]) {
+                in[h] = 1;
+                queue.push_back(h);
+            }
+        });
+    };
+    for (uint32_t r = 0; r < part.rules.size(); ++r) {
+        if (!applies(part.rules[r])) continue;
+        missing[r] = uint32_t(part.rules[r].positive.size());
+        if (missing[r] == 0) fire(r);
+    }
+    while (!queue.empty()) {
+        const uint32_t a = queue.back();
+        queue.pop_back();
+        for (uint32_t r : occurrences[a])
+            if (missing[r] != None && --missing[r] == 0) fire(r);
+    }
+    return in;
+}
+
+// The alternating fixpoint: the atoms possible when the certain ones are
+// known (a default-negated atom blocks a rule only when certain; every head
+// atom of a rule that may apply is possible), the atoms certain when the
+// possible ones are known (a rule surely applies when no default-negated
+// atom is possible, and derives its one head atom that is), until the
+// certain atoms no longer grow.
+FOLDING foldPart(const PART& part) {
+    std::vector<std::vector<uint32_t>> occurrences(part.atoms.size());
+    for (uint32_t r = 0; r < part.rules.size(); ++r)
+        for (uint32_t a : part.rules[r].positive) occurrences[a].push_back(r);
+    FOLDING f;
+    f.certain.assign(part.atoms.size(), 0);
+    for (;;) {
+        f.possible = leastClosure(
+            part, occurrences,
+            [&](const LOCAL_RULE& r) {
+                return std::none_of(r.negative.begin(), r.negative.end(), [&](uint32_t a) { return f.certain[a]; });
+            },
+            [](const LOCAL_RULE& r, auto add) {
+                for (uint32_t h : r.head) add(h);
+            });
+        std::vector<char> certain = leastClosure(
+            part, occurrences,
+            [&](const LOCAL_RULE& r) {
+                return !r.uncertain &&
+                       std::none_of(r.negative.begin(), r.negative.end(), [&](uint32_t a) { return f.possible[a]; }) &&
+                       std::count_if(r.head.begin(), r.head.end(), [&](uint32_t h) { return f.possible[h]; }) == 1;
+            },
+            [&](const LOCAL_RULE& r, auto add) {
+                for (uint32_t h : r.head)
+                    if (f.possible[h]) add(h);
+            });
+        if (certain == f.certain) return f;
+        f.certain = std::move(certain);
+    }
+}
+
+// The rules of the part whose head holds an undefined complement and whose
+// body the folding does not falsify, each with the head atoms and the body
+// literals the folding leaves undefined.
+std::vector<LOCAL_RULE> residualComplementRules(const PART& part, const FOLDING& f) {
+    std::vector<LOCAL_RULE> residual;
+    for (const LOCAL_RULE& r : part.rules) {
+        if (std::none_of(r.head.begin(), r.head.end(),
+                         [&](uint32_t h) { return part.complement[h] && f.undefined(h); }) ||
+            f.falsifies(r))
+            continue;
+        LOCAL_RULE kept;
+        kept.uncertain = r.uncertain;
+        for (uint32_t h : r.head)
+            if (f.undefined(h)) kept.head.push_back(h);
+        for (uint32_t a : r.positive)
+            if (f.undefined(a)) kept.positive.push_back(a);
+        for (uint32_t a : r.negative)
+            if (f.undefined(a)) kept.negative.push_back(a);
+        residual.push_back(std::move(kept));
+    }
+    return residual;
+}
+
+// The components of the graph of the residual complement rules (an edge
+// from the head to each complement in the body, negative where the body
+// default-negates it) that hold a cycle through an odd number of negative
+// edges: parity labels that every edge of the component respects exist
+// exactly when none does. A rule with several undefined head atoms or an
+// aggregate literal counts as such a cycle of its own, since it is not the
+// plain choice this reading knows; it never arises from the laws of the
+// planning languages.
+std::vector<std::vector<uint32_t>> oddComponents(const PART& part, const std::vector<LOCAL_RULE>& residual) {
+    const size_t n = part.atoms.size();
+    struct EDGE {
+        uint32_t to;
+        bool negative;
+    };
+    std::vector<std::vector<EDGE>> edges(n);
+    std::vector<char> selfOdd(n, 0);
+    for (const LOCAL_RULE& r : residual) {
+        if (r.head.size() != 1 || r.uncertain) {
+            for (uint32_t h : r.head) selfOdd[h] = 1;
+            continue;
+        }
+        const uint32_t h = r.head.front();
+        for (uint32_t a : r.positive)
+            if (part.complement[a]) edges[h].push_back({a, false});
+        for (uint32_t a : r.negative)
+            if (part.complement[a]) edges[h].push_back({a, true});
+    }
+    // Tarjan's components, iteratively.
+    std::vector<uint32_t> index(n, None), low(n, 0), component(n, None), stack, frames;
+    std::vector<size_t> nextEdge(n, 0);
+    std::vector<std::vector<uint32_t>> components;
+    uint32_t counter = 0;
+    for (uint32_t root = 0; root < n; ++root) {
+        if (index[root] != None || (edges[root].empty() && !selfOdd[root])) continue;
+        frames.push_back(root);
+        index[root] = low[root] = counter++;
+        stack.push_back(root);
+        while (!frames.empty()) {
+            const uint32_t v = frames.back();
+            if (nextEdge[v] < edges[v].size()) {
+                const uint32_t w = edges[v][nextEdge[v]++].to;
+                if (index[w] == None) {
+                    index[w] = low[w] = counter++;
+                    stack.push_back(w);
+                    frames.push_back(w);
+                } else if (component[w] == None) {
+                    low[v] = std::min(low[v], index[w]);
+                }
+                continue;
+            }
+            frames.pop_back();
+            if (!frames.empty()) low[frames.back()] = std::min(low[frames.back()], low[v]);
+            if (low[v] != index[v]) continue;
+            std::vector<uint32_t> members;
+            uint32_t w;
+            do {
+                w = stack.back();
+                stack.pop_back();
+                component[w] = uint32_t(components.size());
+                members.push_back(w);
+            } while (w != v);
+            components.push_back(std::move(members));
+        }
+    }
+    std::vector<std::vector<uint32_t>> odd;
+    std::vector<int> parity(n, -1);
+    for (uint32_t c = 0; c < components.size(); ++c) {
+        const std::vector<uint32_t>& members = components[c];
+        bool isOdd = std::any_of(members.begin(), members.end(), [&](uint32_t v) { return selfOdd[v]; });
+        parity[members.front()] = 0;
+        std::vector<uint32_t> work{members.front()};
+        while (!work.empty() && !isOdd) {
+            const uint32_t v = work.back();
+            work.pop_back();
+            for (const EDGE& e : edges[v]) {
+                if (component[e.to] != c) continue;
+                const int wanted = parity[v] ^ int(e.negative);
+                if (parity[e.to] < 0) {
+                    parity[e.to] = wanted;
+                    work.push_back(e.to);
+                } else if (parity[e.to] != wanted) {
+                    isOdd = true;
+                }
+            }
+        }
+        if (isOdd) odd.push_back(members);
+    }
+    return odd;
+}
+
+// The part that the rules of the check program make of the complement rules
+// and every rule they depend on (the rules of the atoms their bodies read,
+// of the atoms those read, and so on, a disjunctive rule's other head atoms
+// included).
+PART relevantPart(const std::vector<GRULE>& rules) {
+    uint32_t atomCount = 0;
+    for (const GRULE& r : rules) {
+        if (const GDISJUNCTION* head = r.getHead())
+            for (GATOM a : *head) atomCount = std::max(atomCount, a.getIndex() + 1);
+        if (const GCONJUNCTION* body = r.getBody())
+            for (const GLITERAL& l : *body) atomCount = std::max(atomCount, l.getAtom().getIndex() + 1);
+    }
+    std::vector<std::vector<uint32_t>> rulesOf(atomCount);
+    for (uint32_t r = 0; r < rules.size(); ++r)
+        if (const GDISJUNCTION* head = rules[r].getHead())
+            for (GATOM a : *head) rulesOf[a.getIndex()].push_back(r);
+    std::vector<char> reached(atomCount, 0);
+    std::vector<uint32_t> work;
+    auto reach = [&](GATOM a) {
+        if (!reached[a.getIndex()]) {
+            reached[a.getIndex()] = 1;
+            work.push_back(a.getIndex());
+        }
+    };
+    for (const GRULE& r : rules)
+        if (const GDISJUNCTION* head = r.getHead())
+            for (GATOM a : *head)
+                if (complementsAction(a)) reach(a);
+    std::vector<char> taken(rules.size(), 0);
+    while (!work.empty()) {
+        const uint32_t a = work.back();
+        work.pop_back();
+        for (uint32_t r : rulesOf[a]) {
+            if (taken[r]) continue;
+            taken[r] = 1;
+            for (GATOM h : *rules[r].getHead()) reach(h);
+            if (const GCONJUNCTION* body = rules[r].getBody())
+                for (const GLITERAL& l : *body)
+                    if (!l.getAtom().isAggregate()) reach(l.getAtom());
+        }
+    }
+    PART part;
+    std::vector<uint32_t> local(atomCount, None);
+    for (uint32_t r = 0; r < rules.size(); ++r) {
+        if (!taken[r]) continue;
+        LOCAL_RULE lr;
+        for (GATOM h : *rules[r].getHead()) lr.head.push_back(part.number(h, local));
+        if (const GCONJUNCTION* body = rules[r].getBody())
+            for (const GLITERAL& l : *body) {
+                if (l.getAtom().isAggregate()) {
+                    lr.uncertain = true;
+                    continue;
+                }
+                (l.isNegative() ? lr.negative : lr.positive).push_back(part.number(l.getAtom(), local));
+            }
+        for (std::vector<uint32_t>* atoms : {&lr.head, &lr.positive, &lr.negative}) {
+            std::sort(atoms->begin(), atoms->end());
+            atoms->erase(std::unique(atoms->begin(), atoms->end()), atoms->end());
+        }
+        part.rules.push_back(std::move(lr));
+    }
+    return part;
+}
+
+// Whether the odd component of the residual rules stays odd in some state:
+// its rules and those of the complements it depends on, read under every
+// value of the open atoms of the state in their bodies (those that are no
+// complement; an atom and its strong negation never both true, and an atom
+// whose strong negation is certain false), folded again. More open atoms
+// than OpenStateCap: it stays.
+bool staysOdd(const PART& part, const FOLDING& folding, const std::vector<LOCAL_RULE>& residual,
+              const std::vector<uint32_t>& component) {
+    const size_t n = part.atoms.size();
+    std::vector<std::vector<uint32_t>> rulesOf(n);
+    for (uint32_t r = 0; r < residual.size(); ++r)
+        for (uint32_t h : residual[r].head) rulesOf[h].push_back(r);
+    // The rules the component depends on, and the open atoms of the state
+    // they read.
+    std::vector<char> reached(n, 0);
+    std::vector<uint32_t> work(component.begin(), component.end()), chosen, open;
+    for (uint32_t a : component) reached[a] = 1;
+    std::vector<char> taken(residual.size(), 0);
+    while (!work.empty()) {
+        const uint32_t a = work.back();
+        work.pop_back();
+        for (uint32_t r : rulesOf[a]) {
+            if (taken[r]) continue;
+            taken[r] = 1;
+            chosen.push_back(r);
+            for (const std::vector<uint32_t>* atoms : {&residual[r].positive, &residual[r].negative})
+                for (uint32_t b : *atoms) {
+                    if (reached[b]) continue;
+                    reached[b] = 1;
+                    if (part.complement[b])
+                        work.push_back(b);
+                    else
+                        open.push_back(b);
+                }
+        }
+    }
+    // An open atom whose strong negation holds in every execution fails in
+    // every one.
+    if (!open.empty()) {
+        std::vector<ATOM> opened;
+        for (uint32_t a : open) opened.push_back(part.atoms[a].getTheRealOne());
+        std::vector<char> fails(open.size(), 0);
+        for (uint32_t c = 0; c < n; ++c) {
+            if (!folding.certain[c] || part.complement[c]) continue;
+            const ATOM certain = part.atoms[c].getTheRealOne();
+            for (size_t i = 0; i < open.size(); ++i) fails[i] = fails[i] || strongComplements(opened[i], certain);
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < open.size(); ++i)
+            if (!fails[i]) open[kept++] = open[i];
+        open.resize(kept);
+    }
+    if (open.size() > OpenStateCap) return true;
+    // The pairs of open atoms that are strong negations of each other.
+    std::vector<std::pair<unsigned, unsigned>> exclusive;
+    for (unsigned i = 0; i < open.size(); ++i)
+        for (unsigned j = i + 1; j < open.size(); ++j)
+            if (strongComplements(part.atoms[open[i]], part.atoms[open[j]])) exclusive.emplace_back(i, j);
+    // The chosen rules over numbers of their own; the open atoms first.
+    PART state;
+    std::vector<uint32_t> local(n, None);
+    for (uint32_t a : open) {
+        local[a] = uint32_t(state.atoms.size());
+        state.atoms.push_back(part.atoms[a]);
+        state.complement.push_back(0);
+    }
+    auto renumber = [&](std::vector<uint32_t> atoms) {
+        for (uint32_t& a : atoms) {
+            if (local[a] == None) {
+                local[a] = uint32_t(state.atoms.size());
+                state.atoms.push_back(part.atoms[a]);
+                state.complement.push_back(part.complement[a]);
+            }
+            a = local[a];
+        }
+        return atoms;
+    };
+    std::sort(chosen.begin(), chosen.end());
+    for (uint32_t r : chosen)
+        state.rules.push_back(LOCAL_RULE{renumber(residual[r].head), renumber(residual[r].positive),
+                                         renumber(residual[r].negative), residual[r].uncertain});
+    const size_t lawCount = state.rules.size();
+    for (uint64_t values = 0; values < (uint64_t(1) << open.size()); ++values) {
+        if (std::any_of(exclusive.begin(), exclusive.end(), [&](const std::pair<unsigned, unsigned>& p) {
+                return (values >> p.first & 1) && (values >> p.second & 1);
+            }))
+            continue;
+        state.rules.resize(lawCount);
+        for (uint32_t i = 0; i < open.size(); ++i)
+            if (values >> i & 1) state.rules.push_back(LOCAL_RULE{{i}, {}, {}, false});
+        const FOLDING f = foldPart(state);
+        if (!oddComponents(state, residualComplementRules(state, f)).empty()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool complementsLoopOddly(const std::vector<GRULE>& checkRules) {
+    // Mostly no complement rule reads a complement under default negation:
+    // then no cycle through a negative edge exists among them.
+    if (std::none_of(checkRules.begin(), checkRules.end(), [](const GRULE& r) {
+            return r.getHead() && r.getBody() &&
+                   std::any_of(r.getHead()->begin(), r.getHead()->end(), complementsAction) &&
+                   std::any_of(r.getBody()->begin(), r.getBody()->end(), [](const GLITERAL& l) {
+                       return l.isNegative() && complementsAction(l.getAtom());
+                   });
+        }))
+        return false;
+    const PART part = relevantPart(checkRules);
+    const FOLDING folding = foldPart(part);
+    const std::vector<LOCAL_RULE> residual = residualComplementRules(part, folding);
+    for (const std::vector<uint32_t>& component : oddComponents(part, residual))
+        if (staysOdd(part, folding, residual, component)) return true;
+    return false;
+}
+
+}  // namespace quarn
