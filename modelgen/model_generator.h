@@ -369,8 +369,8 @@ public:
     // first open aggregate atom of the first rule that closing could make
     // applicable; false when there is none, and closing loses nothing.
     bool FindWakingAggregate(const GINTERPRET& I, uint32_t& atom) const;
-    // Under "--negpts": whether there are PTs and all of them are
-    // default-negated aggregate atoms.
+    // Whether there are PTs and all of them are default-negated aggregate
+    // atoms (under "--pospts": head atoms of rules with such an atom open).
     bool OnlyNegatedAggregatePTs(const GINTERPRET& I) const;
     // Closes the lowest component of the ground graph whose open atoms no
     // answer set extending I can hold (see search.cpp): they become false

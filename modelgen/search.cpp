@@ -350,7 +350,7 @@ MODEL_GENERATOR::CHOICE_OUTCOME MODEL_GENERATOR::FindChoice(CHOICE_FRAME& frame,
     for (;;) {
         // The PTs left are all default-negated aggregate atoms: a closable
         // component goes first, and the PTs are looked for again.
-        if (!negatedAggregateBodyRules.empty() && NegativePossiblyTrue && OnlyNegatedAggregatePTs(I)) {
+        if (!negatedAggregateBodyRules.empty() && OnlyNegatedAggregatePTs(I)) {
             const CLOSING closing = CloseLowestComponent(I);
             if (closing == CLOSING::INCONSISTENT) return rejected();
             if (closing == CLOSING::CLOSED) {
@@ -454,13 +454,16 @@ bool MODEL_GENERATOR::OnlyNegatedAggregatePTs(const GINTERPRET& I) const {
     for (uint32_t r : negatedAggregateBodyRules) {
         const RULE_COUNTS& k = ruleCounts[r];
         if (k.satisfactionState != 0 || k.undefinedPositiveBody != 0) continue;
+        if (!NegativePossiblyTrue && k.undefinedHead == 0) continue;
         for (uint32_t b : ruleNegative(r))
             if (isAggregateAtom[b] && I[b] == TruthValue::UNDEFINED) some = true;
         if (some) break;
     }
     if (!some) return false;
-    // No other PT: no rule ready for a head atom or an ordinary negative
-    // literal.
+    // No other PT: under "--negpts" no rule ready for a head atom or an
+    // ordinary negative literal; under "--pospts" no rule ready for a head
+    // atom without an open default-negated aggregate atom (its head atom is
+    // the PT, and its complement needs the aggregate atom true).
     for (uint32_t r = 0; r < uint32_t(ruleCounts.size()); ++r) {
         const RULE_COUNTS& k = ruleCounts[r];
         if (k.satisfactionState != 0 || k.undefinedPositiveBody != 0) continue;
@@ -468,8 +471,16 @@ bool MODEL_GENERATOR::OnlyNegatedAggregatePTs(const GINTERPRET& I) const {
             if (k.undefinedHead != 0) return false;
             continue;
         }
-        for (uint32_t b : ruleNegative(r))
-            if (I[b] == TruthValue::UNDEFINED && !isAggregateAtom[b]) return false;
+        bool aggregate = false;
+        for (uint32_t b : ruleNegative(r)) {
+            if (I[b] != TruthValue::UNDEFINED) continue;
+            if (!isAggregateAtom[b]) {
+                if (NegativePossiblyTrue) return false;
+            } else {
+                aggregate = true;
+            }
+        }
+        if (!NegativePossiblyTrue && !aggregate && k.undefinedHead != 0) return false;
     }
     return true;
 }
