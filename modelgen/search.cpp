@@ -404,15 +404,17 @@ MODEL_GENERATOR::CHOICE_OUTCOME MODEL_GENERATOR::FindChoice(CHOICE_FRAME& frame,
 // lowest component whose open atoms no answer set can hold
 // (CloseLowestComponent) is closed and propagated, and the PTs are looked
 // for again. Closing the atoms an aggregate reads decides it, so the rule
-// it woke derives its one open head atom or offers its head atoms as PTs,
-// and the search never closes past it. Only where no component can be
-// closed is the rule's open aggregate atom chosen, true first: an
-// undefined one is assumed true and, in the complement, false; a
-// must-be-true one is made true, which is no choice (its complement ends
-// the level). Each step closes a component or decides an aggregate atom,
-// so the search returns to closing after finitely many; an aggregate atom
-// assumed true is kept honest by its elements, whose decisions make it
-// certainly true or make the branch inconsistent.
+// it woke derives its one open head atom or offers its head atoms as PTs;
+// a component holding such a rule's head atom is not closable while the
+// rule could still fire, so no step decides that head by itself. Only
+// where no component can be closed is the rule's open aggregate atom
+// chosen, true first: an undefined one is assumed true and, in the
+// complement, false; a must-be-true one is made true, which is no choice
+// (its complement ends the level). Each step closes a component or
+// decides an aggregate atom, so the search returns to closing after
+// finitely many; an aggregate atom assumed true is kept honest by its
+// elements, whose decisions make it certainly true or make the branch
+// inconsistent.
 bool MODEL_GENERATOR::FindWakingAggregate(const GINTERPRET& I, uint32_t& atom) const {
     for (uint32_t r : aggregateBodyRules) {
         const RULE_COUNTS& k = ruleCounts[r];
