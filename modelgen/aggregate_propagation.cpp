@@ -170,6 +170,19 @@ bool MODEL_GENERATOR::holdsOverTrueElements(uint32_t g, const GINTERPRET& I) con
     return hasValue && r.lo <= value && value <= r.hi;
 }
 
+bool MODEL_GENERATOR::decidedAggregateValue(uint32_t g, const GINTERPRET& I, bool& holds) const {
+    const AGGREGATEATOM& agg = aggregateOf(GATOM::fromIndex(g));
+    const uint32_t c = functionIndexOf(agg);
+    // A function the run did not list is not known to holdsOverTrueElements.
+    if (c >= aggregateBase.size() || c >= aggregateAtoms.size() || aggregateAtoms[c].empty()) return false;
+    for (const AGGREGATE_ELEMENT& e : agg.getFunction().getGroundSet()) {
+        const TruthValue v = I.getValue(e.atom);
+        if (v == TruthValue::UNDEFINED || v == TruthValue::MUST_BE_TRUE) return false;
+    }
+    holds = holdsOverTrueElements(g, I);
+    return true;
+}
+
 bool MODEL_GENERATOR::onlyAggregatesMustBeTrue(const GINTERPRET& I) const {
     unsigned aggregates = 0;
     for (uint32_t g : aggregateAtomList)

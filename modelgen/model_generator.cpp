@@ -152,12 +152,18 @@ MODEL_GENERATOR::MODEL_GENERATOR(std::vector<GRULE>* rules, std::vector<GCONSTRA
         }
     if (!aggregateAtomList.empty())
         for (size_t ri = 0; ri < this->rules->size(); ++ri)
-            if (const GCONJUNCTION* body = (*this->rules)[ri].getBody())
+            if (const GCONJUNCTION* body = (*this->rules)[ri].getBody()) {
                 for (auto l = body->pos_begin(); l != body->pos_end(); ++l)
                     if (isAggregateAtom[l->getAtom().getIndex()]) {
                         aggregateBodyRules.push_back(uint32_t(ri));
                         break;
                     }
+                for (auto l = body->neg_begin(); l != body->neg_end(); ++l)
+                    if (isAggregateAtom[l->getAtom().getIndex()]) {
+                        negatedAggregateBodyRules.push_back(uint32_t(ri));
+                        break;
+                    }
+            }
 
     timers[TIMER_DEPGRAPH].start();
     static const std::vector<GCONSTRAINT> graphConstraints;

@@ -369,9 +369,35 @@ public:
     // first open aggregate atom of the first rule that closing could make
     // applicable; false when there is none, and closing loses nothing.
     bool FindWakingAggregate(const GINTERPRET& I, uint32_t& atom) const;
-    // The next PT of a frame (`first`: of a new level), or else the frame's
-    // waking aggregate atom; false when the level has neither.
-    bool FindChoice(CHOICE_FRAME& frame, bool first, bool& inconsistent, GINTERPRET& I);
+    // Whether there are PTs and all of them are default-negated aggregate
+    // atoms (under "--pospts": head atoms of rules with such an atom open).
+    bool OnlyNegatedAggregatePTs(const GINTERPRET& I) const;
+    // Closes the lowest component of the ground graph whose open atoms no
+    // answer set extending I can hold (see search.cpp): they become false
+    // and are propagated. CLOSED, or NOT_CLOSABLE (nothing changed), or
+    // INCONSISTENT (the level holds no answer set).
+    enum class CLOSING { CLOSED, NOT_CLOSABLE, INCONSISTENT };
+    CLOSING CloseLowestComponent(GINTERPRET& I);
+    // Whether rule r, unsatisfied, could support an open atom of component c
+    // in an answer set extending I (ComponentClosable's test of one rule).
+    bool mayFireInComponent(uint32_t r, unsigned c, const GINTERPRET& I) const;
+    bool ComponentClosable(unsigned c, const GINTERPRET& I) const;
+    // An aggregate atom whose elements are all true or false: whether it
+    // holds over them (`holds`); false when an element is open or
+    // must-be-true.
+    bool decidedAggregateValue(uint32_t g, const GINTERPRET& I, bool& holds) const;
+    // What FindChoice found: a PT or an aggregate atom to choose (FOUND);
+    // nothing, so the candidate is to be closed (NONE); the lookaheads
+    // proved the level inconsistent (INCONSISTENT_LOOKAHEAD); closing a
+    // component made it inconsistent, counted as a rejected candidate
+    // (REJECTED).
+    enum class CHOICE_OUTCOME { FOUND, NONE, INCONSISTENT_LOOKAHEAD, REJECTED };
+    // The next PT of a frame (`first`: of a new level); where none is left
+    // but closing would wake a rule through an aggregate, the lowest
+    // closable component is closed first and the PTs looked for again, and
+    // only where no component can be closed is the waking aggregate atom
+    // chosen.
+    CHOICE_OUTCOME FindChoice(CHOICE_FRAME& frame, bool first, GINTERPRET& I);
 
     // The possibly-true-literal iterator of the plain choice: the first rule
     // that offers a PT, then onwards through the rules.
@@ -967,6 +993,8 @@ private:
     std::vector<char> componentGus;        // per component: cyclic and HCF
     std::vector<uint32_t> aggregateAtomList;   // the aggregate atoms, ascending
     std::vector<uint32_t> aggregateBodyRules;  // rules with an aggregate atom in the positive body, ascending
+    std::vector<uint32_t> negatedAggregateBodyRules;  // ... in the negative body, ascending
+    std::vector<unsigned> openComponents;  // CloseLowestComponent's scratch: components with open atoms
 
     // ---- Unfounded-set check (unfounded.cpp) --------------------------------------------
     std::unique_ptr<DEPGRAPH<GATOM>> graph;

@@ -9,6 +9,8 @@
 // positive body atom is ready to make true: a head atom when no negative
 // body literal is open either, else (under "--negpts") an open negative body
 // literal. Under "--pospts" only head atoms are PTs.
+#include <algorithm>
+
 #include "analysis/depgraph.h"
 #include "core/settings.h"
 #include "model_generator.h"
@@ -197,14 +199,13 @@ bool MODEL_GENERATOR::OpenLevel(GINTERPRET& I, std::vector<CHOICE_FRAME>& frames
     // the iterator.
     CHOICE_FRAME& frame = frames.emplace_back(*this, I);
     timers[TIMER_PT].start();
-    bool inconsistent = false;
-    const bool found = FindChoice(frame, true, inconsistent, I);
+    const CHOICE_OUTCOME outcome = FindChoice(frame, true, I);
     timers[TIMER_PT].stop();
-    if (found) return true;
+    if (outcome == CHOICE_OUTCOME::FOUND) return true;
     frames.pop_back();
-    if (inconsistent)
+    if (outcome == CHOICE_OUTCOME::INCONSISTENT_LOOKAHEAD)
         ++pruningLookaheads;
-    else
+    else if (outcome == CHOICE_OUTCOME::NONE)
         HandleCandidate(I);
     return false;
 }
@@ -317,21 +318,20 @@ bool MODEL_GENERATOR::NextChoice(CHOICE_FRAME& frame, GINTERPRET& I) {
     if (!Propagate(I)) return false;
 
     timers[TIMER_PT].start();
-    bool inconsistent = false;
-    const bool found = FindChoice(frame, false, inconsistent, I);
+    const CHOICE_OUTCOME outcome = FindChoice(frame, false, I);
     timers[TIMER_PT].stop();
-    if (inconsistent) {
+    if (outcome == CHOICE_OUTCOME::INCONSISTENT_LOOKAHEAD) {
         ++pruningLookaheads;
         return false;
     }
-    if (!found) {
+    if (outcome == CHOICE_OUTCOME::NONE) {
         HandleCandidate(I);
         return false;
     }
-    return true;
+    return outcome == CHOICE_OUTCOME::FOUND;
 }
 
-bool MODEL_GENERATOR::FindChoice(CHOICE_FRAME& frame, bool first, bool& inconsistent, GINTERPRET& I) {
+MODEL_GENERATOR::CHOICE_OUTCOME MODEL_GENERATOR::FindChoice(CHOICE_FRAME& frame, bool first, GINTERPRET& I) {
     const bool heuristic = LookaheadHeuristic;
     // After a waking aggregate atom the PTs are looked for afresh: the
     // level's iterator or cache had none left.
@@ -339,18 +339,46 @@ bool MODEL_GENERATOR::FindChoice(CHOICE_FRAME& frame, bool first, bool& inconsis
         frame.aggregateChoice = false;
         first = true;
     }
-    bool found;
-    if (heuristic) {
-        found = first ? frame.cache.first(inconsistent) : frame.cache.next(inconsistent);
-    } else {
-        found = first ? frame.pt.first() : frame.pt.next();
-        if (found && first) ++choicePoints;
+    // A component closed here is a rejected candidate when its closing
+    // is inconsistent, as in HandleCandidate.
+    auto rejected = [&] {
+        ++candidates;
+        candidateLevel = unsigned(level);
+        unfoundedSetFound = 0;
+        return CHOICE_OUTCOME::REJECTED;
+    };
+    for (;;) {
+        // The PTs left are all default-negated aggregate atoms: a closable
+        // component goes first, and the PTs are looked for again.
+        if (!negatedAggregateBodyRules.empty() && OnlyNegatedAggregatePTs(I)) {
+            const CLOSING closing = CloseLowestComponent(I);
+            if (closing == CLOSING::INCONSISTENT) return rejected();
+            if (closing == CLOSING::CLOSED) {
+                first = true;
+                continue;
+            }
+        }
+        bool inconsistent = false;
+        bool found;
+        if (heuristic) {
+            found = first ? frame.cache.first(inconsistent) : frame.cache.next(inconsistent);
+        } else {
+            found = first ? frame.pt.first() : frame.pt.next();
+            if (found && first) ++choicePoints;
+        }
+        if (found) return CHOICE_OUTCOME::FOUND;
+        if (inconsistent) return CHOICE_OUTCOME::INCONSISTENT_LOOKAHEAD;
+        if (aggregateBodyRules.empty() || !FindWakingAggregate(I, frame.aggregateAtom)) return CHOICE_OUTCOME::NONE;
+        const CLOSING closing = CloseLowestComponent(I);
+        if (closing == CLOSING::INCONSISTENT) return rejected();
+        if (closing == CLOSING::CLOSED) {
+            first = true;
+            continue;
+        }
+        frame.aggregateChoice = true;
+        ++choicePoints;
+        return CHOICE_OUTCOME::FOUND;
     }
-    if (found || inconsistent || aggregateBodyRules.empty()) return found;
-    if (!FindWakingAggregate(I, frame.aggregateAtom)) return false;
-    frame.aggregateChoice = true;
-    ++choicePoints;
-    return true;
 }
 
 // Closing the interpretation when no PT is left (HandleCandidate) makes
@@ -372,13 +400,21 @@ bool MODEL_GENERATOR::FindChoice(CHOICE_FRAME& frame, bool first, bool& inconsis
 // head atom. When there is no such rule, no answer set holds an atom of T,
 // and closing loses nothing.
 //
-// Such a rule's open aggregate atom is chosen instead, true first: an
-// undefined one is assumed true and, in the complement, false; a
-// must-be-true one is made true, which is no choice (its complement ends
-// the level). Each choice decides an aggregate atom, so the search
-// returns to closing after finitely many; an aggregate atom assumed true
-// is kept honest by its elements, whose decisions make it certainly true
-// or make the branch inconsistent.
+// Where such a rule is left, the closing is done in steps instead: the
+// lowest component whose open atoms no answer set can hold
+// (CloseLowestComponent) is closed and propagated, and the PTs are looked
+// for again. Closing the atoms an aggregate reads decides it, so the rule
+// it woke derives its one open head atom or offers its head atoms as PTs;
+// a component holding such a rule's head atom is not closable while the
+// rule could still fire, so no step decides that head by itself. Only
+// where no component can be closed is the rule's open aggregate atom
+// chosen, true first: an undefined one is assumed true and, in the
+// complement, false; a must-be-true one is made true, which is no choice
+// (its complement ends the level). Each step closes a component or
+// decides an aggregate atom, so the search returns to closing after
+// finitely many; an aggregate atom assumed true is kept honest by its
+// elements, whose decisions make it certainly true or make the branch
+// inconsistent.
 bool MODEL_GENERATOR::FindWakingAggregate(const GINTERPRET& I, uint32_t& atom) const {
     for (uint32_t r : aggregateBodyRules) {
         const RULE_COUNTS& k = ruleCounts[r];
@@ -408,13 +444,127 @@ bool MODEL_GENERATOR::FindWakingAggregate(const GINTERPRET& I, uint32_t& atom) c
     return false;
 }
 
+// A default-negated aggregate atom is a PT of its own: "not #count{X :
+// p(X)} >= 2" while the p(X) are open is assumed false and then
+// must-be-true. Where the p(X) stay open until the closing (a head cycle
+// that only supports itself), one of the two branches fails only when the
+// closing refutes it, so a level whose PTs are all of this kind would be
+// searched through every combination of them; closing a component first
+// decides them instead.
+bool MODEL_GENERATOR::OnlyNegatedAggregatePTs(const GINTERPRET& I) const {
+    bool some = false;
+    for (uint32_t r : negatedAggregateBodyRules) {
+        const RULE_COUNTS& k = ruleCounts[r];
+        if (k.satisfactionState != 0 || k.undefinedPositiveBody != 0) continue;
+        if (!NegativePossiblyTrue && k.undefinedHead == 0) continue;
+        for (uint32_t b : ruleNegative(r))
+            if (isAggregateAtom[b] && I[b] == TruthValue::UNDEFINED) some = true;
+        if (some) break;
+    }
+    if (!some) return false;
+    // No other PT: under "--negpts" no rule ready for a head atom or an
+    // ordinary negative literal; under "--pospts" no rule ready for a head
+    // atom without an open default-negated aggregate atom (its head atom is
+    // the PT, and its complement needs the aggregate atom true).
+    for (uint32_t r = 0; r < uint32_t(ruleCounts.size()); ++r) {
+        const RULE_COUNTS& k = ruleCounts[r];
+        if (k.satisfactionState != 0 || k.undefinedPositiveBody != 0) continue;
+        if (k.undefinedNegativeBody == 0) {
+            if (k.undefinedHead != 0) return false;
+            continue;
+        }
+        bool aggregate = false;
+        for (uint32_t b : ruleNegative(r)) {
+            if (I[b] != TruthValue::UNDEFINED) continue;
+            if (!isAggregateAtom[b]) {
+                if (NegativePossiblyTrue) return false;
+            } else {
+                aggregate = true;
+            }
+        }
+        if (!NegativePossiblyTrue && !aggregate && k.undefinedHead != 0) return false;
+    }
+    return true;
+}
+
+// The open (undefined, ordinary) atoms U of one component may all be made
+// false when U is unfounded: every unsatisfied rule with a head atom in U
+// has a head atom that is must-be-true, or a body literal that no answer
+// set extending I makes true together with U false. Suppose an answer set
+// M extending I held the atoms X of U. M without X is no model of M's
+// reduct, so some rule whose body is true in M has a body true over M
+// without X and no head atom there; its head holds an atom of X, so the
+// rule is unsatisfied in I and has a head atom in U. None of its head
+// atoms is must-be-true (such an atom is in M and not in X), and each body
+// literal holds over M without X: a positive atom is true, or
+// must-be-true, or open outside U (an open atom of U is in X or not in M);
+// a positive aggregate atom is not false and does not fail over elements
+// that are all decided; a default-negated atom is neither true nor
+// must-be-true, and a default-negated aggregate atom does not hold over
+// decided elements. mayFireInComponent is exactly that test, so a
+// component without such a rule holds no atom of any answer set. The
+// graph's components are the unit because a head cycle's atoms support
+// each other: one of them alone is not unfounded.
+bool MODEL_GENERATOR::mayFireInComponent(uint32_t r, unsigned c, const GINTERPRET& I) const {
+    for (uint32_t h : ruleHead(r))
+        if (I[h] == TruthValue::MUST_BE_TRUE) return false;
+    bool holds = false;
+    for (uint32_t b : rulePositive(r)) {
+        const TruthValue v = I[b];
+        if (isTrueValue(v)) continue;
+        if (v == TruthValue::FALSE) return false;
+        if (isAggregateAtom[b]) {
+            if (decidedAggregateValue(b, I, holds) && !holds) return false;
+            continue;
+        }
+        if (v == TruthValue::UNDEFINED && atomComponent[b] == c) return false;
+    }
+    for (uint32_t b : ruleNegative(r)) {
+        const TruthValue v = I[b];
+        if (isTrueOrMustBeTrueValue(v)) return false;
+        if (v == TruthValue::UNDEFINED && isAggregateAtom[b] && decidedAggregateValue(b, I, holds) && holds)
+            return false;
+    }
+    return true;
+}
+
+bool MODEL_GENERATOR::ComponentClosable(unsigned c, const GINTERPRET& I) const {
+    for (unsigned a : graph->components[c]) {
+        if (a >= atomCount || I[a] != TruthValue::UNDEFINED || isAggregateAtom[a]) continue;
+        for (uint32_t r : headOccurrences.of(a))
+            if (ruleCounts[r].satisfactionState == 0 && mayFireInComponent(r, c, I)) return false;
+    }
+    return true;
+}
+
+// The components are tried in the graph's order, in which a component
+// comes after those it depends on: the atoms an aggregate reads lie below
+// the rules that read it, and the lowest open component is closable
+// unless one of its rules could still fire.
+MODEL_GENERATOR::CLOSING MODEL_GENERATOR::CloseLowestComponent(GINTERPRET& I) {
+    std::vector<unsigned>& open = openComponents;
+    open.clear();
+    for (uint32_t a = 0; a < atomCount; ++a)
+        if (I[a] == TruthValue::UNDEFINED && !isAggregateAtom[a] && atomComponent[a] != DG_NO_COMPONENT)
+            open.push_back(atomComponent[a]);
+    std::sort(open.begin(), open.end());
+    open.erase(std::unique(open.begin(), open.end()), open.end());
+    for (unsigned c : open) {
+        if (!ComponentClosable(c, I)) continue;
+        for (unsigned a : graph->components[c])
+            if (a < atomCount && I[a] == TruthValue::UNDEFINED && !isAggregateAtom[a]) makeFalse(a, I);
+        return Propagate(I) ? CLOSING::CLOSED : CLOSING::INCONSISTENT;
+    }
+    return CLOSING::NOT_CLOSABLE;
+}
+
 void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I) {
     ++candidates;
     candidateLevel = unsigned(level);
     // A must-be-true atom is left without a rule that could still support
     // it; a must-be-true aggregate atom needs none, its elements decide it
     // as they are closed.
-    if (I.getMustBeTrueCount() != 0 && !(!aggregateAtomList.empty() && onlyAggregatesMustBeTrue(I))) {
+    if (I.getMustBeTrueCount() != 0 && (aggregateAtomList.empty() || !onlyAggregatesMustBeTrue(I))) {
         unfoundedSetFound = 0;
         return;
     }

@@ -13,17 +13,30 @@ the ground listing among them, with "-stats++" added so that every search
 counter is compared too. Compares standard output, standard error and the
 exit status, timer values masked. Prints each difference and a closing
 count; exits 1 on any.
+
+Then random programs in which aggregates of every function, under
+monotone and anti-monotone guards ("<", "<=", "= 0" among them), read atoms
+of closed head cycles (p(X) v r(X) :- p(X), and :- r(X): entered from a
+guess or never, so that they stay open until the search closes them), in
+rules with one head atom, disjunctive heads over a head cycle of their
+own, default-negated, in constraints and weak constraints, at three sizes.
+Here the search may take another path: the answer sets must be the same
+(as sets; a different order is counted), and the choice points of the two
+binaries are summed per size and option set, with the programs where the
+candidate makes fewer or more choices. Exits 1 when answer sets differ.
 """
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
+from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.dirname(HERE))
-from pair_run import compare_binaries  # noqa: E402
+from pair_run import compare_binaries, run  # noqa: E402
 
 OPTION_SETS = [
     ["-n=1"],
@@ -111,6 +124,116 @@ def random_program(rnd):
     return "\n".join(lines) + "\n"
 
 
+# The closing programs: guards per function, anti-monotone ones first.
+CLOSING_GUARDS = {
+    "#count": ["< 2", "<= 1", "= 0", ">= 1", "> 1"],
+    "#sum": ["<= 3", "< 2", "= 0", ">= 2", "> 3"],
+    "#times": ["< 4", "<= 2", "= 1", ">= 2", "> 5"],
+    "#min": ["> 1", ">= 2", "= 0", "<= 1", "< 2"],
+    "#max": ["< 2", "<= 1", "= 0", ">= 2", "> 1"],
+}
+
+
+def closing_program(rnd, n):
+    """Closed head cycles over p(1..n) feeding aggregates (see above)."""
+    lines = [f"d(1..{n}).", "s v t."]
+    if rnd.random() < 0.5:
+        lines.append("p(0).")  # a value for "#min" and "#max" over nothing else
+    if rnd.random() < 0.3:
+        # Head-cycle-free: p and q support each other only.
+        lines += ["p(X) :- s, d(X).", "p(X) :- q(X).", "q(X) :- p(X)."]
+    else:
+        lines += ["p(X) v r(X) :- s, d(X).", "p(X) v r(X) :- p(X).", "p(X) v r(X) :- r(X)."]
+    if rnd.random() < 0.3:
+        # Some p(X) guessed as well.
+        lines.append(f"p(X) v np(X) :- d(X), X > {rnd.randint(1, n)}.")
+    if rnd.random() < 0.7:
+        lines.append(":- s.")
+    for i in range(rnd.randint(1, 3)):
+        kind = rnd.choice(KINDS)
+        guard = rnd.choice(CLOSING_GUARDS[kind])
+        inner = rnd.choice(["X : p(X), X <= Y", "X : p(X), X >= Y", "X : p(X)"])
+        text = f"{kind}{{{inner}}} {guard}"
+        negated = rnd.random() < 0.3
+        literal = ("not " if negated else "") + text
+        where = rnd.random()
+        if where < 0.45:
+            lines.append(f"a{i}(Y) :- d(Y), {literal}.")
+        elif where < 0.7:
+            lines += [f"a{i}(Y) v b{i}(Y) :- d(Y), {literal}.", f"a{i}(Y) :- b{i}(Y).", f"b{i}(Y) :- a{i}(Y)."]
+        elif where < 0.85:
+            lines.append(f":- d(Y), {literal}, Y > {rnd.randint(1, n)}.")
+        else:
+            lines.append(f":~ d(Y), {literal}. [1:1]")
+        if rnd.random() < 0.2:
+            lines.append(f":- not a{i}({rnd.randint(1, n)}).")
+    return "\n".join(lines) + "\n"
+
+
+CLOSING_SIZES = [3, 6, 10]
+CLOSING_OPTIONS = [["-n=0"], ["-n=0", "-OH-"], ["-n=0", "--noGUS"], ["-n=0", "--pospts"], ["-n=1"]]
+
+
+def answer_sets(stdout):
+    return [line for line in stdout.splitlines() if line.startswith("{")]
+
+
+def choice_points(stderr):
+    m = re.search(r"^Choice Points +: (\d+)", stderr, re.M)
+    return int(m.group(1)) if m else 0
+
+
+def compare_closing(reference, candidate, rounds, seed, work):
+    """The closing programs: same answer sets, choice points side by side."""
+    rnd = random.Random(seed)
+    jobs = []
+    for n in CLOSING_SIZES:
+        for i in range(rounds):
+            path = os.path.join(work, f"closing-{n}-{i}.lp")
+            with open(path, "w") as f:
+                f.write(closing_program(rnd, n))
+            jobs += [(n, path, opts) for opts in CLOSING_OPTIONS]
+
+    def compare(job):
+        n, path, opts = job
+        try:
+            ro, re_ = run(reference, opts, path, 120)[1:]
+            co, ce = run(candidate, opts, path, 120)[1:]
+        except subprocess.TimeoutExpired:
+            return job, None
+        return job, (answer_sets(ro), answer_sets(co), choice_points(re_), choice_points(ce))
+
+    differences = 0
+    table = {}
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        for (n, path, opts), result in pool.map(compare, jobs):
+            row = table.setdefault((n, " ".join(opts)), [0, 0, 0, 0, 0, 0, 0])
+            if result is None:
+                row[6] += 1
+                continue
+            ref, cand, ref_choices, cand_choices = result
+            row[0] += 1
+            same = sorted(ref) == sorted(cand) if "-n=1" not in opts else len(ref) == len(cand)
+            if not same:
+                differences += 1
+                print(f"DIFFERENT ANSWER SETS: {' '.join(opts)} {os.path.basename(path)}", flush=True)
+                if differences == 1:
+                    with open(path) as f:
+                        print(f.read())
+            elif ref != cand and "-n=1" not in opts:
+                row[5] += 1
+            row[1] += ref_choices
+            row[2] += cand_choices
+            row[3] += cand_choices < ref_choices
+            row[4] += cand_choices > ref_choices
+    print(f"{'size':>4} {'options':<16} {'programs':>8} {'choices ref':>11} {'choices cand':>12} "
+          f"{'fewer':>5} {'more':>5} {'order':>5} {'t/o':>4}")
+    for (n, opts), row in sorted(table.items()):
+        print(f"{n:>4} {opts:<16} {row[0]:>8} {row[1]:>11} {row[2]:>12} {row[3]:>5} {row[4]:>5} {row[5]:>5} {row[6]:>4}")
+    print(f"closing programs: {differences} with different answer sets")
+    return 1 if differences else 0
+
+
 def generate(rounds, seed, work):
     rnd = random.Random(seed)
     instances = []
@@ -163,7 +286,8 @@ def main():
 
         jobs = [(path, capped(path, opts)) for path in instances for opts in OPTION_SETS]
 
-        return compare_binaries(reference, candidate, jobs, timeout=120, show_first=True)
+        status = compare_binaries(reference, candidate, jobs, timeout=120, show_first=True)
+        return compare_closing(reference, candidate, rounds, seed, work) or status
 
 
 if __name__ == "__main__":

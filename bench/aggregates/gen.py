@@ -14,6 +14,17 @@ Families:
             "#count" is at least a third of them and whose "#times" over
             the small ones stays below a bound; a derived (recursive)
             chain of picked numbers is counted as well
+  closing-FUNCTION-SHAPE
+            p(1..SIZE) in a head cycle that supports only itself (p(X) v
+            r(X) :- p(X), and :- r(X)), entered from s, which a constraint
+            rules out: the p(X) stay open until the search closes them.
+            a(Y) reads an aggregate over the p(X) with X <= Y under an
+            anti-monotone guard. FUNCTION: count (< 2), sum (<= 3), count0
+            (= 0), times (< 4), max (< 2, p(0) a fact), min (> 90 over the
+            values 100 - X, p(0) a fact). SHAPE: single (a(Y) :- ...),
+            disj (a(Y) v b(Y) :- ..., with a(Y) :- b(Y) and b(Y) :- a(Y)),
+            neg (a(Y) :- not AGGREGATE, its guard the complement), hcf (p
+            in a head-cycle-free loop through q, to be run with "--noGUS")
 """
 import random
 import sys
@@ -60,8 +71,45 @@ def subset(n, rnd):
     return out
 
 
+# The aggregate of the closing family and the negated guard that is its
+# complement, per function.
+CLOSING_AGGREGATES = {
+    "count": ("#count{X : p(X), X <= Y}", "< 2", ">= 2"),
+    "sum": ("#sum{X : p(X), X <= Y}", "<= 3", "> 3"),
+    "count0": ("#count{X : p(X), X <= Y}", "= 0", ">= 1"),
+    "times": ("#times{X : p(X), X <= Y}", "< 4", ">= 4"),
+    "max": ("#max{X : p(X), X <= Y}", "< 2", ">= 2"),
+    "min": ("#min{Z : p(X), w(X,Z), X <= Y}", "> 90", "<= 90"),
+}
+
+
+def closing(n, function, shape):
+    aggregate, guard, complement = CLOSING_AGGREGATES[function]
+    out = [f"d(1..{n}).", "s v t."]
+    if function in ("max", "min"):
+        out.append("p(0).")
+    if function == "min":
+        out += [f"w({x},{100 - x})." for x in range(n + 1)]
+    if shape == "hcf":
+        out += ["p(X) :- s, d(X).", "p(X) :- q(X).", "q(X) :- p(X)."]
+    else:
+        out += ["p(X) v r(X) :- s, d(X).", "p(X) v r(X) :- p(X).", "p(X) v r(X) :- r(X)."]
+    if shape == "disj":
+        out += [f"a(Y) v b(Y) :- d(Y), {aggregate} {guard}.", "a(Y) :- b(Y).", "b(Y) :- a(Y)."]
+    elif shape == "neg":
+        out.append(f"a(Y) :- d(Y), not {aggregate} {complement}.")
+    else:
+        out.append(f"a(Y) :- d(Y), {aggregate} {guard}.")
+    out.append(":- s.")
+    return out
+
+
 def main():
     family, size = sys.argv[1], int(sys.argv[2])
+    if family.startswith("closing-"):
+        _, function, shape = family.split("-")
+        print("\n".join(closing(size, function, shape)))
+        return
     rnd = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
     families = {"queens": queens, "binpack": binpack, "subset": subset}
     print("\n".join(families[family](size, rnd)))

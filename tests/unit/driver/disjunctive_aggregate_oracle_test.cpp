@@ -20,11 +20,25 @@
 // answer set and the cost are compared, under options that must not change
 // an answer, and a ground query's brave and cautious verdicts. Every run is
 // made in the test process.
+//
+// A second seed draws programs of the closing kind: two head cycles that
+// only support themselves, each through a p atom, one of them entered from
+// an atom that a constraint rules out, and the upper layer's aggregates
+// mostly under anti-monotone guards ("< k", "<= k", "= 0"; for "#min",
+// "> k" and ">= k"), which hold over the true elements alone while the p
+// atoms are open: the rules they wake are decided by closing the cycles
+// first. Apart, the closing family of the report (a(Y) over an aggregate of
+// the p(X) with X <= Y, p(1..N) in a cycle never entered) is run at a size
+// where choosing the aggregate atoms would take 2^N choices: one head atom
+// takes none, a disjunctive head at most one per rule.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +68,8 @@ struct GENERATED {
 
 class GENERATOR {
 public:
-    explicit GENERATOR(unsigned seed) : rng(seed) {}
+    // `closing`: programs of the closing kind (see the top of the file).
+    explicit GENERATOR(unsigned seed, bool closing = false) : rng(seed), closing(closing) {}
 
     GENERATED program() {
         GENERATED g;
@@ -82,10 +97,20 @@ public:
             const unsigned x = P + pick(3);  // a p atom, and any other lower atom
             unsigned y = pick(LowerAtoms - 1);
             if (y >= x) ++y;
-            if (pick(4) == 0)
-                headCycle(x, y, false);
-            else
+            if (closing) {
                 closedHeadCycle(x, y);
+                // A second one through another p atom, entered from the
+                // same choice.
+                const unsigned x2 = P + (x - P + 1 + pick(2)) % 3;
+                if (x2 != y) {
+                    for (unsigned b : {x2, y}) rule({x2, y}, {ORACLE_LITERAL{false, b, false}});
+                    rule({x2, y}, {ORACLE_LITERAL{false, entry, false}});
+                }
+            } else if (pick(4) == 0) {
+                headCycle(x, y, false);
+            } else {
+                closedHeadCycle(x, y);
+            }
             lowerCycle = {x, y};
         }
         if (pick(2)) {
@@ -150,6 +175,7 @@ private:
     // An aggregate over the p atoms (P) or the q atoms (Q), with one guard
     // on either side or two guards.
     ORACLE_LITERAL aggregate(unsigned over) {
+        if (closing && over == P && pick(3)) return antiMonotoneAggregate();
         ORACLE_AGGREGATE g;
         const unsigned kind = pick(5);
         g.kind = AGGREGATE_KIND(kind);
@@ -212,6 +238,36 @@ private:
         return l;
     }
 
+    // An aggregate over the p atoms under a guard that the true elements
+    // alone meet more easily than any more of them: "< k", "<= k" or "= 0"
+    // ("#times": "< k" or "<= k"; "#min": "> k" or ">= k"), default-negated
+    // now and then.
+    ORACLE_LITERAL antiMonotoneAggregate() {
+        ORACLE_AGGREGATE g;
+        const unsigned kind = pick(5);
+        g.kind = AGGREGATE_KIND(kind);
+        for (unsigned i = 0; i < 3; ++i) g.elements.push_back({elementValue[P + i], P + i});
+        const std::string function = std::string(KindName[kind]) + "{X : p(X)}";
+        std::string text;
+        const unsigned form = pick(3);
+        if (g.kind == AGGREGATE_KIND::MIN) {
+            const int k = int(pick(4));
+            text = function + (form == 0 ? " > " : " >= ") + std::to_string(k);
+            g.low = form == 0 ? k + 1 : k;
+        } else if (form == 2 && g.kind != AGGREGATE_KIND::TIMES) {
+            text = function + " = 0";
+            g.low = g.high = 0;
+        } else {
+            const int k = 1 + int(pick(g.kind == AGGREGATE_KIND::COUNT ? 3 : 5));
+            text = function + (form == 0 ? " < " : " <= ") + std::to_string(k);
+            g.high = form == 0 ? k - 1 : k;
+        }
+        const ORACLE_LITERAL l{true, unsigned(out->program.aggregates.size()), pick(3) == 0};
+        out->program.aggregates.push_back(g);
+        aggregateText.push_back(text);
+        return l;
+    }
+
     // A body of a constraint or weak constraint: an aggregate over p or q
     // and an atom of either layer, or one of them.
     std::vector<ORACLE_LITERAL> anyBody() {
@@ -250,6 +306,9 @@ private:
         rule({others[0], others[1]}, {});
         rule({x, y}, {ORACLE_LITERAL{false, others[0], false}});
         for (unsigned b : {x, y}) rule({x, y}, {ORACLE_LITERAL{false, b, false}});
+        entry = others[0];
+        // Of the closing kind: mostly never entered.
+        if (closing && pick(3)) rule({}, {ORACLE_LITERAL{false, entry, false}});
     }
 
     std::string literalText(const ORACLE_LITERAL& l) const {
@@ -270,6 +329,8 @@ private:
     }
 
     std::mt19937 rng;
+    bool closing = false;
+    unsigned entry = 0;  // the atom that enters the closed head cycle
     GENERATED* out = nullptr;
     int elementValue[Atoms] = {};
     std::vector<std::string> aggregateText;  // per aggregate of the program
@@ -372,8 +433,19 @@ void expectVerdictMatches(const GENERATED& g, const OPTIMAL_ANSWER_SETS& expecte
     EXPECT_TRUE(lines[0].ends_with(verdict)) << context << "expected" << verdict;
 }
 
-void expectProgramsMatchTheOracle(unsigned seed, unsigned count) {
-    GENERATOR generator(seed);
+// With QU_ORACLE_PROGRAMS naming a directory, the programs are written
+// there too (<seed>-<index>.dl, the query in <seed>-<index>-query.dl), so
+// that bench/aggregates/oracle_programs.py can run two binaries on them.
+void writeProgram(unsigned seed, unsigned index, const GENERATED& g) {
+    const char* directory = std::getenv("QU_ORACLE_PROGRAMS");
+    if (!directory || !*directory) return;
+    const std::string stem = std::string(directory) + "/" + std::to_string(seed) + "-" + std::to_string(index);
+    std::ofstream(stem + ".dl") << g.text;
+    std::ofstream(stem + "-query.dl") << g.text << g.queryText;
+}
+
+void expectProgramsMatchTheOracle(unsigned seed, unsigned count, bool closing = false) {
+    GENERATOR generator(seed, closing);
     std::vector<GENERATED> generated;
     std::vector<OPTIMAL_ANSWER_SETS> expected;
     std::vector<std::string> texts, queried;
@@ -382,6 +454,7 @@ void expectProgramsMatchTheOracle(unsigned seed, unsigned count) {
         expected.push_back(optimalAnswerSets(generated.back().program));
         texts.push_back(generated.back().text);
         queried.push_back(generated.back().text + generated.back().queryText);
+        writeProgram(seed, i, generated.back());
     }
     runUnderOptions(Runner::InProcess, texts, Options, 8, false, [&](size_t p, std::vector<RunResult>& results) {
         for (size_t k = 0; k < Options.size(); ++k) expectRunMatches(generated[p], expected[p], Options[k], results[k]);
@@ -417,6 +490,96 @@ TEST(DisjunctiveAggregateOracle, TheOracleFindsEveryAnswerSetOfTheReportedProgra
 
 TEST(DisjunctiveAggregateOracle, ProgramsWithHeadCyclesAndAggregatesMatchTheOracle) {
     expectProgramsMatchTheOracle(20261220, UnderSanitizer ? 200 : 400);
+}
+
+TEST(DisjunctiveAggregateOracle, ClosedHeadCyclesFeedingAntiMonotoneAggregatesMatchTheOracle) {
+    expectProgramsMatchTheOracle(20261216, UnderSanitizer ? 100 : 300, true);
+}
+
+// The closing family at N: p(1..N) in a head cycle never entered, a(Y)
+// over an aggregate of the p(X) with X <= Y whose guard the empty set (or
+// p(0) alone, for "#min" and "#max") meets. Its one answer set holds every
+// a(Y) (and b(Y) with the disjunctive head); `shape`: "single", "disj"
+// (a(Y) v b(Y), with a(Y) :- b(Y) and b(Y) :- a(Y)), "neg" (the aggregate
+// default-negated under the complementary guard) or "hcf" (the p(X) in a
+// head-cycle-free loop through q(X)).
+std::string closingFamily(unsigned n, const std::string& function, const std::string& shape) {
+    struct FUNCTION {
+        const char* name;
+        const char* aggregate;
+        const char* guard;
+        const char* complement;
+    };
+    static const FUNCTION functions[] = {
+        {"count", "#count{X : p(X), X <= Y}", "< 2", ">= 2"},
+        {"sum", "#sum{X : p(X), X <= Y}", "<= 3", "> 3"},
+        {"count0", "#count{X : p(X), X <= Y}", "= 0", ">= 1"},
+        {"times", "#times{X : p(X), X <= Y}", "< 4", ">= 4"},
+        {"max", "#max{X : p(X), X <= Y}", "< 2", ">= 2"},
+        {"min", "#min{Z : p(X), w(X,Z), X <= Y}", "> 90", "<= 90"},
+    };
+    const FUNCTION* f = nullptr;
+    for (const FUNCTION& candidate : functions)
+        if (function == candidate.name) f = &candidate;
+    if (!f) return "";
+    std::string text = "d(1.." + std::to_string(n) + ").\ns v t.\n";
+    if (function == "max" || function == "min") text += "p(0).\n";
+    if (function == "min")
+        for (unsigned x = 0; x <= n; ++x) text += "w(" + std::to_string(x) + "," + std::to_string(100 - x) + ").\n";
+    if (shape == "hcf")
+        text += "p(X) :- s, d(X).\np(X) :- q(X).\nq(X) :- p(X).\n";
+    else
+        text += "p(X) v r(X) :- s, d(X).\np(X) v r(X) :- p(X).\np(X) v r(X) :- r(X).\n";
+    const std::string aggregate = std::string(f->aggregate) + " ";
+    if (shape == "disj")
+        text += "a(Y) v b(Y) :- d(Y), " + aggregate + f->guard + ".\na(Y) :- b(Y).\nb(Y) :- a(Y).\n";
+    else if (shape == "neg")
+        text += "a(Y) :- d(Y), not " + aggregate + f->complement + ".\n";
+    else
+        text += "a(Y) :- d(Y), " + aggregate + f->guard + ".\n";
+    return text + ":- s.\n";
+}
+
+unsigned choicePoints(const RunResult& run) {
+    const std::string label = "Choice Points             : ";
+    const size_t at = run.err.find(label);
+    return at == std::string::npos ? 0 : unsigned(std::stoul(run.err.substr(at + label.size())));
+}
+
+TEST(DisjunctiveAggregateOracle, TheClosingFamilyTakesNoChoiceForOneHeadAtomAndOnePerDisjunctiveRule) {
+    constexpr unsigned N = 20;
+    // Plain, with the plain choice, without unfounded-set propagation, with
+    // positive PTs alone, and with a weak constraint over half the a(Y).
+    const std::vector<std::string> options = {"-stats", "-stats -OH-", "-stats --noGUS", "-stats --pospts",
+                                              "-stats -OH- --pospts"};
+    for (const char* function : {"count", "sum", "count0", "times", "max", "min"}) {
+        for (const char* shape : {"single", "disj", "neg", "hcf"}) {
+            const std::string program = closingFamily(N, function, shape);
+            ASSERT_FALSE(program.empty());
+            std::vector<std::string> programs = {program, program + ":~ a(Y), Y > 10. [1:1]\n"};
+            runUnderOptions(Runner::InProcess, programs, options, 2, false,
+                            [&](size_t p, std::vector<RunResult>& results) {
+                for (size_t k = 0; k < options.size(); ++k) {
+                    const RunResult& run = results[k];
+                    const std::string context = std::string(function) + " " + shape + " \"" + options[k] +
+                                                "\"" + (p ? " with the weak constraint" : "") + "\n" + run.out;
+                    EXPECT_EQ(run.status, 0) << context << run.err;
+                    const std::vector<std::set<std::string>> sets = printedAnswerSets(run);
+                    ASSERT_EQ(sets.size(), 1u) << context;
+                    for (unsigned y = 1; y <= N; ++y) {
+                        const std::string a = "a(" + std::to_string(y) + ")", b = "b(" + std::to_string(y) + ")";
+                        EXPECT_TRUE(sets[0].count(a)) << context << a;
+                        EXPECT_EQ(sets[0].count(b), std::string(shape) == "disj" ? 1u : 0u) << context << b;
+                        EXPECT_FALSE(sets[0].count("p(" + std::to_string(y) + ")")) << context;
+                    }
+                    // A disjunctive head is a choice per woken rule, twice
+                    // over when the weak constraint has both branches searched.
+                    const unsigned most = std::string(shape) == "disj" ? 2 * N : 0;
+                    EXPECT_LE(choicePoints(run), most) << context << run.err;
+                }
+            });
+        }
+    }
 }
 
 }  // namespace
