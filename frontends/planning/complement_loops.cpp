@@ -241,6 +241,25 @@ std::vector<std::vector<uint32_t>> oddComponents(const PART& part, const std::ve
     return odd;
 }
 
+// Walks from the atoms on `work` to the rules whose heads hold them, each
+// rule once: `visit(r)` pushes onto `work` the atoms the walk goes on to
+// through rule r. Returns which rules were reached, [0, ruleCount).
+template <class VISIT>
+std::vector<char> takeRulesReached(const std::vector<std::vector<uint32_t>>& rulesOf, size_t ruleCount,
+                                   std::vector<uint32_t>& work, VISIT visit) {
+    std::vector<char> taken(ruleCount, 0);
+    while (!work.empty()) {
+        const uint32_t a = work.back();
+        work.pop_back();
+        for (uint32_t r : rulesOf[a]) {
+            if (taken[r]) continue;
+            taken[r] = 1;
+            visit(r);
+        }
+    }
+    return taken;
+}
+
 // The part that the rules of the check program make of the complement rules
 // and every rule they depend on (the rules of the atoms their bodies read,
 // of the atoms those read, and so on, a disjunctive rule's other head atoms
@@ -269,19 +288,12 @@ PART relevantPart(const std::vector<GRULE>& rules) {
         if (const GDISJUNCTION* head = r.getHead())
             for (GATOM a : *head)
                 if (complementsAction(a)) reach(a);
-    std::vector<char> taken(rules.size(), 0);
-    while (!work.empty()) {
-        const uint32_t a = work.back();
-        work.pop_back();
-        for (uint32_t r : rulesOf[a]) {
-            if (taken[r]) continue;
-            taken[r] = 1;
-            for (GATOM h : *rules[r].getHead()) reach(h);
-            if (const GCONJUNCTION* body = rules[r].getBody())
-                for (const GLITERAL& l : *body)
-                    if (!l.getAtom().isAggregate()) reach(l.getAtom());
-        }
-    }
+    const std::vector<char> taken = takeRulesReached(rulesOf, rules.size(), work, [&](uint32_t r) {
+        for (GATOM h : *rules[r].getHead()) reach(h);
+        if (const GCONJUNCTION* body = rules[r].getBody())
+            for (const GLITERAL& l : *body)
+                if (!l.getAtom().isAggregate()) reach(l.getAtom());
+    });
     PART part;
     std::vector<uint32_t> local(atomCount, None);
     for (uint32_t r = 0; r < rules.size(); ++r) {
@@ -322,25 +334,18 @@ bool staysOdd(const PART& part, const FOLDING& folding, const std::vector<LOCAL_
     std::vector<char> reached(n, 0);
     std::vector<uint32_t> work(component.begin(), component.end()), chosen, open;
     for (uint32_t a : component) reached[a] = 1;
-    std::vector<char> taken(residual.size(), 0);
-    while (!work.empty()) {
-        const uint32_t a = work.back();
-        work.pop_back();
-        for (uint32_t r : rulesOf[a]) {
-            if (taken[r]) continue;
-            taken[r] = 1;
-            chosen.push_back(r);
-            for (const std::vector<uint32_t>* atoms : {&residual[r].positive, &residual[r].negative})
-                for (uint32_t b : *atoms) {
-                    if (reached[b]) continue;
-                    reached[b] = 1;
-                    if (part.complement[b])
-                        work.push_back(b);
-                    else
-                        open.push_back(b);
-                }
-        }
-    }
+    takeRulesReached(rulesOf, residual.size(), work, [&](uint32_t r) {
+        chosen.push_back(r);
+        for (const std::vector<uint32_t>* atoms : {&residual[r].positive, &residual[r].negative})
+            for (uint32_t b : *atoms) {
+                if (reached[b]) continue;
+                reached[b] = 1;
+                if (part.complement[b])
+                    work.push_back(b);
+                else
+                    open.push_back(b);
+            }
+    });
     // An open atom whose strong negation holds in every execution fails in
     // every one.
     if (!open.empty()) {
