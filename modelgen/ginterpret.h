@@ -123,6 +123,8 @@ public:
         if (cost.getLevels() > 0) costTrail.reserve(n);
     }
     size_t trailSize() const { return trail.size(); }
+    // The atom of trail entry i, [0, trailSize()); MARK for a choice mark.
+    int trailAtom(size_t i) const { return trail[i].first; }
 
 private:
     std::vector<TruthValue> values;                      // one per GATOM, [0, GroundAtomCount)

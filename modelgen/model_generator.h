@@ -363,29 +363,13 @@ public:
     // the level ends (a candidate reached HandleCandidate on the way).
     bool NextChoice(CHOICE_FRAME& frame, GINTERPRET& I);
     void HandleCandidate(GINTERPRET& I);
+    // Counts a candidate reached at this level (HandleCandidate, or a
+    // closing step that proved the level inconsistent).
+    void CountCandidate() {
+        ++candidates;
+        candidateLevel = unsigned(level);
+    }
     bool ModelCheck(GINTERPRET& I, char** unfounded, char* found);
-    // With no PT left, an aggregate atom that closing the interpretation
-    // would not decide soundly (search.cpp, before HandleCandidate): the
-    // first open aggregate atom of the first rule that closing could make
-    // applicable; false when there is none, and closing loses nothing.
-    bool FindWakingAggregate(const GINTERPRET& I, uint32_t& atom) const;
-    // Whether there are PTs and all of them are default-negated aggregate
-    // atoms (under "--pospts": head atoms of rules with such an atom open).
-    bool OnlyNegatedAggregatePTs(const GINTERPRET& I) const;
-    // Closes the lowest component of the ground graph whose open atoms no
-    // answer set extending I can hold (see search.cpp): they become false
-    // and are propagated. CLOSED, or NOT_CLOSABLE (nothing changed), or
-    // INCONSISTENT (the level holds no answer set).
-    enum class CLOSING { CLOSED, NOT_CLOSABLE, INCONSISTENT };
-    CLOSING CloseLowestComponent(GINTERPRET& I);
-    // Whether rule r, unsatisfied, could support an open atom of component c
-    // in an answer set extending I (ComponentClosable's test of one rule).
-    bool mayFireInComponent(uint32_t r, unsigned c, const GINTERPRET& I) const;
-    bool ComponentClosable(unsigned c, const GINTERPRET& I) const;
-    // An aggregate atom whose elements are all true or false: whether it
-    // holds over them (`holds`); false when an element is open or
-    // must-be-true.
-    bool decidedAggregateValue(uint32_t g, const GINTERPRET& I, bool& holds) const;
     // What FindChoice found: a PT or an aggregate atom to choose (FOUND);
     // nothing, so the candidate is to be closed (NONE); the lookaheads
     // proved the level inconsistent (INCONSISTENT_LOOKAHEAD); closing a
@@ -398,6 +382,97 @@ public:
     // only where no component can be closed is the waking aggregate atom
     // chosen.
     CHOICE_OUTCOME FindChoice(CHOICE_FRAME& frame, bool first, GINTERPRET& I);
+
+    // The frame's first (`first`) or next PT, by the iterator or the cache.
+    // Within a closing sweep a first search is skipped where the sweep
+    // knows that none is left.
+    bool SearchPT(CHOICE_FRAME& frame, bool first, bool& inconsistent, GINTERPRET& I);
+
+    // ---- Closing in steps (closing.cpp) ---------------------------------------------
+    // With no PT left, an aggregate atom that closing the interpretation
+    // would not decide soundly: the first open aggregate atom of the first
+    // rule that closing could make applicable (ruleWakes); false when there
+    // is none, and closing loses nothing.
+    bool FindWakingAggregate(const GINTERPRET& I, uint32_t& atom) const;
+    bool ruleWakes(uint32_t r, const GINTERPRET& I, uint32_t& atom) const;
+    // Whether there are PTs and all of them are default-negated aggregate
+    // atoms (under "--pospts": head atoms of rules with such an atom open).
+    bool OnlyNegatedAggregatePTs(const GINTERPRET& I) const;
+    // The two tests as FindChoice asks them: from scratch, or from what the
+    // closing sweep knows.
+    bool onlyNegatedAggregatePTsNow(const GINTERPRET& I);
+    bool aggregateWakesNow(const GINTERPRET& I);
+    // Closes the lowest component of the ground graph whose open atoms no
+    // answer set extending I can hold: they become false and are
+    // propagated. CLOSED, or NOT_CLOSABLE (nothing changed), or
+    // INCONSISTENT (the level holds no answer set).
+    enum class CLOSING { CLOSED, NOT_CLOSABLE, INCONSISTENT };
+    CLOSING CloseLowestComponent(GINTERPRET& I);
+    // The lowest closable component, searched from every atom (the sweep's
+    // reference, and its stand-in while the trail is off); NO_COMPONENT
+    // when there is none.
+    static constexpr unsigned NO_COMPONENT = UINT32_MAX;
+    unsigned lowestClosableFromScratch(const GINTERPRET& I);
+    // The components with an open atom, ascending, into `open`.
+    void collectOpenComponents(const GINTERPRET& I, std::vector<unsigned>& open) const;
+    // Whether rule r, unsatisfied, could support an open atom of component c
+    // in an answer set extending I (componentClosable's test of one rule).
+    bool mayFireInComponent(uint32_t r, unsigned c, const GINTERPRET& I) const;
+    bool componentClosable(unsigned c, const GINTERPRET& I) const;
+    // Whether component c still has an open (undefined, ordinary) atom.
+    bool componentOpen(unsigned c, const GINTERPRET& I) const;
+    // An aggregate atom whose elements are all true or false: whether it
+    // holds over them (`holds`); false when an element is open or
+    // must-be-true.
+    bool decidedAggregateValue(uint32_t g, const GINTERPRET& I, bool& holds) const;
+    // The sweep of one FindChoice call: started by its first closing, it
+    // follows the trail from then on (TrackClosingChanges), so that each
+    // later step re-tests only what the changes reached.
+    void StartClosingSweep(const GINTERPRET& I);
+#ifndef NDEBUG
+    bool somePTLeft(GINTERPRET& I);
+#endif
+    void TrackClosingChanges(const GINTERPRET& I);
+    void touchClosingRule(uint32_t r);
+    void listClosingRule(uint32_t r, uint8_t marks);
+    void markComponentDirty(uint32_t r);
+
+    // What the closing sweep of the current FindChoice call knows. Every
+    // vector is sized once per generator and reused.
+    struct CLOSING_SWEEP {
+        bool active = false;
+        size_t trailMark = 0;              // trail entries before it are taken into account
+        std::vector<unsigned> open;        // components with open atoms at the start, ascending
+        size_t cursor = 0;                 // open[cursor..] are not tested yet
+        std::vector<unsigned> dirty;       // components whose rules changed since their test
+        std::vector<char> componentDirty;  // per component: listed in `dirty`
+        // Per rule: RULE_AGGREGATE, RULE_NEGATED_AGGREGATE (fixed), RULE_WAKES
+        // (ruleWakes at the last look); while changes are tracked,
+        // RULE_TOUCHED (an atom of it changed) and RULE_RETEST (ruleWakes to
+        // be asked again), either listed once in `touched`.
+        enum : uint8_t {
+            RULE_AGGREGATE = 1,
+            RULE_NEGATED_AGGREGATE = 2,
+            RULE_WAKES = 4,
+            RULE_TOUCHED = 8,
+            RULE_RETEST = 16
+        };
+        std::vector<uint8_t> ruleFlags;
+        std::vector<uint32_t> touched;
+        unsigned wakingRules = 0;          // rules with RULE_WAKES
+        // Per atom: the aggregate atoms whose elements changed, reached once
+        // per tracking for the closability test (1) and for ruleWakes (2).
+        std::vector<uint8_t> aggregateReached;
+        std::vector<uint32_t> reached;
+        // A first search found no PT, with no must-be-true atom then; no rule
+        // that could offer one changed since.
+        bool noPTKnown = false;
+        bool noMustBeTrueAtSearch = false;
+        // OnlyNegatedAggregatePTs's value, while no rule it reads changed.
+        bool onlyNegatedKnown = false;
+        bool onlyNegated = false;
+    };
+    CLOSING_SWEEP closingSweep;
 
     // The possibly-true-literal iterator of the plain choice: the first rule
     // that offers a PT, then onwards through the rules.
@@ -994,7 +1069,7 @@ private:
     std::vector<uint32_t> aggregateAtomList;   // the aggregate atoms, ascending
     std::vector<uint32_t> aggregateBodyRules;  // rules with an aggregate atom in the positive body, ascending
     std::vector<uint32_t> negatedAggregateBodyRules;  // ... in the negative body, ascending
-    std::vector<unsigned> openComponents;  // CloseLowestComponent's scratch: components with open atoms
+    std::vector<unsigned> openComponents;  // lowestClosableFromScratch's scratch: components with open atoms
 
     // ---- Unfounded-set check (unfounded.cpp) --------------------------------------------
     std::unique_ptr<DEPGRAPH<GATOM>> graph;

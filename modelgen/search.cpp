@@ -10,8 +10,10 @@
 // body literal is open either, else (under "--negpts") an open negative body
 // literal. Under "--pospts" only head atoms are PTs.
 #include <algorithm>
+#include <cassert>
 
 #include "analysis/depgraph.h"
+#include "core/internal_error.h"
 #include "core/settings.h"
 #include "model_generator.h"
 #include "modelcheck/model_check.h"
@@ -332,235 +334,77 @@ bool MODEL_GENERATOR::NextChoice(CHOICE_FRAME& frame, GINTERPRET& I) {
 }
 
 MODEL_GENERATOR::CHOICE_OUTCOME MODEL_GENERATOR::FindChoice(CHOICE_FRAME& frame, bool first, GINTERPRET& I) {
-    const bool heuristic = LookaheadHeuristic;
     // After a waking aggregate atom the PTs are looked for afresh: the
     // level's iterator or cache had none left.
     if (frame.aggregateChoice) {
         frame.aggregateChoice = false;
         first = true;
     }
-    // A component closed here is a rejected candidate when its closing
-    // is inconsistent, as in HandleCandidate.
-    auto rejected = [&] {
-        ++candidates;
-        candidateLevel = unsigned(level);
-        unfoundedSetFound = 0;
-        return CHOICE_OUTCOME::REJECTED;
-    };
+    closingSweep.active = false;
+    // Where the PTs left are all default-negated aggregate atoms, or none
+    // is left but closing would wake a rule through an aggregate, the
+    // lowest closable component is closed and the PTs looked for again
+    // (closing.cpp). A level whose negated aggregate atoms found nothing
+    // to close looks for its PTs as they are (`negatedTried`).
+    bool negatedTried = false;
     for (;;) {
-        // The PTs left are all default-negated aggregate atoms: a closable
-        // component goes first, and the PTs are looked for again.
-        if (!negatedAggregateBodyRules.empty() && OnlyNegatedAggregatePTs(I)) {
-            const CLOSING closing = CloseLowestComponent(I);
-            if (closing == CLOSING::INCONSISTENT) return rejected();
-            if (closing == CLOSING::CLOSED) {
-                first = true;
-                continue;
-            }
+        const bool negatedOnly = !negatedTried && onlyNegatedAggregatePTsNow(I);
+        if (!negatedOnly) {
+            bool inconsistent = false;
+            if (SearchPT(frame, first, inconsistent, I)) return CHOICE_OUTCOME::FOUND;
+            if (inconsistent) return CHOICE_OUTCOME::INCONSISTENT_LOOKAHEAD;
+            if (!aggregateWakesNow(I)) return CHOICE_OUTCOME::NONE;
         }
-        bool inconsistent = false;
-        bool found;
-        if (heuristic) {
-            found = first ? frame.cache.first(inconsistent) : frame.cache.next(inconsistent);
-        } else {
-            found = first ? frame.pt.first() : frame.pt.next();
-            if (found && first) ++choicePoints;
-        }
-        if (found) return CHOICE_OUTCOME::FOUND;
-        if (inconsistent) return CHOICE_OUTCOME::INCONSISTENT_LOOKAHEAD;
-        if (aggregateBodyRules.empty() || !FindWakingAggregate(I, frame.aggregateAtom)) return CHOICE_OUTCOME::NONE;
         const CLOSING closing = CloseLowestComponent(I);
-        if (closing == CLOSING::INCONSISTENT) return rejected();
+        if (closing == CLOSING::INCONSISTENT) {
+            // A rejected candidate, as in HandleCandidate.
+            CountCandidate();
+            unfoundedSetFound = 0;
+            return CHOICE_OUTCOME::REJECTED;
+        }
         if (closing == CLOSING::CLOSED) {
             first = true;
+            negatedTried = false;
             continue;
         }
+        if (negatedOnly) {
+            negatedTried = true;
+            continue;
+        }
+        if (!FindWakingAggregate(I, frame.aggregateAtom)) internalError("closing sweep: waking aggregate lost");
         frame.aggregateChoice = true;
         ++choicePoints;
         return CHOICE_OUTCOME::FOUND;
     }
 }
 
-// Closing the interpretation when no PT is left (HandleCandidate) makes
-// every undefined atom false. That loses no answer set as long as every
-// unsatisfied rule keeps a positive body atom that is not true. Suppose an
-// answer set M agrees with the interpretation on every decided atom and
-// holds some undefined or must-be-true atoms T besides its true ones. M
-// without T is no model of M's reduct, so some rule with a head atom in T
-// has a body that is true over M without T: its positive atoms are true,
-// each of its aggregate atoms holds over the true atoms alone, and none of
-// its default-negated ones does. An ordinary atom that is not true blocks
-// a PT for a reason (it is false over M without T), but an aggregate atom
-// blocks it also when it is open and yet holds over the true atoms alone:
-// "#count{X : p(X)} < 3" while the p(X) are open, or one that is
-// must-be-true. Such a rule, unsatisfied with an undefined or must-be-true
-// head atom, would be made applicable by the closing, which would then
-// decide its head by the order of the atoms (or fail, a head atom made
-// false before the body became true), losing the answer sets with another
-// head atom. When there is no such rule, no answer set holds an atom of T,
-// and closing loses nothing.
-//
-// Where such a rule is left, the closing is done in steps instead: the
-// lowest component whose open atoms no answer set can hold
-// (CloseLowestComponent) is closed and propagated, and the PTs are looked
-// for again. Closing the atoms an aggregate reads decides it, so the rule
-// it woke derives its one open head atom or offers its head atoms as PTs;
-// a component holding such a rule's head atom is not closable while the
-// rule could still fire, so no step decides that head by itself. Only
-// where no component can be closed is the rule's open aggregate atom
-// chosen, true first: an undefined one is assumed true and, in the
-// complement, false; a must-be-true one is made true, which is no choice
-// (its complement ends the level). Each step closes a component or
-// decides an aggregate atom, so the search returns to closing after
-// finitely many; an aggregate atom assumed true is kept honest by its
-// elements, whose decisions make it certainly true or make the branch
-// inconsistent.
-bool MODEL_GENERATOR::FindWakingAggregate(const GINTERPRET& I, uint32_t& atom) const {
-    for (uint32_t r : aggregateBodyRules) {
-        const RULE_COUNTS& k = ruleCounts[r];
-        if (k.satisfactionState != 0 || k.undefinedPositiveBody == 0 || k.undefinedHead == 0) continue;
-        bool wakes = true;
-        bool found = false;
-        for (uint32_t b : rulePositive(r)) {
-            if (isTrueValue(I[b])) continue;
-            if (!isAggregateAtom[b] || !holdsOverTrueElements(b, I)) {
-                wakes = false;
-                break;
-            }
-            // An undefined one is preferred: it is a real choice.
-            if (!found || (I[atom] == TruthValue::MUST_BE_TRUE && I[b] == TruthValue::UNDEFINED)) atom = b;
-            found = true;
-        }
-        if (!wakes || !found) continue;
-        // The closing keeps the body false through a negative literal whose
-        // atom is must-be-true, or an aggregate one that it makes true.
-        for (uint32_t b : ruleNegative(r))
-            if (I[b] == TruthValue::MUST_BE_TRUE || (isAggregateAtom[b] && holdsOverTrueElements(b, I))) {
-                wakes = false;
-                break;
-            }
-        if (wakes) return true;
-    }
-    return false;
-}
-
-// A default-negated aggregate atom is a PT of its own: "not #count{X :
-// p(X)} >= 2" while the p(X) are open is assumed false and then
-// must-be-true. Where the p(X) stay open until the closing (a head cycle
-// that only supports itself), one of the two branches fails only when the
-// closing refutes it, so a level whose PTs are all of this kind would be
-// searched through every combination of them; closing a component first
-// decides them instead.
-bool MODEL_GENERATOR::OnlyNegatedAggregatePTs(const GINTERPRET& I) const {
-    bool some = false;
-    for (uint32_t r : negatedAggregateBodyRules) {
-        const RULE_COUNTS& k = ruleCounts[r];
-        if (k.satisfactionState != 0 || k.undefinedPositiveBody != 0) continue;
-        if (!NegativePossiblyTrue && k.undefinedHead == 0) continue;
-        for (uint32_t b : ruleNegative(r))
-            if (isAggregateAtom[b] && I[b] == TruthValue::UNDEFINED) some = true;
-        if (some) break;
-    }
-    if (!some) return false;
-    // No other PT: under "--negpts" no rule ready for a head atom or an
-    // ordinary negative literal; under "--pospts" no rule ready for a head
-    // atom without an open default-negated aggregate atom (its head atom is
-    // the PT, and its complement needs the aggregate atom true).
-    for (uint32_t r = 0; r < uint32_t(ruleCounts.size()); ++r) {
-        const RULE_COUNTS& k = ruleCounts[r];
-        if (k.satisfactionState != 0 || k.undefinedPositiveBody != 0) continue;
-        if (k.undefinedNegativeBody == 0) {
-            if (k.undefinedHead != 0) return false;
-            continue;
-        }
-        bool aggregate = false;
-        for (uint32_t b : ruleNegative(r)) {
-            if (I[b] != TruthValue::UNDEFINED) continue;
-            if (!isAggregateAtom[b]) {
-                if (NegativePossiblyTrue) return false;
-            } else {
-                aggregate = true;
-            }
-        }
-        if (!NegativePossiblyTrue && !aggregate && k.undefinedHead != 0) return false;
-    }
-    return true;
-}
-
-// The open (undefined, ordinary) atoms U of one component may all be made
-// false when U is unfounded: every unsatisfied rule with a head atom in U
-// has a head atom that is must-be-true, or a body literal that no answer
-// set extending I makes true together with U false. Suppose an answer set
-// M extending I held the atoms X of U. M without X is no model of M's
-// reduct, so some rule whose body is true in M has a body true over M
-// without X and no head atom there; its head holds an atom of X, so the
-// rule is unsatisfied in I and has a head atom in U. None of its head
-// atoms is must-be-true (such an atom is in M and not in X), and each body
-// literal holds over M without X: a positive atom is true, or
-// must-be-true, or open outside U (an open atom of U is in X or not in M);
-// a positive aggregate atom is not false and does not fail over elements
-// that are all decided; a default-negated atom is neither true nor
-// must-be-true, and a default-negated aggregate atom does not hold over
-// decided elements. mayFireInComponent is exactly that test, so a
-// component without such a rule holds no atom of any answer set. The
-// graph's components are the unit because a head cycle's atoms support
-// each other: one of them alone is not unfounded.
-bool MODEL_GENERATOR::mayFireInComponent(uint32_t r, unsigned c, const GINTERPRET& I) const {
-    for (uint32_t h : ruleHead(r))
-        if (I[h] == TruthValue::MUST_BE_TRUE) return false;
-    bool holds = false;
-    for (uint32_t b : rulePositive(r)) {
-        const TruthValue v = I[b];
-        if (isTrueValue(v)) continue;
-        if (v == TruthValue::FALSE) return false;
-        if (isAggregateAtom[b]) {
-            if (decidedAggregateValue(b, I, holds) && !holds) return false;
-            continue;
-        }
-        if (v == TruthValue::UNDEFINED && atomComponent[b] == c) return false;
-    }
-    for (uint32_t b : ruleNegative(r)) {
-        const TruthValue v = I[b];
-        if (isTrueOrMustBeTrueValue(v)) return false;
-        if (v == TruthValue::UNDEFINED && isAggregateAtom[b] && decidedAggregateValue(b, I, holds) && holds)
+bool MODEL_GENERATOR::SearchPT(CHOICE_FRAME& frame, bool first, bool& inconsistent, GINTERPRET& I) {
+    CLOSING_SWEEP& sweep = closingSweep;
+    if (sweep.active && first) {
+        TrackClosingChanges(I);
+        if (sweep.noPTKnown) {
+            assert(!somePTLeft(I));
             return false;
+        }
     }
-    return true;
-}
-
-bool MODEL_GENERATOR::ComponentClosable(unsigned c, const GINTERPRET& I) const {
-    for (unsigned a : graph->components[c]) {
-        if (a >= atomCount || I[a] != TruthValue::UNDEFINED || isAggregateAtom[a]) continue;
-        for (uint32_t r : headOccurrences.of(a))
-            if (ruleCounts[r].satisfactionState == 0 && mayFireInComponent(r, c, I)) return false;
+    bool found;
+    if (LookaheadHeuristic) {
+        found = first ? frame.cache.first(inconsistent) : frame.cache.next(inconsistent);
+    } else {
+        found = first ? frame.pt.first() : frame.pt.next();
+        if (found && first) ++choicePoints;
     }
-    return true;
-}
-
-// The components are tried in the graph's order, in which a component
-// comes after those it depends on: the atoms an aggregate reads lie below
-// the rules that read it, and the lowest open component is closable
-// unless one of its rules could still fire.
-MODEL_GENERATOR::CLOSING MODEL_GENERATOR::CloseLowestComponent(GINTERPRET& I) {
-    std::vector<unsigned>& open = openComponents;
-    open.clear();
-    for (uint32_t a = 0; a < atomCount; ++a)
-        if (I[a] == TruthValue::UNDEFINED && !isAggregateAtom[a] && atomComponent[a] != DG_NO_COMPONENT)
-            open.push_back(atomComponent[a]);
-    std::sort(open.begin(), open.end());
-    open.erase(std::unique(open.begin(), open.end()), open.end());
-    for (unsigned c : open) {
-        if (!ComponentClosable(c, I)) continue;
-        for (unsigned a : graph->components[c])
-            if (a < atomCount && I[a] == TruthValue::UNDEFINED && !isAggregateAtom[a]) makeFalse(a, I);
-        return Propagate(I) ? CLOSING::CLOSED : CLOSING::INCONSISTENT;
+    if (sweep.active && first && !found && !inconsistent) {
+        // The lookaheads may have forced literals on the way.
+        TrackClosingChanges(I);
+        sweep.noPTKnown = true;
+        sweep.noMustBeTrueAtSearch = I.getMustBeTrueCount() == 0;
     }
-    return CLOSING::NOT_CLOSABLE;
+    return found;
 }
 
 void MODEL_GENERATOR::HandleCandidate(GINTERPRET& I) {
-    ++candidates;
-    candidateLevel = unsigned(level);
+    CountCandidate();
     // A must-be-true atom is left without a rule that could still support
     // it; a must-be-true aggregate atom needs none, its elements decide it
     // as they are closed.

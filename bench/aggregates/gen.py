@@ -25,6 +25,16 @@ Families:
             disj (a(Y) v b(Y) :- ..., with a(Y) :- b(Y) and b(Y) :- a(Y)),
             neg (a(Y) :- not AGGREGATE, its guard the complement), hcf (p
             in a head-cycle-free loop through q, to be run with "--noGUS")
+  wide-SHAPE
+            p(1..SIZE) in the same head cycle, with one aggregate over all of
+            them, so that every pair p(X), r(X) is a component that the
+            search closes on its own. SHAPE: single (a :- #count{X : p(X)}
+            < 2), neg (a :- not #count{X : p(X)} >= 2), sum (a :- #sum{X :
+            p(X)} <= 3), two (the same again over a second cycle p2, r2, read
+            by b), disj (a v b :- #count{X : p(X)} < 2), hcf (p in a
+            head-cycle-free loop through q, to be run with "--noGUS"), weak
+            (single with a weak constraint on a), none (single without the
+            aggregate rule, the measure of closing everything at once)
 """
 import random
 import sys
@@ -104,8 +114,34 @@ def closing(n, function, shape):
     return out
 
 
+def wide(n, shape):
+    out = [f"d(1..{n}).", "s v t."]
+    cycles = ["p", "p2"] if shape == "two" else ["p"]
+    for p in cycles:
+        r = "r" + p[1:]
+        if shape == "hcf":
+            out += [f"{p}(X) :- s, d(X).", f"{p}(X) :- q(X).", f"q(X) :- {p}(X)."]
+        else:
+            out += [f"{p}(X) v {r}(X) :- s, d(X).", f"{p}(X) v {r}(X) :- {p}(X).", f"{p}(X) v {r}(X) :- {r}(X)."]
+    out.append(":- s.")
+    rules = {
+        "single": ["a :- #count{X : p(X)} < 2."],
+        "neg": ["a :- not #count{X : p(X)} >= 2."],
+        "sum": ["a :- #sum{X : p(X)} <= 3."],
+        "two": ["a :- #count{X : p(X)} < 2.", "b :- #count{X : p2(X)} < 2."],
+        "disj": ["a v b :- #count{X : p(X)} < 2."],
+        "hcf": ["a :- #count{X : p(X)} < 2."],
+        "weak": ["a :- #count{X : p(X)} < 2.", ":~ a. [1:1]"],
+        "none": [],
+    }
+    return out + rules[shape]
+
+
 def main():
     family, size = sys.argv[1], int(sys.argv[2])
+    if family.startswith("wide-"):
+        print("\n".join(wide(size, family.split("-", 1)[1])))
+        return
     if family.startswith("closing-"):
         _, function, shape = family.split("-")
         print("\n".join(closing(size, function, shape)))
