@@ -422,6 +422,16 @@ TEST_F(TranslationTest, ViewsHideTheRelationsOfTheirNamesWithinTheirStatement) {
                       "v, first used with arity 1, now seen with arity 2.\n"});
 }
 
+// Parses the SQL text after the schema and ends the input: the text is
+// accepted and IDB holds the rules.
+void expectRulesAtTheEnd(const char* sql, const char* rules) {
+    const SqlParsed p = parseSql(std::string(Schema) + sql);
+    finishSQLInput();
+    EXPECT_EQ(p.result, 0) << sql << "\n" << p.err;
+    EXPECT_EQ(p.err, "") << sql;
+    EXPECT_EQ(sqlRulesText(), rules) << sql;
+}
+
 // An unqualified name is read by the columns of the view that hides a
 // relation or an outer view, not by the attributes the hidden one
 // declares (u(a) here), as long as the view hides it: in the WITH's query,
@@ -433,25 +443,27 @@ TEST_F(TranslationTest, ViewsAnswerToTheirOwnColumnsOnly) {
         const char* sql;
         const char* rules;
     } cases[] = {
-        {"WITH u(y) AS (SELECT b FROM r) SELECT a FROM r, u;",
+        {"DATALOG SCHEMA u(a); "
+         "WITH u(y) AS (SELECT b FROM r) SELECT a FROM r, u;",
          "view0:u(_0) :- r(_1,_0,_2). sql2dl__intern0(_0) :- r(_0,_1,_2), view0:u(_3)."},
-        {"WITH u AS (SELECT b FROM r) SELECT a FROM r, u;",
+        {"DATALOG SCHEMA u(a); "
+         "WITH u AS (SELECT b FROM r) SELECT a FROM r, u;",
          "view0:u(_0) :- r(_1,_0,_2). sql2dl__intern0(_0) :- r(_0,_1,_2), view0:u(_3)."},
-        {"WITH v(g) AS (SELECT a FROM r, u), u(y) AS (SELECT f FROM t) SELECT g FROM v;",
+        {"DATALOG SCHEMA u(a); "
+         "WITH v(g) AS (SELECT a FROM r, u), u(y) AS (SELECT f FROM t) SELECT g FROM v;",
          "view0:v(_0) :- r(_0,_1,_2), view1:u(_3). view1:u(_0) :- t(_0). sql2dl__intern0(_0) :- view0:v(_0)."},
-        {"WITH u(a) AS (SELECT f FROM t), v(g) AS (WITH u(y) AS (SELECT d FROM s) SELECT a FROM r, u) "
+        {"DATALOG SCHEMA u(a); "
+         "WITH u(a) AS (SELECT f FROM t), v(g) AS (WITH u(y) AS (SELECT d FROM s) SELECT a FROM r, u) "
          "SELECT g FROM v;",
          "view0:u(_0) :- t(_0). view1:u(_0) :- s(_0,_1). view2:v(_0) :- r(_0,_1,_2), view1:u(_3). "
          "sql2dl__intern0(_0) :- view2:v(_0)."},
-        {"WITH r(p, q) AS (SELECT a, a FROM u) SELECT a FROM r k1(a), r k2;",
+        {"DATALOG SCHEMA u(a); "
+         "WITH r(p, q) AS (SELECT a, a FROM u) SELECT a FROM r k1(a), r k2;",
          "view0:r(_0,_0) :- u(_0). sql2dl__intern0(_0) :- view0:r(_0,_1), view0:r(_2,_3)."},
     };
     for (const Case& c : cases) {
         SetUp();
-        const SqlParsed p = parseSql(std::string(Schema) + "DATALOG SCHEMA u(a);\n" + c.sql);
-        EXPECT_EQ(p.result, 0) << c.sql << "\n" << p.err;
-        EXPECT_EQ(p.err, "") << c.sql;
-        EXPECT_EQ(sqlRulesText(), c.rules) << c.sql;
+        expectRulesAtTheEnd(c.sql, c.rules);
     }
     const std::string ambiguous = "In statement ending at line 2:\nError: Attribute 'a' is ambiguous.\n"
                                   "       You'd better qualifiy it.\n       Candidate relations/correlations are:\n"
@@ -467,16 +479,6 @@ TEST_F(TranslationTest, ViewsAnswerToTheirOwnColumnsOnly) {
          "In statement ending at line 2:\nError: Relation u has no attribute 'a'.\n"},
     };
     for (const ErrorCase& c : refused) expectError(c);
-}
-
-// Parses the SQL text after the schema and ends the input: the text is
-// accepted and IDB holds the rules.
-void expectRulesAtTheEnd(const char* sql, const char* rules) {
-    const SqlParsed p = parseSql(std::string(Schema) + sql);
-    finishSQLInput();
-    EXPECT_EQ(p.result, 0) << sql << "\n" << p.err;
-    EXPECT_EQ(p.err, "") << sql;
-    EXPECT_EQ(sqlRulesText(), rules) << sql;
 }
 
 // A FROM entry none of whose attributes the SELECT names takes the arity of
