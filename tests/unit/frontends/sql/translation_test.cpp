@@ -677,7 +677,8 @@ TEST_F(TranslationTest, ViewsDefinedLaterAreReadByTheirColumns) {
     // A view after a refused byte is not known before it: the byte is
     // reported, not the column the view would have.
     SetUp();
-    p = parseSql(std::string(Schema) + "WITH a(k) AS (SELECT z.m FROM b z) # , b(m) AS (SELECT f FROM t) SELECT k FROM a;");
+    p = parseSql(std::string(Schema) +
+                 "WITH a(k) AS (SELECT z.m FROM b z) # , b(m) AS (SELECT f FROM t) SELECT k FROM a;");
     EXPECT_EQ(p.result, 1);
     EXPECT_EQ(p.err, "q.sql: line 2: unexpected character '#'.\n");
 }
