@@ -1,6 +1,7 @@
 #include "frontends/sql/sql_reader.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -14,16 +15,20 @@ namespace quarn {
 
 // The views of every WITH are looked up first, so that a view is read by
 // its columns also before its definition; the parse then reads the copy of
-// the input that the look ahead made.
+// the input that the look ahead made. A file whose look ahead met a byte
+// the scanner refuses is not parsed: that byte is its error.
 int parseSQLStream(std::istream& input) {
     std::string text;
-    const WithViews views = findViewHeaders(input, text);
-    std::istringstream copy(std::move(text));
-    beginSqlParse(views);
-    startSqlScanning(copy);
-    const int result = sqlyyparse();
-    stopSqlScanning();
-    endSqlParse();
+    std::optional<WithViews> views = findViewHeaders(input, text);
+    int result = 1;
+    if (views) {
+        std::istringstream copy(std::move(text));
+        beginSqlParse(std::move(*views));
+        startSqlScanning(copy);
+        result = sqlyyparse();
+        stopSqlScanning();
+        endSqlParse();
+    }
     // The rest of a file after an error is not read: count it, so that the
     // run stops after reading instead of answering from part of the file.
     if (result != 0) ++ParseErrors;

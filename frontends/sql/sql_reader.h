@@ -26,8 +26,9 @@ void finishSQLInput();
 
 // Parses the stream to its end: 0, 1 after a lexical or syntax error, 2 when
 // the parse stack was exhausted (reported as "memory exhausted"). The views
-// of its WITHs are looked up first (view_headers.h), in a quiet scan whose
-// copy of the stream the parse then reads.
+// of its WITHs are looked up first (view_headers.h), in a scan whose copy of
+// the stream the parse then reads; a byte or text the scanner refuses is
+// reported by that scan, and the stream is not parsed.
 int parseSQLStream(std::istream& input);
 
 // Puts the front-end's process-wide state back to its start-up state: the

@@ -5,8 +5,7 @@
 // the stream, the parser pulls tokens with sqlNextToken until 0 (end of
 // input), stopSqlScanning frees it. Nothing of one file's scan carries over
 // into the next. Lines are counted in the shared LineNumber. A scan given
-// a copy appends every byte it reads to it and reports no byte or text that
-// it refuses (it still answers the error token): the reader's look ahead
+// a copy appends every byte it reads to it: the reader's look ahead
 // (view_headers.h), whose copy the parse then reads.
 #pragma once
 

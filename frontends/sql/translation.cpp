@@ -355,6 +355,16 @@ void printCorrelations(const std::vector<std::string>& correlations) {
     for (const std::string& c : correlations) std::cerr << "         " << c << std::endl;
 }
 
+// True when the name `relation` declares the attribute `a` here, as the
+// attribute index has it. A view declares its column list only: the
+// attributes of the relation or outer view it hides count again at the end
+// of its WITH.
+bool declaresHere(const std::string& relation, const std::string& a) {
+    if (!viewPredicateOf(relation)) return true;
+    const std::vector<std::string>& columns = tables().schemaTable.at(relation);
+    return std::find(columns.begin(), columns.end(), a) != columns.end();
+}
+
 // The correlation an unqualified attribute belongs to: the first
 // correlation showing it of the first relation in the FROM list that has
 // one. The relations that declare the attribute come first, in the order
@@ -367,7 +377,7 @@ std::string resolveAttribute(const std::string& a) {
     std::vector<std::pair<std::string, std::vector<std::string>>> candidates;
     const auto [from, to] = t.attributeIndex.equal_range(a);
     for (auto it = from; it != to; ++it)
-        candidates.emplace_back(it->second, correlationsShowing(it->second, a, true));
+        if (declaresHere(it->second, a)) candidates.emplace_back(it->second, correlationsShowing(it->second, a, true));
     for (const auto& [c, list] : t.columnLists) {
         const std::string& relation = t.correlationTable.at(c);
         const auto known = [&](const auto& candidate) { return candidate.first == relation; };
@@ -788,9 +798,10 @@ void beginWith() {
     t.scopes.emplace_back();
     if (t.withsBegun < t.withViews.size())
         for (const ViewHeader& view : t.withViews[t.withsBegun])
-            if (!t.scopes.back().views.count(view.name))
-                declareView(view.name, view.columns,
-                            ViewNames.prefix + std::to_string(t.firstViewNumber + view.order) + ":" + view.name);
+            if (!t.scopes.back().views.count(view.name)) {
+                NameSpace numbered{ViewNames.prefix, t.firstViewNumber + unsigned(view.order)};
+                declareView(view.name, view.columns, numbered.get() + ":" + view.name);
+            }
     ++t.withsBegun;
 }
 

@@ -24,8 +24,9 @@
 // it takes away from is refused.
 //
 // Views: a view defines a predicate of its own, which hides the relation or
-// outer view of the same name (its schema and its rows) within the WITH
-// that defines the view, also before the view's definition; at the end of
+// outer view of the same name (its schema, the attribute names that
+// unqualified references find, and its rows) within the WITH that defines
+// the view, also before the view's definition; at the end of
 // the WITH the relation or outer view is visible again. WITHs nest: within
 // a view's query, or as the query of a WITH. Every view of a WITH is known
 // by its column list from the WITH's start (the reader looks the views up

@@ -103,11 +103,12 @@ private:
 
 }  // namespace
 
-WithViews findViewHeaders(std::istream& input, std::string& copy) {
+std::optional<WithViews> findViewHeaders(std::istream& input, std::string& copy) {
     const unsigned line = LineNumber;
     HeaderFinder finder;
     startSqlScanning(input, &copy);
-    for (int token; (token = sqlNextToken()) != 0 && token != SQL_SQLYYerror;) {
+    int token;
+    while ((token = sqlNextToken()) != 0 && token != SQL_SQLYYerror) {
         std::string text;
         if (token == SQL_IDENTIFIER || token == SQL_STRING) {
             text = std::move(*sqlyylval.text);
@@ -117,6 +118,7 @@ WithViews findViewHeaders(std::istream& input, std::string& copy) {
     }
     stopSqlScanning();
     LineNumber = line;
+    if (token == SQL_SQLYYerror) return std::nullopt;
     return std::move(finder.withs);
 }
 

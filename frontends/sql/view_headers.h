@@ -1,14 +1,17 @@
 // The views of the WITHs of one SQL file, found by a look at the file's
 // tokens before it is parsed (sql_reader.cpp) and handed to the translation
 // (translation.h): a view is known by its name and column list in its whole
-// WITH, also to the views before it, as WITH RECURSIVE reads them. The look
-// ahead follows the grammar's view lists only as far as the parse can get:
-// it stops at the first byte the scanner refuses, and a view counts from
-// the "(" that opens its query, where the parse begins its definition.
+// WITH, also to the views before it, as WITH RECURSIVE reads them. A view
+// counts from the "(" that opens its query, where the parse begins its
+// definition. A file with a byte or text that the scanner refuses is not
+// parsed: the look ahead stops there and reports it as the file's first
+// error, since the views after it, never named, could make the translation
+// of the statements before it fail in their stead.
 #pragma once
 
 #include <cstddef>
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +26,10 @@ struct ViewHeader {
 // Per WITH keyword of the file, in their order, its views in theirs.
 using WithViews = std::vector<std::vector<ViewHeader>>;
 
-// Scans the stream quietly to its end or to its first refused byte and
-// appends every byte read to `copy`, which the parse then reads; LineNumber
-// is left as it was.
-WithViews findViewHeaders(std::istream& input, std::string& copy);
+// Scans the stream to its end and appends every byte read to `copy`, which
+// the parse then reads; LineNumber is left as it was. At the first byte or
+// text that the scanner refuses, the scan stops with the scanner's report
+// at that line, and no views are answered.
+std::optional<WithViews> findViewHeaders(std::istream& input, std::string& copy);
 
 }  // namespace quarn

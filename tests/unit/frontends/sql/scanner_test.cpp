@@ -52,7 +52,7 @@ struct Scan {
     unsigned lines = 0;  // LineNumber at the end
 };
 
-// With `copy`, a scan that copies what it reads and reports nothing.
+// With `copy`, a scan that copies what it reads.
 Scan scan(const std::string& text, std::string* copy = nullptr) {
     InternalParse = false;
     CurrentFileName = "q.sql";
@@ -126,14 +126,14 @@ TEST_F(ScannerTest, RefusedBytesAreReportedNotEchoed) {
         EXPECT_EQ(s.tokens, c.tokens) << c.text;
         EXPECT_EQ(s.err, c.err) << c.text;
         EXPECT_EQ(s.out, "") << c.text;
-        // The reader's look ahead: the same tokens, no report, every byte
+        // The reader's look ahead: the same tokens and reports, every byte
         // copied for the parse.
         std::string copy;
-        const Scan quiet = scan(c.text, &copy);
-        EXPECT_EQ(quiet.tokens, c.tokens) << c.text;
-        EXPECT_EQ(quiet.err + quiet.out, "") << c.text;
+        const Scan copying = scan(c.text, &copy);
+        EXPECT_EQ(copying.tokens, c.tokens) << c.text;
+        EXPECT_EQ(copying.err, c.err) << c.text;
+        EXPECT_EQ(copying.out, "") << c.text;
         EXPECT_EQ(copy, c.text);
-        EXPECT_EQ(scan(c.text).err, c.err) << "a scan after a quiet one reports again: " << c.text;
     }
 }
 

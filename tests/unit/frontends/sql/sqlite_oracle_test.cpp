@@ -22,7 +22,10 @@
 // that the view before it takes by the relation's column names; or views
 // that read the views defined after them by their columns (qualified,
 // alone, through column lists), in chains, from WITHs nested in them, and
-// a recursive last view. A SELECT may also take,
+// a recursive last view; or nested WITHs whose views' column lists, and
+// the column lists of FROM entries, take the column names of the schema,
+// so that a view hiding a relation stands beside entries that show the
+// hidden relation's names, read alone. A SELECT may also take,
 // as a FROM entry whose attributes it does not name, a view without a
 // column list or the relation u, which no schema declares and whose facts
 // may be none. The front-end reads the query before or after the facts.
@@ -199,6 +202,19 @@ public:
     // On: FROM entries may have column lists (giveColumnLists), and a
     // reference may name a column alone where no other entry has its name.
     bool columnLists = false;
+    // Names that the column lists of views (makeWith) and of FROM entries
+    // may take besides fresh ones: the columns of the schema's relations,
+    // so that a view hiding a relation stands beside entries that show the
+    // hidden relation's column names.
+    std::vector<std::string> borrowedNames;
+
+    // A borrowed name that `taken` does not hold yet, about half of the
+    // time; else `fresh`.
+    std::string columnName(const std::vector<std::string>& taken, std::string fresh) {
+        if (borrowedNames.empty() || pickLater(0, 1) == 0) return fresh;
+        const std::string& name = borrowedNames[size_t(pickLater(0, int(borrowedNames.size()) - 1))];
+        return std::find(taken.begin(), taken.end(), name) == taken.end() ? name : fresh;
+    }
 
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
     int pickLater(int low, int high) { return std::uniform_int_distribution<int>(low, high)(later); }
@@ -339,7 +355,7 @@ private:
                 } else {
                     std::string fresh = "y";
                     fresh.append(std::to_string(i)).append("c").append(std::to_string(j));
-                    s.lists[i].push_back(fresh);
+                    s.lists[i].push_back(columnName(s.lists[i], fresh));
                 }
             }
             // An entry to be named keeps a column it can be named by.
@@ -371,8 +387,9 @@ private:
 
     // Whether the operand's column may be named without its correlation:
     // no other FROM entry of the SELECT has a column of that name, as
-    // sqlite3 sees it or as the front-end may (the columns of every relation
-    // or view of the entry's name, unless its list renames them).
+    // sqlite3 sees it. The front-end sees no more: it reads an entry by the
+    // columns of what the entry's name stands for there, not by those of a
+    // relation or outer view that a view of that name hides.
     static bool mayStandAlone(const std::vector<Relation>& relations, const Select& s, const Operand& o) {
         const std::string name = shownColumns(relations, s, size_t(o.correlation))[size_t(o.column)];
         for (size_t k = 0; k < s.from.size(); ++k) {
@@ -381,11 +398,6 @@ private:
             if (size_t(s.from[k]) >= relations.size()) return false;
             const std::vector<std::string> known = sqliteColumns(relations, s, k);
             if (std::find(known.begin(), known.end(), name) != known.end()) return false;
-            if (!s.lists[k].empty()) continue;
-            for (const Relation& r : relations)
-                if (r.name == relations[size_t(s.from[k])].name &&
-                    std::find(r.columns.begin(), r.columns.end(), name) != r.columns.end())
-                    return false;
         }
         return true;
     }
@@ -698,7 +710,7 @@ With makeWith(Generator& g, std::vector<Relation>& relations, const Available& v
         for (int c = 0; c < columns; ++c) {
             std::string column = "w";
             column.append(std::to_string(first + k)).append("x").append(std::to_string(c));
-            v.relation.columns.push_back(column);
+            v.relation.columns.push_back(g.columnName(v.relation.columns, column));
         }
         v.relation.named = g.pickLater(0, 2) != 0;
         if (depth > 0 && g.pick(0, 1) == 0) v.body = makeWith(g, relations, inner, columns, depth - 1, views);
@@ -1232,6 +1244,20 @@ TEST_F(SqliteOracleTest, NestedWithsHideNamesWithinThemselves) {
     std::vector<Round> rounds;
     for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeNestedRound(g));
     writeRounds("nested", rounds);
+    expectSqliteAnswers(rounds, [this] { SetUp(); });
+}
+
+// Views of nested WITHs hide relations and outer views whose column names
+// other FROM entries show, through their own column lists or those of the
+// entries: a name alone is read by the columns the view declares.
+TEST_F(SqliteOracleTest, HidingViewsAnswerToTheirOwnColumnsOnly) {
+    constexpr int RoundCount = 300;
+    Generator g(20261223);
+    g.columnLists = true;
+    g.borrowedNames = {"a", "b", "c", "d", "e"};
+    std::vector<Round> rounds;
+    for (int i = 0; i < RoundCount; ++i) rounds.push_back(makeNestedRound(g));
+    writeRounds("hiding", rounds);
     expectSqliteAnswers(rounds, [this] { SetUp(); });
 }
 

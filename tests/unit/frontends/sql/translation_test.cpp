@@ -162,6 +162,13 @@ TEST_F(TranslationTest, SyntaxErrorsEndTheParseAndAreCounted) {
         // The text 'x' must not vanish and leave "f = g" behind.
         {"DATALOG SCHEMA u(g); SELECT f FROM t, u WHERE f = 'x g;", "q.sql: line 1: Unterminated string.\n", 0},
         {"SELECT f FROM t WHERE f != f;", "q.sql: line 1: unexpected character '!'.\n", 0},
+        // A file with a refused byte is not parsed: the byte is its first
+        // error, also before a view after it that a statement before it
+        // takes, and before any error of those statements.
+        {"WITH v1(x) AS (SELECT k.y FROM v2 k)\n\xff, v2(y) AS (SELECT f FROM t) SELECT x FROM v1;",
+         "q.sql: line 2: unexpected character '\\xff'.\n", 0},
+        {"SELECT f FROM t;\nSELECT z FROM t;\n!", "q.sql: line 3: unexpected character '!'.\n", 0},
+        {"SELECT f FROM t WHERE (f = f);\n'", "q.sql: line 2: Unterminated string.\n", 0},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -425,6 +432,55 @@ void expectRulesAtTheEnd(const char* sql, const char* rules) {
     EXPECT_EQ(sqlRulesText(), rules) << sql;
 }
 
+// An unqualified name is read by the columns of the view that hides a
+// relation or an outer view, not by the attributes the hidden one
+// declares (u(a) here), as long as the view hides it: in the WITH's query,
+// in its views' queries also before the view's definition, and in a WITH
+// nested in them; a view without a column list names no column. After the
+// WITH, the hidden attributes count again.
+TEST_F(TranslationTest, ViewsAnswerToTheirOwnColumnsOnly) {
+    struct Case {
+        const char* sql;
+        const char* rules;
+    } cases[] = {
+        {"DATALOG SCHEMA u(a); "
+         "WITH u(y) AS (SELECT b FROM r) SELECT a FROM r, u;",
+         "view0:u(_0) :- r(_1,_0,_2). sql2dl__intern0(_0) :- r(_0,_1,_2), view0:u(_3)."},
+        {"DATALOG SCHEMA u(a); "
+         "WITH u AS (SELECT b FROM r) SELECT a FROM r, u;",
+         "view0:u(_0) :- r(_1,_0,_2). sql2dl__intern0(_0) :- r(_0,_1,_2), view0:u(_3)."},
+        {"DATALOG SCHEMA u(a); "
+         "WITH v(g) AS (SELECT a FROM r, u), u(y) AS (SELECT f FROM t) SELECT g FROM v;",
+         "view0:v(_0) :- r(_0,_1,_2), view1:u(_3). view1:u(_0) :- t(_0). sql2dl__intern0(_0) :- view0:v(_0)."},
+        {"DATALOG SCHEMA u(a); "
+         "WITH u(a) AS (SELECT f FROM t), v(g) AS (WITH u(y) AS (SELECT d FROM s) SELECT a FROM r, u) "
+         "SELECT g FROM v;",
+         "view0:u(_0) :- t(_0). view1:u(_0) :- s(_0,_1). view2:v(_0) :- r(_0,_1,_2), view1:u(_3). "
+         "sql2dl__intern0(_0) :- view2:v(_0)."},
+        {"DATALOG SCHEMA u(a); "
+         "WITH r(p, q) AS (SELECT a, a FROM u) SELECT a FROM r k1(a), r k2;",
+         "view0:r(_0,_0) :- u(_0). sql2dl__intern0(_0) :- view0:r(_0,_1), view0:r(_2,_3)."},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        expectRulesAtTheEnd(c.sql, c.rules);
+    }
+    const std::string ambiguous = "In statement ending at line 2:\nError: Attribute 'a' is ambiguous.\n"
+                                  "       You'd better qualifiy it.\n       Candidate relations/correlations are:\n"
+                                  "       Relation:\n         r\n       Correlation(s):\n         r\n"
+                                  "       Relation:\n         u\n       Correlation(s):\n         u\n";
+    const ErrorCase refused[] = {
+        {"DATALOG SCHEMA u(a); WITH u(y) AS (SELECT b FROM r) SELECT a FROM r, u; SELECT a FROM r, u;", 2,
+         ambiguous.c_str()},
+        {"DATALOG SCHEMA u(a); WITH u(a) AS (SELECT b FROM r) SELECT a FROM r, u;", 2, ambiguous.c_str()},
+        {"DATALOG SCHEMA u(a); WITH u(y) AS (SELECT b FROM r) SELECT a FROM u;", 2,
+         "At line 2:\nError: Attribute 'a' doesn't occur in any active relation\n"},
+        {"DATALOG SCHEMA u(a); WITH u(y) AS (SELECT b FROM r) SELECT x.a FROM u x;", 1,
+         "In statement ending at line 2:\nError: Relation u has no attribute 'a'.\n"},
+    };
+    for (const ErrorCase& c : refused) expectError(c);
+}
+
 // A FROM entry none of whose attributes the SELECT names takes the arity of
 // its relation or view when it is known; otherwise its literal is a row
 // test, defined over the arity known at the end of the statement or of the
@@ -606,8 +662,9 @@ TEST_F(TranslationTest, ViewsDefinedLaterAreReadByTheirColumns) {
          "Error: reference to undefined attribute 'm'\n"},
     };
     for (const ErrorCase& c : refused) expectError(c);
-    // The views are looked up as far as the parse gets: a syntax error
-    // ends both, and the refused byte is reported once.
+    // A syntax error ends the parse, after the look ahead has seen the
+    // whole file; a refused byte ends the look ahead, which reports it
+    // once, and the file is not parsed.
     SetUp();
     SqlParsed p = parseSql(std::string(Schema) +
                            "WITH a(k) AS (SELECT z.m FROM b z), b(m) AS (SELECT f FROM t WHERE) SELECT k FROM a;");
@@ -617,9 +674,13 @@ TEST_F(TranslationTest, ViewsDefinedLaterAreReadByTheirColumns) {
     p = parseSql(std::string(Schema) + "WITH a(k) AS (SELECT z.m FROM b z), b(m) AS (SELECT f FROM t) # SELECT k FROM a;");
     EXPECT_EQ(p.result, 1);
     EXPECT_EQ(p.err, "q.sql: line 2: unexpected character '#'.\n");
-    // A view after a refused byte is not defined: it is not known before.
-    expectError({"WITH a(k) AS (SELECT z.m FROM b z) # , b(m) AS (SELECT f FROM t) SELECT k FROM a;", 1,
-                 "In statement ending at line 2:\nError: Relation b has no attribute 'm'.\n"});
+    // A view after a refused byte is not known before it: the byte is
+    // reported, not the column the view would have.
+    SetUp();
+    p = parseSql(std::string(Schema) +
+                 "WITH a(k) AS (SELECT z.m FROM b z) # , b(m) AS (SELECT f FROM t) SELECT k FROM a;");
+    EXPECT_EQ(p.result, 1);
+    EXPECT_EQ(p.err, "q.sql: line 2: unexpected character '#'.\n");
 }
 
 // Shapes the grammar never builds reach the translation only through its
