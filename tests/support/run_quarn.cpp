@@ -205,4 +205,18 @@ std::vector<std::set<std::string>> printedAnswerSets(const RunResult& run) {
     return sets;
 }
 
+void expectPrintedAnswerSets(const RunResult& run, std::vector<std::set<std::string>> want, bool firstOnly,
+                             const std::string& context) {
+    std::sort(want.begin(), want.end());
+    const std::vector<std::set<std::string>> got = printedAnswerSets(run);
+    if (!firstOnly) {
+        EXPECT_EQ(got, want) << context;
+        return;
+    }
+    ASSERT_EQ(got.size(), std::min<size_t>(want.size(), 1)) << context;
+    if (!got.empty()) {
+        EXPECT_NE(std::find(want.begin(), want.end(), got[0]), want.end()) << context;
+    }
+}
+
 }  // namespace quarn::test

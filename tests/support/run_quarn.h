@@ -121,6 +121,12 @@ std::optional<std::vector<std::string>> printedAnswerSet(std::string line);
 // lines are passed over.
 std::vector<std::set<std::string>> printedAnswerSets(const RunResult& run);
 
+// Expects the answer sets a run printed to be `want`, in any order; with
+// `firstOnly` (a run under "-n=1"), one of them, or none where `want` is
+// empty. `context` is shown with a failure.
+void expectPrintedAnswerSets(const RunResult& run, std::vector<std::set<std::string>> want, bool firstOnly,
+                             const std::string& context);
+
 // True in a build with address or undefined-behaviour sanitizers, whose
 // runtime reserves far more address space than any limit a test can set,
 // and under which every run is much slower.

@@ -166,17 +166,7 @@ void expectRunMatches(const GENERATED& g, const std::vector<ATOM_SET>& expected,
             if ((m >> a) & 1) atoms.insert(Names[a]);
         want.push_back(atoms);
     }
-    std::sort(want.begin(), want.end());
-    std::vector<std::set<std::string>> got = printedAnswerSets(run);
-    if (options == "-n=1") {
-        ASSERT_EQ(got.size(), std::min<size_t>(want.size(), 1)) << context;
-        if (!got.empty()) {
-            EXPECT_NE(std::find(want.begin(), want.end(), got[0]), want.end()) << context;
-        }
-        return;
-    }
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, want) << context;
+    expectPrintedAnswerSets(run, want, options == "-n=1", context);
 }
 
 TEST(ClosingSweepOracle, ProgramsClosingManyComponentsInOneStepMatchTheOracle) {

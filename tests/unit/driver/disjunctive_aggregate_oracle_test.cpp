@@ -383,15 +383,13 @@ void expectRunMatches(const GENERATED& g, const OPTIMAL_ANSWER_SETS& expected, c
     const std::string context = "options \"" + options + "\"\nprogram:\n" + g.text + "output:\n" + run.out;
     EXPECT_EQ(run.status, 0) << context << run.err;
     EXPECT_EQ(run.err, "") << context;
-    std::vector<std::vector<std::string>> want, got;
+    std::vector<std::set<std::string>> want;
     for (ATOM_SET m : expected.answerSets) {
-        std::vector<std::string> atoms;
+        std::set<std::string> atoms;
         for (unsigned a = 0; a < Atoms; ++a)
-            if ((m >> a) & 1) atoms.push_back(g.names[a]);
-        std::sort(atoms.begin(), atoms.end());
+            if ((m >> a) & 1) atoms.insert(g.names[a]);
         want.push_back(atoms);
     }
-    std::sort(want.begin(), want.end());
     for (const std::string& line : run.lines()) {
         if (line.starts_with("Cost ")) {
             const std::optional<std::vector<unsigned>> cost = parseCost(line);
@@ -399,19 +397,9 @@ void expectRunMatches(const GENERATED& g, const OPTIMAL_ANSWER_SETS& expected, c
             EXPECT_TRUE(sameCost(*cost, expected.cost)) << context << line;
             continue;
         }
-        const std::optional<std::vector<std::string>> model = printedAnswerSet(line);
-        ASSERT_TRUE(model) << context << line;
-        got.push_back(*model);
+        ASSERT_TRUE(printedAnswerSet(line)) << context << line;
     }
-    if (options == "-n=1") {
-        ASSERT_EQ(got.size(), std::min<size_t>(want.size(), 1)) << context;
-        if (!got.empty()) {
-            EXPECT_NE(std::find(want.begin(), want.end(), got[0]), want.end()) << context;
-        }
-        return;
-    }
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, want) << context;
+    expectPrintedAnswerSets(run, want, options == "-n=1", context);
 }
 
 // The verdict on the query: brave, whether it holds in some optimal answer
