@@ -380,7 +380,7 @@ public:
     // but closing would wake a rule through an aggregate, the lowest
     // closable component is closed first and the PTs looked for again, and
     // only where no component can be closed is the waking aggregate atom
-    // chosen.
+    // chosen. The steps of one call share a closing sweep (closing.cpp).
     CHOICE_OUTCOME FindChoice(CHOICE_FRAME& frame, bool first, GINTERPRET& I);
 
     // The frame's first (`first`) or next PT, by the iterator or the cache.
