@@ -140,7 +140,8 @@ private:
     std::vector<FRAME> frames;
 };
 
-// Components of a graph in which every number exists: the component of each.
+}  // namespace
+
 std::vector<unsigned> searchComponents(size_t count, const ENTRIES& entries) {
     ADJACENCY_LIST graph;
     graph.build(count, entries);
@@ -148,8 +149,6 @@ std::vector<unsigned> searchComponents(size_t count, const ENTRIES& entries) {
     DEPGRAPH_SCC(graph, factory).run();
     return std::move(factory.componentOf);
 }
-
-}  // namespace
 
 template <typename A>
 unsigned DEPGRAPH<A>::nodeOf(const A& atom) {
