@@ -154,58 +154,49 @@ std::vector<LOCAL_RULE> residualComplementRules(const PART& part, const FOLDING&
     return residual;
 }
 
-// The components of the graph of the residual complement rules (an edge
-// from the head to each complement in the body, negative where the body
-// default-negates it) that hold a cycle through an odd number of negative
-// edges: parity labels that every edge of the component respects exist
-// exactly when none does. A rule with several undefined head atoms or an
-// aggregate literal counts as such a cycle of its own, since it is not the
-// plain choice this reading knows; it never arises from the laws of the
-// planning languages.
-std::vector<std::vector<uint32_t>> oddComponents(const PART& part, const std::vector<LOCAL_RULE>& residual) {
-    const size_t n = part.atoms.size();
+// The graph of the residual complement rules: an edge from the head to
+// each complement in the body, negative where the body default-negates it.
+// A rule with several undefined head atoms or an aggregate literal makes
+// its head atoms `selfOdd` instead, since it is not the plain choice this
+// reading knows; it never arises from the laws of the planning languages.
+struct COMPLEMENT_GRAPH {
     struct EDGE {
         uint32_t to;
         bool negative;
     };
-    std::vector<std::vector<EDGE>> edges(n);
-    std::vector<std::pair<unsigned, unsigned>> pairs;
-    std::vector<char> selfOdd(n, 0);
-    for (const LOCAL_RULE& r : residual) {
-        if (r.head.size() != 1 || r.uncertain) {
-            for (uint32_t h : r.head) selfOdd[h] = 1;
-            continue;
+    std::vector<std::vector<EDGE>> edges;  // per atom of the part
+    std::vector<char> selfOdd;             // per atom of the part
+    std::vector<unsigned> componentOf;     // per atom of the part (searchComponents)
+
+    COMPLEMENT_GRAPH(const PART& part, const std::vector<LOCAL_RULE>& residual)
+        : edges(part.atoms.size()), selfOdd(part.atoms.size(), 0) {
+        std::vector<std::pair<unsigned, unsigned>> pairs;
+        for (const LOCAL_RULE& r : residual) {
+            if (r.head.size() != 1 || r.uncertain) {
+                for (uint32_t h : r.head) selfOdd[h] = 1;
+                continue;
+            }
+            const uint32_t h = r.head.front();
+            for (const auto& [atoms, negative] : {std::pair{&r.positive, false}, std::pair{&r.negative, true}})
+                for (uint32_t a : *atoms)
+                    if (part.complement[a]) {
+                        edges[h].push_back({a, negative});
+                        pairs.emplace_back(h, a);
+                    }
         }
-        const uint32_t h = r.head.front();
-        for (const auto& [atoms, negative] : {std::pair{&r.positive, false}, std::pair{&r.negative, true}})
-            for (uint32_t a : *atoms)
-                if (part.complement[a]) {
-                    edges[h].push_back({a, negative});
-                    pairs.emplace_back(h, a);
-                }
+        componentOf = searchComponents(part.atoms.size(), pairs);
     }
-    // The members of each component in ascending order; an atom without
-    // edges that is not odd by itself can be odd in no component.
-    const std::vector<unsigned> componentOf = searchComponents(n, pairs);
-    std::vector<std::vector<uint32_t>> components;
-    std::vector<uint32_t> slot(n, None);
-    for (uint32_t v = 0; v < n; ++v) {
-        if (edges[v].empty() && !selfOdd[v]) continue;
-        uint32_t& c = slot[componentOf[v]];
-        if (c == None) {
-            c = uint32_t(components.size());
-            components.emplace_back();
-        }
-        components[c].push_back(v);
-    }
-    std::vector<std::vector<uint32_t>> odd;
-    std::vector<int> parity(n, -1);
-    for (const std::vector<uint32_t>& members : components) {
+
+    // Whether the component holds a cycle through an odd number of negative
+    // edges, or a selfOdd atom: parity labels that every edge inside the
+    // component respects exist exactly when no such cycle does. `parity`
+    // holds -1 for every member on entry.
+    bool isOdd(const std::vector<uint32_t>& members, std::vector<int>& parity) const {
+        if (std::any_of(members.begin(), members.end(), [&](uint32_t v) { return selfOdd[v]; })) return true;
         const unsigned c = componentOf[members.front()];
-        bool isOdd = std::any_of(members.begin(), members.end(), [&](uint32_t v) { return selfOdd[v]; });
         parity[members.front()] = 0;
         std::vector<uint32_t> work{members.front()};
-        while (!work.empty() && !isOdd) {
+        while (!work.empty()) {
             const uint32_t v = work.back();
             work.pop_back();
             for (const EDGE& e : edges[v]) {
@@ -215,12 +206,36 @@ std::vector<std::vector<uint32_t>> oddComponents(const PART& part, const std::ve
                     parity[e.to] = wanted;
                     work.push_back(e.to);
                 } else if (parity[e.to] != wanted) {
-                    isOdd = true;
+                    return true;
                 }
             }
         }
-        if (isOdd) odd.push_back(members);
+        return false;
     }
+};
+
+// The components of the graph of the residual complement rules that hold a
+// cycle through an odd number of negative edges (COMPLEMENT_GRAPH), each
+// the ascending list of its atoms.
+std::vector<std::vector<uint32_t>> oddComponents(const PART& part, const std::vector<LOCAL_RULE>& residual) {
+    const size_t n = part.atoms.size();
+    const COMPLEMENT_GRAPH graph(part, residual);
+    // An atom without edges that is not odd by itself is odd in no component.
+    std::vector<std::vector<uint32_t>> components;
+    std::vector<uint32_t> slot(n, None);
+    for (uint32_t v = 0; v < n; ++v) {
+        if (graph.edges[v].empty() && !graph.selfOdd[v]) continue;
+        uint32_t& c = slot[graph.componentOf[v]];
+        if (c == None) {
+            c = uint32_t(components.size());
+            components.emplace_back();
+        }
+        components[c].push_back(v);
+    }
+    std::vector<std::vector<uint32_t>> odd;
+    std::vector<int> parity(n, -1);
+    for (std::vector<uint32_t>& members : components)
+        if (graph.isOdd(members, parity)) odd.push_back(std::move(members));
     return odd;
 }
 
