@@ -142,6 +142,7 @@ private:
 
 }  // namespace
 
+// One search over a graph in which every number exists.
 std::vector<unsigned> searchComponents(size_t count, const ENTRIES& entries) {
     ADJACENCY_LIST graph;
     graph.build(count, entries);
