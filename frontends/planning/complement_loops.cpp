@@ -436,7 +436,7 @@ struct KEY_HASH {
     }
 };
 std::unordered_map<std::vector<uint32_t>, bool, KEY_HASH> loopVerdicts;
-constexpr size_t LoopVerdictCap = 1 << 16;
+constexpr size_t LoopVerdictCap = 4096;
 
 // The reading written out: the number of open atoms and of all atoms, the
 // complement flag of each, the exclusive pairs, then each rule as its
