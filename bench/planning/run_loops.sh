@@ -5,7 +5,8 @@
 # every state) and with their even twins (which it need not read). Runs a
 # reference binary and this tree's side by side under "-FPsec" and prints
 # wall time and peak memory of each, the plans printed and whether the two
-# printed the same output (standard output and error).
+# printed the same output (standard output and error; "-" where a run was
+# cut off).
 #
 #   bench/planning/run_loops.sh [quick|full]
 #
@@ -32,15 +33,18 @@ for length in 2 3; do
         domain="$work/$loops-$free-$length-$kind.plan"
         python3 "$here/gen_loops.py" "$loops" "$free" "$length" "$kind" "$domain"
         row=()
+        cut=""
         for side in ref new; do
           if [ "$side" = ref ]; then binary="$reference"; else binary="$quarn"; fi
           bench_measure "$work/out.$side" "$work/err.$side" "$binary" -silent -FPsec "$domain"
-          if [ "$status" = 124 ]; then wall="timeout"; fi
+          if [ "$status" = 124 ]; then wall="timeout"; cut=yes; fi
           row+=("$wall" "$(printf %.1f "$mb")")
           plans="$(grep -c '^PLAN' "$work/out.$side" || true)"
           cat "$work/err.$side" >>"$work/out.$side"
         done
-        if cmp -s "$work/out.ref" "$work/out.new"; then same=same; else same=DIFFERENT; fi
+        if [ -n "$cut" ]; then same="-"
+        elif cmp -s "$work/out.ref" "$work/out.new"; then same=same
+        else same=DIFFERENT; fi
         printf "%5s %4s %6s %-4s | %9s %8s | %9s %8s | %5s %s\n" "$loops" "$free" "$length" "$kind" \
           "${row[0]}" "${row[1]}" "${row[2]}" "${row[3]}" "$plans" "$same"
       done
