@@ -140,7 +140,9 @@ private:
     std::vector<FRAME> frames;
 };
 
-// Components of a graph in which every number exists: the component of each.
+}  // namespace
+
+// One search over a graph in which every number exists.
 std::vector<unsigned> searchComponents(size_t count, const ENTRIES& entries) {
     ADJACENCY_LIST graph;
     graph.build(count, entries);
@@ -148,8 +150,6 @@ std::vector<unsigned> searchComponents(size_t count, const ENTRIES& entries) {
     DEPGRAPH_SCC(graph, factory).run();
     return std::move(factory.componentOf);
 }
-
-}  // namespace
 
 template <typename A>
 unsigned DEPGRAPH<A>::nodeOf(const A& atom) {

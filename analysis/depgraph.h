@@ -91,6 +91,13 @@ private:
 // Duplicates and self-loops are kept.
 using ADJACENCY_LIST = NODE_LISTS;
 
+// The strongly connected components of the graph over the numbers
+// [0, count) whose successor lists the (u, v) pairs give (v a successor of
+// u): the component of every number, components numbered in the order the
+// search closes them, each after those its members' successors lie in.
+// The search DEPGRAPH runs, for graphs of any other kind.
+std::vector<unsigned> searchComponents(size_t count, const std::vector<std::pair<unsigned, unsigned>>& edges);
+
 template <typename A>
 class DEPGRAPH {
 public:

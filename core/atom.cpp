@@ -130,6 +130,15 @@ bool occursComplementary(uint64_t predicate) {
     return PredicatesTable.find("-" + name).second;
 }
 
+bool strongComplements(const ATOM& x, const ATOM& y) {
+    if (x.isAggregate() || y.isAggregate()) return false;
+    const std::string& nx = x.getName();
+    const std::string& ny = y.getName();
+    const bool names = (nx.size() == ny.size() + 1 && nx[0] == '-' && nx.compare(1, std::string::npos, ny) == 0) ||
+                       (ny.size() == nx.size() + 1 && ny[0] == '-' && ny.compare(1, std::string::npos, nx) == 0);
+    return names && x.getParams().size() == y.getParams().size() && x.getParams() == y.getParams();
+}
+
 namespace {
 
 void printArgs(std::ostream& out, std::vector<TERM>::const_iterator from, std::vector<TERM>::const_iterator to) {

@@ -91,6 +91,10 @@ private:
 bool isCensoredPredicate(uint64_t predicate);
 bool occursComplementary(uint64_t predicate);
 
+// Whether the atoms are p(args) and -p(args), in either order: strong
+// negations of each other. Never true for an aggregate atom.
+bool strongComplements(const ATOM& x, const ATOM& y);
+
 // Three-way comparison: negative when a orders before b, 0 when equal.
 int compare(const ATOM& a, const ATOM& b);
 inline bool operator==(const ATOM& a, const ATOM& b) { return compare(a, b) == 0; }

@@ -208,4 +208,6 @@ uint64_t GATOM::getPredIndex() const { return GroundAtomsTable.getPredIndex(inde
 
 std::ostream& operator<<(std::ostream& out, GATOM a) { return GroundAtomsTable.print(out, a.getIndex()); }
 
+bool strongComplements(GATOM a, GATOM b) { return strongComplements(a.getTheRealOne(), b.getTheRealOne()); }
+
 }  // namespace quarn

@@ -48,6 +48,8 @@ private:
 
 inline int compare(GATOM a, GATOM b) { return a.getIndex() < b.getIndex() ? -1 : (a.getIndex() > b.getIndex() ? 1 : 0); }
 std::ostream& operator<<(std::ostream& out, GATOM a);
+// strongComplements (atom.h) of the atoms behind the numbers.
+bool strongComplements(GATOM a, GATOM b);
 
 // Basic idea. An ordinary ground atom is its predicate and its arguments,
 // packed and stored inline in one array for all atoms; an open-addressing

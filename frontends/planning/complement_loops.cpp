@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <unordered_map>
+#include <utility>
 
-#include "frontends/planning/mux_stratification.h"
+#include "analysis/depgraph.h"
+#include "core/ground_atom.h"
 #include "frontends/planning/records.h"
 
 namespace quarn {
@@ -151,93 +154,88 @@ std::vector<LOCAL_RULE> residualComplementRules(const PART& part, const FOLDING&
     return residual;
 }
 
-// The components of the graph of the residual complement rules (an edge
-// from the head to each complement in the body, negative where the body
-// default-negates it) that hold a cycle through an odd number of negative
-// edges: parity labels that every edge of the component respects exist
-// exactly when none does. A rule with several undefined head atoms or an
-// aggregate literal counts as such a cycle of its own, since it is not the
-// plain choice this reading knows; it never arises from the laws of the
-// planning languages.
-std::vector<std::vector<uint32_t>> oddComponents(const PART& part, const std::vector<LOCAL_RULE>& residual) {
-    const size_t n = part.atoms.size();
+// The graph of the residual complement rules: an edge from the head to
+// each complement in the body, negative where the body default-negates it.
+// A rule with several undefined head atoms or an aggregate literal makes
+// its head atoms `selfOdd` instead, since it is not the plain choice this
+// reading knows; it never arises from the laws of the planning languages.
+struct COMPLEMENT_GRAPH {
     struct EDGE {
         uint32_t to;
         bool negative;
     };
-    std::vector<std::vector<EDGE>> edges(n);
-    std::vector<char> selfOdd(n, 0);
-    for (const LOCAL_RULE& r : residual) {
-        if (r.head.size() != 1 || r.uncertain) {
-            for (uint32_t h : r.head) selfOdd[h] = 1;
-            continue;
-        }
-        const uint32_t h = r.head.front();
-        for (uint32_t a : r.positive)
-            if (part.complement[a]) edges[h].push_back({a, false});
-        for (uint32_t a : r.negative)
-            if (part.complement[a]) edges[h].push_back({a, true});
-    }
-    // Tarjan's components, iteratively.
-    std::vector<uint32_t> index(n, None), low(n, 0), component(n, None), stack, frames;
-    std::vector<size_t> nextEdge(n, 0);
-    std::vector<std::vector<uint32_t>> components;
-    uint32_t counter = 0;
-    for (uint32_t root = 0; root < n; ++root) {
-        if (index[root] != None || (edges[root].empty() && !selfOdd[root])) continue;
-        frames.push_back(root);
-        index[root] = low[root] = counter++;
-        stack.push_back(root);
-        while (!frames.empty()) {
-            const uint32_t v = frames.back();
-            if (nextEdge[v] < edges[v].size()) {
-                const uint32_t w = edges[v][nextEdge[v]++].to;
-                if (index[w] == None) {
-                    index[w] = low[w] = counter++;
-                    stack.push_back(w);
-                    frames.push_back(w);
-                } else if (component[w] == None) {
-                    low[v] = std::min(low[v], index[w]);
-                }
+    std::vector<std::vector<EDGE>> edges;  // per atom of the part
+    std::vector<char> selfOdd;             // per atom of the part
+    std::vector<unsigned> componentOf;     // per atom of the part (searchComponents)
+
+    COMPLEMENT_GRAPH(const PART& part, const std::vector<LOCAL_RULE>& residual)
+        : edges(part.atoms.size()), selfOdd(part.atoms.size(), 0) {
+        std::vector<std::pair<unsigned, unsigned>> pairs;
+        for (const LOCAL_RULE& r : residual) {
+            if (r.head.size() != 1 || r.uncertain) {
+                for (uint32_t h : r.head) selfOdd[h] = 1;
                 continue;
             }
-            frames.pop_back();
-            if (!frames.empty()) low[frames.back()] = std::min(low[frames.back()], low[v]);
-            if (low[v] != index[v]) continue;
-            std::vector<uint32_t> members;
-            uint32_t w;
-            do {
-                w = stack.back();
-                stack.pop_back();
-                component[w] = uint32_t(components.size());
-                members.push_back(w);
-            } while (w != v);
-            components.push_back(std::move(members));
+            const uint32_t h = r.head.front();
+            for (const auto& [atoms, negative] : {std::pair{&r.positive, false}, std::pair{&r.negative, true}})
+                for (uint32_t a : *atoms)
+                    if (part.complement[a]) {
+                        edges[h].push_back({a, negative});
+                        pairs.emplace_back(h, a);
+                    }
         }
+        componentOf = searchComponents(part.atoms.size(), pairs);
     }
-    std::vector<std::vector<uint32_t>> odd;
-    std::vector<int> parity(n, -1);
-    for (uint32_t c = 0; c < components.size(); ++c) {
-        const std::vector<uint32_t>& members = components[c];
-        bool isOdd = std::any_of(members.begin(), members.end(), [&](uint32_t v) { return selfOdd[v]; });
+
+    // Whether the component holds a cycle through an odd number of negative
+    // edges, or a selfOdd atom: parity labels that every edge inside the
+    // component respects exist exactly when no such cycle does. `parity`
+    // holds -1 for every member on entry.
+    bool isOdd(const std::vector<uint32_t>& members, std::vector<int>& parity) const {
+        if (std::any_of(members.begin(), members.end(), [&](uint32_t v) { return selfOdd[v]; })) return true;
+        const unsigned c = componentOf[members.front()];
         parity[members.front()] = 0;
         std::vector<uint32_t> work{members.front()};
-        while (!work.empty() && !isOdd) {
+        while (!work.empty()) {
             const uint32_t v = work.back();
             work.pop_back();
             for (const EDGE& e : edges[v]) {
-                if (component[e.to] != c) continue;
+                if (componentOf[e.to] != c) continue;
                 const int wanted = parity[v] ^ int(e.negative);
                 if (parity[e.to] < 0) {
                     parity[e.to] = wanted;
                     work.push_back(e.to);
                 } else if (parity[e.to] != wanted) {
-                    isOdd = true;
+                    return true;
                 }
             }
         }
-        if (isOdd) odd.push_back(members);
+        return false;
     }
+};
+
+// The components of the graph of the residual complement rules that hold a
+// cycle through an odd number of negative edges (COMPLEMENT_GRAPH), each
+// the ascending list of its atoms.
+std::vector<std::vector<uint32_t>> oddComponents(const PART& part, const std::vector<LOCAL_RULE>& residual) {
+    const size_t n = part.atoms.size();
+    const COMPLEMENT_GRAPH graph(part, residual);
+    // An atom without edges that is not odd by itself is odd in no component.
+    std::vector<std::vector<uint32_t>> components;
+    std::vector<uint32_t> slot(n, None);
+    for (uint32_t v = 0; v < n; ++v) {
+        if (graph.edges[v].empty() && !graph.selfOdd[v]) continue;
+        uint32_t& c = slot[graph.componentOf[v]];
+        if (c == None) {
+            c = uint32_t(components.size());
+            components.emplace_back();
+        }
+        components[c].push_back(v);
+    }
+    std::vector<std::vector<uint32_t>> odd;
+    std::vector<int> parity(n, -1);
+    for (std::vector<uint32_t>& members : components)
+        if (graph.isOdd(members, parity)) odd.push_back(std::move(members));
     return odd;
 }
 
@@ -317,65 +315,71 @@ PART relevantPart(const std::vector<GRULE>& rules) {
     return part;
 }
 
-// Whether the odd component of the residual rules stays odd in some state:
-// its rules and those of the complements it depends on, read under every
-// value of the open atoms of the state in their bodies (those that are no
-// complement; an atom and its strong negation never both true, and an atom
-// whose strong negation is certain false), folded again. More open atoms
-// than OpenStateCap: it stays.
-bool staysOdd(const PART& part, const FOLDING& folding, const std::vector<LOCAL_RULE>& residual,
-              const std::vector<uint32_t>& component) {
+// The residual rules an odd component depends on (the rules of its atoms,
+// of the complements their bodies read, and so on), ascending, and the
+// open atoms of the state they read (those that are no complement), in the
+// order the walk meets them.
+struct DEPENDENCES {
+    std::vector<uint32_t> rules;
+    std::vector<uint32_t> open;
+};
+
+DEPENDENCES dependencesOf(const PART& part, const std::vector<LOCAL_RULE>& residual,
+                          const std::vector<uint32_t>& component) {
     const size_t n = part.atoms.size();
     std::vector<std::vector<uint32_t>> rulesOf(n);
     for (uint32_t r = 0; r < residual.size(); ++r)
         for (uint32_t h : residual[r].head) rulesOf[h].push_back(r);
-    // The rules the component depends on, and the open atoms of the state
-    // they read.
+    DEPENDENCES d;
     std::vector<char> reached(n, 0);
-    std::vector<uint32_t> work(component.begin(), component.end()), chosen, open;
+    std::vector<uint32_t> work(component.begin(), component.end());
     for (uint32_t a : component) reached[a] = 1;
     takeRulesReached(rulesOf, residual.size(), work, [&](uint32_t r) {
-        chosen.push_back(r);
+        d.rules.push_back(r);
         for (const std::vector<uint32_t>* atoms : {&residual[r].positive, &residual[r].negative})
             for (uint32_t b : *atoms) {
                 if (reached[b]) continue;
                 reached[b] = 1;
-                if (part.complement[b])
-                    work.push_back(b);
-                else
-                    open.push_back(b);
+                (part.complement[b] ? work : d.open).push_back(b);
             }
     });
-    // An open atom whose strong negation holds in every execution fails in
-    // every one.
-    if (!open.empty()) {
-        std::vector<ATOM> opened;
-        for (uint32_t a : open) opened.push_back(part.atoms[a].getTheRealOne());
-        std::vector<char> fails(open.size(), 0);
-        for (uint32_t c = 0; c < n; ++c) {
-            if (!folding.certain[c] || part.complement[c]) continue;
-            const ATOM certain = part.atoms[c].getTheRealOne();
-            for (size_t i = 0; i < open.size(); ++i) fails[i] = fails[i] || strongComplements(opened[i], certain);
-        }
-        size_t kept = 0;
-        for (size_t i = 0; i < open.size(); ++i)
-            if (!fails[i]) open[kept++] = open[i];
-        open.resize(kept);
+    std::sort(d.rules.begin(), d.rules.end());
+    return d;
+}
+
+// Drops the open atoms whose strong negation holds in every execution:
+// they fail in every one.
+void dropFailingOpenAtoms(const PART& part, const FOLDING& folding, std::vector<uint32_t>& open) {
+    if (open.empty()) return;
+    std::vector<ATOM> opened;
+    for (uint32_t a : open) opened.push_back(part.atoms[a].getTheRealOne());
+    std::vector<char> fails(open.size(), 0);
+    for (uint32_t c = 0; c < part.atoms.size(); ++c) {
+        if (!folding.certain[c] || part.complement[c]) continue;
+        const ATOM certain = part.atoms[c].getTheRealOne();
+        for (size_t i = 0; i < open.size(); ++i) fails[i] = fails[i] || strongComplements(opened[i], certain);
     }
-    if (open.size() > OpenStateCap) return true;
-    // The pairs of open atoms that are strong negations of each other.
+    size_t kept = 0;
+    for (size_t i = 0; i < open.size(); ++i)
+        if (!fails[i]) open[kept++] = open[i];
+    open.resize(kept);
+}
+
+// What the reading of an odd component under the values of the open atoms
+// depends on, and all it depends on: the rules the component depends on
+// over numbers of their own, the open atoms first, [0, openCount), and the
+// pairs of open atoms that are strong negations of each other, which never
+// hold together.
+struct STATE_READING {
+    PART part;
+    uint32_t openCount = 0;
     std::vector<std::pair<unsigned, unsigned>> exclusive;
-    for (unsigned i = 0; i < open.size(); ++i)
-        for (unsigned j = i + 1; j < open.size(); ++j)
-            if (strongComplements(part.atoms[open[i]], part.atoms[open[j]])) exclusive.emplace_back(i, j);
-    // The chosen rules over numbers of their own; the open atoms first.
-    PART state;
-    std::vector<uint32_t> local(n, None);
-    for (uint32_t a : open) {
-        local[a] = uint32_t(state.atoms.size());
-        state.atoms.push_back(part.atoms[a]);
-        state.complement.push_back(0);
-    }
+};
+
+STATE_READING stateReading(const PART& part, const std::vector<LOCAL_RULE>& residual, const DEPENDENCES& d) {
+    STATE_READING reading;
+    PART& state = reading.part;
+    std::vector<uint32_t> local(part.atoms.size(), None);
     auto renumber = [&](std::vector<uint32_t> atoms) {
         for (uint32_t& a : atoms) {
             if (local[a] == None) {
@@ -387,23 +391,90 @@ bool staysOdd(const PART& part, const FOLDING& folding, const std::vector<LOCAL_
         }
         return atoms;
     };
-    std::sort(chosen.begin(), chosen.end());
-    for (uint32_t r : chosen)
+    renumber(d.open);
+    reading.openCount = uint32_t(d.open.size());
+    for (unsigned i = 0; i < d.open.size(); ++i)
+        for (unsigned j = i + 1; j < d.open.size(); ++j)
+            if (strongComplements(part.atoms[d.open[i]], part.atoms[d.open[j]])) reading.exclusive.emplace_back(i, j);
+    for (uint32_t r : d.rules)
         state.rules.push_back(LOCAL_RULE{renumber(residual[r].head), renumber(residual[r].positive),
                                          renumber(residual[r].negative), residual[r].uncertain});
+    return reading;
+}
+
+// Whether some value of the open atoms (no two exclusive ones true) leaves
+// an odd cycle among the rules of the reading, folded again with the true
+// open atoms as facts.
+bool oddInSomeState(STATE_READING reading) {
+    PART& state = reading.part;
     const size_t lawCount = state.rules.size();
-    for (uint64_t values = 0; values < (uint64_t(1) << open.size()); ++values) {
-        if (std::any_of(exclusive.begin(), exclusive.end(), [&](const std::pair<unsigned, unsigned>& p) {
-                return (values >> p.first & 1) && (values >> p.second & 1);
-            }))
+    for (uint64_t values = 0; values < (uint64_t(1) << reading.openCount); ++values) {
+        if (std::any_of(reading.exclusive.begin(), reading.exclusive.end(),
+                        [&](const std::pair<unsigned, unsigned>& p) {
+                            return (values >> p.first & 1) && (values >> p.second & 1);
+                        }))
             continue;
         state.rules.resize(lawCount);
-        for (uint32_t i = 0; i < open.size(); ++i)
+        for (uint32_t i = 0; i < reading.openCount; ++i)
             if (values >> i & 1) state.rules.push_back(LOCAL_RULE{{i}, {}, {}, false});
         const FOLDING f = foldPart(state);
         if (!oddComponents(state, residualComplementRules(state, f)).empty()) return true;
     }
     return false;
+}
+
+// The verdicts of oddInSomeState for the readings met in this run, by
+// readingKey. The key holds all the verdict depends on and no ground atom
+// number, so a reading that recurs with other atoms (another step, another
+// loop of the same shape, another plan) is answered from here. Emptied
+// when it reaches LoopVerdictCap entries.
+struct KEY_HASH {
+    size_t operator()(const std::vector<uint32_t>& key) const {
+        uint64_t h = 1469598103934665603ULL;
+        for (uint32_t v : key) h = (h ^ v) * 1099511628211ULL;
+        return size_t(h);
+    }
+};
+std::unordered_map<std::vector<uint32_t>, bool, KEY_HASH> loopVerdicts;
+constexpr size_t LoopVerdictCap = 4096;
+
+// The reading written out: the number of open atoms and of all atoms, the
+// complement flag of each, the exclusive pairs, then each rule as its
+// aggregate flag and its three atom lists, each preceded by its length.
+std::vector<uint32_t> readingKey(const STATE_READING& reading) {
+    const PART& state = reading.part;
+    std::vector<uint32_t> key{reading.openCount, uint32_t(state.atoms.size())};
+    for (char c : state.complement) key.push_back(uint32_t(c));
+    key.push_back(uint32_t(reading.exclusive.size()));
+    for (const auto& [i, j] : reading.exclusive) key.insert(key.end(), {i, j});
+    for (const LOCAL_RULE& r : state.rules) {
+        key.push_back(r.uncertain);
+        for (const std::vector<uint32_t>* atoms : {&r.head, &r.positive, &r.negative}) {
+            key.push_back(uint32_t(atoms->size()));
+            key.insert(key.end(), atoms->begin(), atoms->end());
+        }
+    }
+    return key;
+}
+
+// Whether the odd component of the residual rules stays odd in some state:
+// its rules and those of the complements it depends on, read under every
+// value of the open atoms of the state in their bodies (an atom and its
+// strong negation never both true, and an atom whose strong negation is
+// certain false), folded again. More open atoms than OpenStateCap: it
+// stays.
+bool staysOdd(const PART& part, const FOLDING& folding, const std::vector<LOCAL_RULE>& residual,
+              const std::vector<uint32_t>& component) {
+    DEPENDENCES d = dependencesOf(part, residual, component);
+    dropFailingOpenAtoms(part, folding, d.open);
+    if (d.open.size() > OpenStateCap) return true;
+    STATE_READING reading = stateReading(part, residual, d);
+    std::vector<uint32_t> key = readingKey(reading);
+    if (auto it = loopVerdicts.find(key); it != loopVerdicts.end()) return it->second;
+    const bool odd = oddInSomeState(std::move(reading));
+    if (loopVerdicts.size() >= LoopVerdictCap) loopVerdicts.clear();
+    loopVerdicts.emplace(std::move(key), odd);
+    return odd;
 }
 
 }  // namespace
@@ -426,5 +497,7 @@ bool complementsLoopOddly(const std::vector<GRULE>& checkRules) {
         if (staysOdd(part, folding, residual, component)) return true;
     return false;
 }
+
+void forgetLoopVerdicts() { loopVerdicts.clear(); }
 
 }  // namespace quarn

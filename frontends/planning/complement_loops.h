@@ -22,7 +22,11 @@
 // remains, its rules are read again under every value of the atoms of the
 // state that the folding left open and that they read (at most
 // OpenStateCap of them, an atom and its strong negation never both true):
-// the cycle counts only when some of those states leave it odd.
+// the cycle counts only when some of those states leave it odd. That
+// reading depends on the rules and open atoms of the cycle alone, not on
+// the plan around it, so its verdict is kept for the run by the shape of
+// those rules: a cycle met again, in another plan, at another step or in
+// another loop of the same shape, is not read again.
 #pragma once
 
 #include <vector>
@@ -39,5 +43,8 @@ bool complementsLoopOddly(const std::vector<GRULE>& checkRules);
 // The open atoms of the state that the loop test reads under each of their
 // values; with more, an odd cycle counts as it is.
 inline constexpr unsigned OpenStateCap = 10;
+
+// Forgets the verdicts kept from earlier check programs (resetSecureCheckState).
+void forgetLoopVerdicts();
 
 }  // namespace quarn

@@ -40,21 +40,6 @@ void buildMasks() {
     }
 }
 
-}  // namespace
-
-bool strongComplements(GATOM a, GATOM b) { return strongComplements(a.getTheRealOne(), b.getTheRealOne()); }
-
-bool strongComplements(const ATOM& x, const ATOM& y) {
-    if (x.isAggregate() || y.isAggregate()) return false;
-    const std::string& nx = x.getName();
-    const std::string& ny = y.getName();
-    const bool names = (nx.size() == ny.size() + 1 && nx[0] == '-' && nx.compare(1, std::string::npos, ny) == 0) ||
-                       (ny.size() == nx.size() + 1 && ny[0] == '-' && ny.compare(1, std::string::npos, nx) == 0);
-    return names && x.getParams().size() == y.getParams().size() && x.getParams() == y.getParams();
-}
-
-namespace {
-
 bool excludes(const GLITERAL& v, const GCONJUNCTION& other) {
     for (const GLITERAL& x : other) {
         if (v.isNegative()) {

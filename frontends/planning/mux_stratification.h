@@ -46,10 +46,6 @@ inline constexpr unsigned MuxSelectionCap = 4096;
 // constraints, negative and head-head edges included) holds a negative edge.
 bool isStratified(const std::vector<GRULE>& rules);
 
-// Whether the atoms are p(args) and -p(args), in either order.
-bool strongComplements(GATOM a, GATOM b);
-bool strongComplements(const ATOM& x, const ATOM& y);
-
 // The time of a fluent or action atom: the integer value of its last
 // argument. False when the atom has no argument or the last one is not a
 // non-negative integer.

@@ -357,6 +357,9 @@ bool secureCheckFilter(MODEL_GENERATOR*, VATOMSET*, GINTERPRET* I) {
     return checkGroundPlanSecure(*I, secureCheckMethod);
 }
 
-void resetSecureCheckState() { instantiatedAggregateStates.clear(); }
+void resetSecureCheckState() {
+    instantiatedAggregateStates.clear();
+    forgetLoopVerdicts();
+}
 
 }  // namespace quarn

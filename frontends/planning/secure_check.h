@@ -78,7 +78,8 @@ bool checkGroundPlanSecure(const GINTERPRET& interpretation, int method);
 // them; the nested searches start from these (called once after
 // instantiation).
 void saveInstantiatedAggregateStates();
-// Forgets the saved bounds (resetPlanningGlobals, records.h).
+// Forgets the saved bounds and the verdicts of the loop test kept for the
+// run (resetPlanningGlobals, records.h).
 void resetSecureCheckState();
 
 }  // namespace quarn

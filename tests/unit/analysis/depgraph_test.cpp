@@ -762,6 +762,31 @@ TEST(DepgraphRandom, ComponentsMatchBruteForceReachability) {
     }
 }
 
+// The search on its own, over random graphs given as pairs: the components
+// are the sets of mutually reachable numbers, each numbered after those its
+// members' successors lie in.
+TEST(DepgraphRandom, SearchOfPairsMatchesBruteForceReachability) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 300; ++round) {
+        const unsigned n = 1 + rng() % 12;
+        std::vector<std::pair<unsigned, unsigned>> pairs;
+        for (unsigned k = rng() % (2 * n + 1); k > 0; --k) pairs.emplace_back(rng() % n, rng() % n);
+        std::vector<std::vector<bool>> reach(n, std::vector<bool>(n, false));
+        for (unsigned v = 0; v < n; ++v) reach[v][v] = true;
+        for (const auto& [u, v] : pairs) reach[u][v] = true;
+        for (unsigned k = 0; k < n; ++k)
+            for (unsigned i = 0; i < n; ++i)
+                for (unsigned j = 0; j < n; ++j)
+                    if (reach[i][k] && reach[k][j]) reach[i][j] = true;
+        const std::vector<unsigned> component = searchComponents(n, pairs);
+        ASSERT_EQ(component.size(), n);
+        for (unsigned u = 0; u < n; ++u)
+            for (unsigned v = 0; v < n; ++v)
+                EXPECT_EQ(component[u] == component[v], reach[u][v] && reach[v][u]) << "round " << round;
+        for (const auto& [u, v] : pairs) EXPECT_GE(component[u], component[v]) << "round " << round;
+    }
+}
+
 // Deep graphs: the search must not recurse once per node.
 TEST(DepgraphScale, LongGroundChainAndCycle) {
     const int n = 200000;

@@ -69,22 +69,34 @@ TEST_F(SecureCheckTest, OnlyAnOddLoopThatSomeStateLeavesCounts) {
         {"f v -f. -a :- not -b, f. -b :- -a.", true},                  // odd where f holds
         {"f v -f. -a :- not -b, f. -b :- -a. -b :- f.", false},        // settled where f holds, off elsewhere
         {"f v -f. -a :- not -b, f. -b :- -a, -f.", false},             // odd only where f and -f both hold
+        {"f v g. -a :- not -b, f. -b :- -a, g.", true},                // the same shape, f and g together
+        {"f v -f. -a :- not -b, f. -b :- -a, -f. -c :- not -c.", true},  // and an odd loop beside it
+        {"f v -f. -a :- not -b, -f. -b :- -a, f.", false},             // the same with f and -f swapped
         {"f v -f. g v -g. -a :- not -b, f. -b :- -a, g. -b :- f, -g.", true},  // odd where f and g hold
+        {"f v -f. -a :- not -b, f. -b :- -a, f.", true},               // f for both: odd where f holds
     };
-    for (const Case& c : cases) {
-        const auto g = ground(c.program);
-        ASSERT_TRUE(g.result) << c.program;
-        GroundAtomCount = GroundAtomsTable.size();
-        actionComplementMask = std::make_unique<GATOMSET>();
-        for (uint32_t i = 0; i < GroundAtomCount; ++i) {
-            const std::string name = GATOM::fromIndex(i).getTheRealOne().getName();
-            if (name == "-a" || name == "-b" || name == "-c") actionComplementMask->add(GATOM::fromIndex(i));
+    // The verdicts of the cycles read are kept for the run by the shape of
+    // their rules: a second pass over the table, in reverse, meets each
+    // shape again with other atom numbers and must answer alike.
+    forgetLoopVerdicts();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            const Case& c = cases[pass == 0 ? k : std::size(cases) - 1 - k];
+            const auto g = ground(c.program);
+            ASSERT_TRUE(g.result) << c.program;
+            GroundAtomCount = GroundAtomsTable.size();
+            actionComplementMask = std::make_unique<GATOMSET>();
+            for (uint32_t i = 0; i < GroundAtomCount; ++i) {
+                const std::string name = GATOM::fromIndex(i).getTheRealOne().getName();
+                if (name == "-a" || name == "-b" || name == "-c") actionComplementMask->add(GATOM::fromIndex(i));
+            }
+            EXPECT_EQ(complementsLoopOddly(GroundIDB), c.odd) << c.program << " (pass " << pass << ")";
+            actionComplementMask.reset();
+            GroundAtomCount = 0;
+            resetAll();
         }
-        EXPECT_EQ(complementsLoopOddly(GroundIDB), c.odd) << c.program;
-        actionComplementMask.reset();
-        GroundAtomCount = 0;
-        resetAll();
     }
+    forgetLoopVerdicts();
 }
 
 }  // namespace
