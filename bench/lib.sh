@@ -52,3 +52,19 @@ bench_measure() {
   read -r wall kb < <(tail -1 "$work/time")
   mb="$(echo "$kb / 1024" | bc -l)"
 }
+
+# Runs the command (a measuring function that sets $time) unless the
+# variable named CUT is set, that is unless an earlier size of the same row
+# was cut off by the time limit: then $time is ">limit", $choices "-" and
+# OUT is emptied. A run cut off ($time "timeout") sets the variable.
+#   bench_unless_cut CUT OUT command...
+bench_unless_cut() {
+  local cut=$1 out=$2
+  shift 2
+  if [ -n "${!cut}" ]; then
+    time=">limit"; choices=-; : > "$out"
+    return
+  fi
+  "$@"
+  if [ "$time" = timeout ]; then printf -v "$cut" 1; fi
+}

@@ -54,20 +54,10 @@ for function in count sum count0 times max min; do
     for n in $sizes; do
       file="$work/$function-$shape-$n.lp"
       python3 "$here/gen.py" "closing-$function-$shape" "$n" > "$file"
-      if [ -n "$cut_new" ]; then
-        time=">limit"; choices=-; : > "$work/new"
-      else
-        measure "$quarn" "$file" "$work/new" "${options[@]}"
-        [ "$time" = timeout ] && cut_new=1
-      fi
+      bench_unless_cut cut_new "$work/new" measure "$quarn" "$file" "$work/new" "${options[@]}"
       printf "%-7s %-6s %4s | %8s %9s" "$function" "$shape" "$n" "$time" "$choices"
       if [ -n "$before" ]; then
-        if [ -n "$cut_before" ]; then
-          time=">limit"; choices=-; : > "$work/old"
-        else
-          measure "$before" "$file" "$work/old" "${options[@]}"
-          [ "$time" = timeout ] && cut_before=1
-        fi
+        bench_unless_cut cut_before "$work/old" measure "$before" "$file" "$work/old" "${options[@]}"
         same=yes
         if [ ! -s "$work/new" ] || [ ! -s "$work/old" ]; then
           same=-

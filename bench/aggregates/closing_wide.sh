@@ -65,24 +65,14 @@ for shape in single neg sum two disj hcf weak; do
       base="$work/none-$n.lp"
       python3 "$here/gen.py" "wide-$shape" "$n" > "$file"
       grep -v '#count\|#sum\|^:~' "$file" > "$base"
-      if [ -n "$cut_new" ]; then
-        time=">limit"; choices=-; : > "$work/new"
-      else
-        measure "$quarn" "$work/new" "${args[@]}" "$file"
-        [ "$time" = timeout ] && cut_new=1
-      fi
+      bench_unless_cut cut_new "$work/new" measure "$quarn" "$work/new" "${args[@]}" "$file"
       new_time=$time
       printf "%-6s %-9s %6s | %7s %7s %5s" "$shape" "$options" "$n" "$time" "$choices" "$(growth "$last" "$time")"
       last=$time
       measure "$quarn" "$work/base" "${args[@]}" "$base"
       printf " | %7s" "$time"
       if [ -n "$before" ]; then
-        if [ -n "$cut_before" ]; then
-          time=">limit"; choices=-; : > "$work/old"
-        else
-          measure "$before" "$work/old" "${args[@]}" "$file"
-          [ "$time" = timeout ] && cut_before=1
-        fi
+        bench_unless_cut cut_before "$work/old" measure "$before" "$work/old" "${args[@]}" "$file"
         same=yes
         if [ "$new_time" = ">limit" ] || [ "$new_time" = timeout ] || [ "$time" = ">limit" ] || [ "$time" = timeout ]; then
           same=-
