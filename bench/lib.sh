@@ -68,3 +68,17 @@ bench_unless_cut() {
   "$@"
   if [ "$time" = timeout ]; then printf -v "$cut" 1; fi
 }
+
+# After bench_measure of a search run with "-stats" whose standard error
+# went to ERR: $time is the wall time, or "timeout" when the run was cut
+# off, and $choices its choice points ("-" when none were printed).
+bench_search_outcome() {
+  if [ "$status" = 124 ]; then
+    time=timeout
+    choices=-
+  else
+    time=$wall
+    choices="$(grep -m1 '^Choice Points' "$1" | sed 's/.*: *//')" || true
+    choices="${choices:--}"
+  fi
+}

@@ -321,19 +321,29 @@ void MODEL_GENERATOR::StartClosingSweep(const GINTERPRET& I) {
     sweep.cursor = 0;
 
     sweep.wakingRules = 0;
-    uint32_t atom = 0;
     for (uint32_t r : aggregateBodyRules) {
-        uint8_t& flags = sweep.ruleFlags[r];
-        flags &= uint8_t(~CLOSING_SWEEP::RULE_WAKES);
-        if (ruleWakes(r, I, atom)) {
-            flags |= CLOSING_SWEEP::RULE_WAKES;
-            ++sweep.wakingRules;
-        }
+        sweep.ruleFlags[r] &= uint8_t(~CLOSING_SWEEP::RULE_WAKES);
+        refreshRuleWakes(r, I);
     }
     sweep.noPTKnown = false;
     sweep.onlyNegatedKnown = false;
     sweep.trailMark = I.trailSize();
     sweep.active = true;
+}
+
+// Asks ruleWakes of aggregate rule r again, keeping its RULE_WAKES flag and
+// the count of waking rules.
+void MODEL_GENERATOR::refreshRuleWakes(uint32_t r, const GINTERPRET& I) {
+    CLOSING_SWEEP& sweep = closingSweep;
+    uint8_t& flags = sweep.ruleFlags[r];
+    uint32_t atom = 0;
+    const bool wakes = ruleWakes(r, I, atom);
+    if (wakes == bool(flags & CLOSING_SWEEP::RULE_WAKES)) return;
+    flags ^= CLOSING_SWEEP::RULE_WAKES;
+    if (wakes)
+        ++sweep.wakingRules;
+    else
+        --sweep.wakingRules;
 }
 
 void MODEL_GENERATOR::markComponentDirty(uint32_t r) {
@@ -408,19 +418,11 @@ void MODEL_GENERATOR::TrackClosingChanges(const GINTERPRET& I) {
     }
     sweep.trailMark = end;
 
-    uint32_t atom = 0;
     for (uint32_t r : sweep.touched) {
         uint8_t& flags = sweep.ruleFlags[r];
         const bool retest = flags & CLOSING_SWEEP::RULE_RETEST;
         flags &= uint8_t(~(CLOSING_SWEEP::RULE_TOUCHED | CLOSING_SWEEP::RULE_RETEST));
-        if (!retest) continue;
-        const bool wakes = ruleWakes(r, I, atom);
-        if (wakes == bool(flags & CLOSING_SWEEP::RULE_WAKES)) continue;
-        flags ^= CLOSING_SWEEP::RULE_WAKES;
-        if (wakes)
-            ++sweep.wakingRules;
-        else
-            --sweep.wakingRules;
+        if (retest) refreshRuleWakes(r, I);
     }
     sweep.touched.clear();
     for (uint32_t g : sweep.reached) sweep.aggregateReached[g] = 0;

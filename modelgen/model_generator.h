@@ -435,6 +435,7 @@ public:
     void TrackClosingChanges(const GINTERPRET& I);
     void touchClosingRule(uint32_t r);
     void listClosingRule(uint32_t r, uint8_t marks);
+    void refreshRuleWakes(uint32_t r, const GINTERPRET& I);
     void markComponentDirty(uint32_t r);
 
     // What the closing sweep of the current FindChoice call knows. Every

@@ -32,14 +32,7 @@ measure() {
   shift 3
   bench_measure "$out.raw" "$work/err" "$bin" -stats "${extra[@]}" "$@" "$file"
   grep '^{' "$out.raw" > "$out" || true
-  if [ "$status" = 124 ]; then
-    time=timeout
-    choices=-
-  else
-    time=$wall
-    choices="$(grep -m1 '^Choice Points' "$work/err" | sed 's/.*: *//')" || true
-    choices="${choices:--}"
-  fi
+  bench_search_outcome "$work/err"
 }
 
 printf "%-7s %-6s %4s | %8s %9s" function shape N "time[s]" choices

@@ -25,19 +25,12 @@ sizes="${*:-1000 2000 4000 8000 16000 32000}"
 before="${BEFORE:-}"
 
 # Runs binary $1 on the remaining arguments with "-stats"; sets $time and
-# $choices, and leaves standard output in $work/out.$1-name.
+# $choices, and leaves standard output in $2.
 measure() {
   local bin=$1 out=$2
   shift 2
   bench_measure "$out" "$work/err" "$bin" -silent -stats "$@"
-  if [ "$status" = 124 ]; then
-    time=timeout
-    choices=-
-  else
-    time=$wall
-    choices="$(grep -m1 '^Choice Points' "$work/err" | sed 's/.*: *//')" || true
-    choices="${choices:--}"
-  fi
+  bench_search_outcome "$work/err"
 }
 
 growth() {  # the factor from $1 to $2, or "-"
